@@ -1,12 +1,16 @@
 #include "app/AppIcons.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
+#include <QStyleOption>
 
 #include <memory>
 #include <utility>
@@ -74,6 +78,75 @@ private:
     std::shared_ptr<DeferredIconSource> source_;
 };
 
+// A bundled SVG icon, drawn with the pixels Qt's SVG icon engine draws (the file rendered at the
+// largest size of its shape that fits; the other modes made from that picture by the style, which a
+// theme may change), but its file is parsed only when a size is first drawn, once for all the modes
+// of that size: Qt's engine parses the file when it is given it, and again for every size and mode
+// it draws. The pixmaps are kept in Qt's pixmap cache, as Qt's engine keeps its own, so that a new
+// theme (which clears that cache) draws the disabled looks anew.
+class BundledSvgIconEngine : public QIconEngine {
+public:
+    explicit BundledSvgIconEngine(QString file) : file_(std::move(file)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QString key =
+            QStringLiteral("qor-svg-icon:%1:%2x%3:%4").arg(file_).arg(size.width()).arg(size.height()).arg(int(mode));
+        QPixmap drawn;
+        if (QPixmapCache::find(key, &drawn)) {
+            return drawn;
+        }
+        if (mode == QIcon::Normal) {
+            QImageReader reader(file_);
+            QSize fitting = reader.size();
+            if (fitting.isEmpty()) {
+                return {};
+            }
+            fitting.scale(size, Qt::KeepAspectRatio);
+            if (fitting.isEmpty()) {
+                return {};
+            }
+            reader.setScaledSize(fitting);
+            QImage image = reader.read();
+            if (image.isNull()) {
+                return {};
+            }
+            drawn = QPixmap::fromImage(std::move(image));
+        } else {
+            const QPixmap normal = pixmap(size, QIcon::Normal, state);
+            if (normal.isNull()) {
+                return {};
+            }
+            QStyleOption option(0);
+            option.palette = QGuiApplication::palette();
+            QStyle* style = QApplication::style();
+            drawn = style != nullptr ? style->generatedIconPixmap(mode, normal, &option) : QPixmap();
+            if (drawn.isNull()) {
+                drawn = normal;
+            }
+        }
+        QPixmapCache::insert(key, drawn);
+        return drawn;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QPaintDevice* device = painter->device();
+        const qreal ratio = device != nullptr ? device->devicePixelRatio() : 1.0;
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QPixmap drawn = pixmap(size, mode, state);
+        return drawn.isNull() ? QSize() : drawn.size();
+    }
+    bool isNull() override { return !QFile::exists(file_); }
+    QString key() const override { return QStringLiteral("BundledSvgIconEngine"); }
+    QIconEngine* clone() const override { return new BundledSvgIconEngine(file_); }
+
+private:
+    QString file_;
+};
+
 // The style's own picture of a standard icon. The style looks in the desktop theme first
 // whenever the application follows the desktop's settings; that is switched off for the one
 // call (on this thread, nothing else runs meanwhile).
@@ -134,7 +207,7 @@ void InitAppResources()
 QIcon BundledIcon(const char* bundled)
 {
     const QString file = QStringLiteral(":/icons/%1.svg").arg(QLatin1String(bundled));
-    return SharedIcon(file, [&file] { return DeferredIcon([file] { return QIcon(file); }); });
+    return SharedIcon(file, [&file] { return QIcon(new BundledSvgIconEngine(file)); });
 }
 
 QIcon StandardIcon(QStyle::StandardPixmap which)
@@ -174,7 +247,7 @@ QIcon ProgramIcon(const QString& brandingIconFile)
         }
     }
     const QString bundled = QStringLiteral(":/icons/qor.svg");
-    return SharedIcon(bundled, [&bundled] { return QIcon(bundled); });
+    return SharedIcon(bundled, [&bundled] { return QIcon(new BundledSvgIconEngine(bundled)); });
 }
 
 }  // namespace jov::setup::qor

@@ -19,7 +19,8 @@ void InitAppResources();
 // Once made it answers exactly as the icon `make` returned; before, it counts as not null, so
 // `make` must not give a null icon.
 QIcon DeferredIcon(std::function<QIcon()> make);
-// The program's own icon of that name (":/icons/<bundled>.svg"); made when first used.
+// The program's own icon of that name (":/icons/<bundled>.svg"), as Qt's SVG icon draws it; its
+// file is parsed only when a size of it is first drawn.
 QIcon BundledIcon(const char* bundled);
 // The application style's standard icon, made once per style and only when first used: the
 // style builds it afresh from files at every call, which for the icons of every row of a tree

@@ -1,12 +1,20 @@
 #include "app/CSplashWindow.h"
 
 #include "app/AppIcons.h"
+#include "app/SplashCache.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
+#include <QSaveFile>
 #include <QScreen>
+#include <QStandardPaths>
+
+#include <cstring>
 
 namespace jov::setup::qor {
 
@@ -17,7 +25,84 @@ QPointer<CSplashWindow>& Slot()
     return splash;
 }
 constexpr QSize kSize(480, 260);
+
+// The splash picture of the last start, kept in the user's cache folder: drawing its text is most
+// of what the splash costs (its three fonts are each matched, loaded and shaped), which a later
+// start of the same version on a screen of the same pixel ratio skips. A picture drawn for other
+// text, another pixel ratio, another default font or another Qt, or a file that does not read
+// whole, is drawn anew and replaces it.
+QString CacheFile()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/splash.cache");
+}
+
+QString CacheKey(const QString& company, const QString& product, const QString& version, qreal ratio)
+{
+    return QStringList{company,
+                       product,
+                       version,
+                       QString::number(ratio, 'g', 17),
+                       QGuiApplication::font().toString(),
+                       QString::fromLatin1(qVersion())}
+        .join(u'\n');
+}
+
+QImage ReadCached(const QString& file, const QString& key, const QSize& pixels)
+{
+    QFile in(file);
+    if (file.isEmpty() || !in.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const std::optional<SplashCacheEntry> entry = ReadSplashCache(in, key);
+    if (!entry || QSize(entry->width, entry->height) != pixels || entry->format >= QImage::NImageFormats) {
+        return {};
+    }
+    QImage image(entry->width, entry->height, QImage::Format(entry->format));
+    if (image.isNull() || image.bytesPerLine() != entry->bytesPerLine || entry->bits.size() != image.sizeInBytes()) {
+        return {};
+    }
+    std::memcpy(image.bits(), entry->bits.constData(), size_t(entry->bits.size()));
+    return image;
+}
+
+// Best effort: a cache that cannot be written only means the next start draws the picture again.
+void WriteCached(const QString& file, const QString& key, const QImage& image)
+{
+    if (file.isEmpty() || image.isNull() || !QDir().mkpath(QFileInfo(file).absolutePath())) {
+        return;
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    const SplashCacheEntry entry{
+        key,
+        image.width(),
+        image.height(),
+        qint32(image.format()),
+        qint64(image.bytesPerLine()),
+        QByteArray::fromRawData(reinterpret_cast<const char*>(image.constBits()), qsizetype(image.sizeInBytes()))};
+    if (WriteSplashCache(out, entry)) {
+        out.commit();
+    }
+}
 }  // namespace
+
+QPixmap CSplashWindow::Picture(const QString& company, const QString& product, const QString& version, qreal ratio)
+{
+    const QString file = CacheFile();
+    const QString key = CacheKey(company, product, version, ratio);
+    QImage cached = ReadCached(file, key, (QSizeF(kSize) * ratio).toSize());
+    if (!cached.isNull()) {
+        QPixmap picture = QPixmap::fromImage(std::move(cached));
+        picture.setDevicePixelRatio(ratio);
+        return picture;
+    }
+    QPixmap picture = Render(company, product, version, ratio);
+    WriteCached(file, key, picture.toImage());
+    return picture;
+}
 
 QPixmap CSplashWindow::Render(const QString& company, const QString& product, const QString& version, qreal ratio)
 {
@@ -76,7 +161,7 @@ void CSplashWindow::ShowSplash(QWidget* parent, const QString& company, const QS
         return;
     }
     const qreal ratio = parent != nullptr ? parent->devicePixelRatioF() : qApp->devicePixelRatio();
-    auto* splash = new CSplashWindow(parent, Render(company, product, version, ratio));
+    auto* splash = new CSplashWindow(parent, Picture(company, product, version, ratio));
     Slot() = splash;
     splash->show();
     splash->repaint();

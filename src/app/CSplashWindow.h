@@ -15,8 +15,11 @@ public:
     static void HideSplash();
     static CSplashWindow* Current();
 
-    // The splash picture, at the given device pixel ratio.
+    // The splash picture, at the given device pixel ratio, drawn.
     static QPixmap Render(const QString& company, const QString& product, const QString& version, qreal ratio);
+    // The same picture as Render's, from the user's cache folder when an earlier start left it
+    // there for this text, pixel ratio, default font and Qt; else drawn and left there.
+    static QPixmap Picture(const QString& company, const QString& product, const QString& version, qreal ratio);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -51,6 +51,16 @@ void FormSession::RefreshGroupState(int group)
     TellGroupsChanged();
 }
 
+void FormSession::AnswerRefusedWrites(bool answer)
+{
+    session_.AnswerRefusedWrites(answer);
+}
+
+std::vector<std::string> FormSession::TakeRefusedWrites()
+{
+    return session_.TakeRefusedWrites();
+}
+
 void FormSession::ClearAutoTuneResults()
 {
     session_.ClearAutoTuneResults();

@@ -32,6 +32,8 @@ public:
     std::shared_ptr<motion::drive::model::DriveModel> GetDriveModel1() override;
     void MarkGroupChanged(int group) override;
     void RefreshGroupState(int group) override;
+    void AnswerRefusedWrites(bool answer) override;
+    std::vector<std::string> TakeRefusedWrites() override;
     void ClearAutoTuneResults() override;
     bool ReloadStorage() override;
 

@@ -129,6 +129,27 @@ void ExpectAnswersAsQtsIcon(const QIcon& ours, const QIcon& qts)
     }
 }
 
+// The program's bundled SVG icons answer everything a widget asks exactly as Qt's SVG icon of the
+// same file, though each file is parsed only when a size of it is first drawn: every bundled icon
+// (the program's own among them), and a name no file has.
+TEST(BundledIcons, AnswerAsQtsSvgIconOfTheSameFile)
+{
+    qortest::QtApplicationEnvironment::Application();
+    jov::setup::qor::InitAppResources();
+    QStringList names;
+    for (const QString& file : QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*.svg")})) {
+        names.append(file.chopped(4));
+    }
+    ASSERT_TRUE(names.contains(QStringLiteral("qor")));
+    names.append(QStringLiteral("no-such-icon"));
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QIcon ours = name == QStringLiteral("qor") ? jov::setup::qor::ProgramIcon()
+                                                         : jov::setup::qor::BundledIcon(qPrintable(name));
+        ExpectAnswersAsQtsIcon(ours, QIcon(QStringLiteral(":/icons/%1.svg").arg(name)));
+    }
+}
+
 // PNG icons decode only the file drawn, yet answer every question as Qt's own icon of the same
 // files: the style's icons of three sizes, of two states, and icons whose files are missing, of no
 // image format, of another size than they say, or given without a size.

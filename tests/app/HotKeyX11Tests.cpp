@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,8 @@ public:
         pid_ = fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
+            // The server ends with the test, also when the test dies before its tear-down.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
@@ -76,6 +79,13 @@ private:
 };
 
 ::testing::Environment* const xvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+// A program the test starts ends with the test, also when the test dies before its tear-down:
+// left running, it would hold the test's output open, and ctest would wait for it to its time-out.
+void EndWithTheTest(QProcess& process)
+{
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
 
 // Another program on the same X server: one window of its own, which it can give the focus.
 class OtherClient {
@@ -146,6 +156,7 @@ private:
 bool PressKey(const char* key)
 {
     QProcess xdotool;
+    EndWithTheTest(xdotool);
     xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)});
     return xdotool.waitForFinished(30000) && xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
 }
@@ -167,6 +178,9 @@ protected:
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("XDG_CONFIG_HOME"), otherProfile.path());
             otherInstance.setProcessEnvironment(environment);
+            // What it reports (a failed start) is read with the test's own output.
+            otherInstance.setProcessChannelMode(QProcess::ForwardedChannels);
+            EndWithTheTest(otherInstance);
             otherInstance.start(QStringLiteral(QOR_PROGRAM), {});
             ASSERT_TRUE(otherInstance.waitForStarted(30000));
             ASSERT_TRUE(
@@ -186,7 +200,10 @@ protected:
     }
     void TearDown() override
     {
-        Frame().SetSession(nullptr);
+        // A set-up that failed before the program started left no frame.
+        if (app_.Frame() != nullptr) {
+            Frame().SetSession(nullptr);
+        }
         AppFixture::TearDown();
         if (otherInstance.state() != QProcess::NotRunning) {
             otherInstance.kill();

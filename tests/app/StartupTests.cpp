@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "app/AppIcons.h"
 #include "app/CSplashWindow.h"
 #include "app/CaptionBar.h"
 #include "app/frame/FaultLogPane.h"
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -369,6 +372,74 @@ TEST_F(StartupTest, BlackThemeKeepsTheCaptionReadableAndDisabledCommandsFaded)
     EXPECT_LT(disabled, 0.5 * enabled) << "disabled " << disabled << ", enabled " << enabled;
 
     Frame().OnCommand(cmd::ThemeWindows7);
+}
+
+// A later start shows the splash picture an earlier start drew, from the user's cache folder; a
+// picture drawn for another version or screen pixel ratio, or a cache file that does not read
+// whole, is drawn anew and replaces the file.
+TEST(SplashPicture, ALaterStartShowsThePictureDrawnBeforeAndRedrawsWhatNoLongerFits)
+{
+    using jov::setup::qor::CSplashWindow;
+    qortest::EnsureApplication();
+    jov::setup::qor::InitAppResources();
+    const qortest::SettingsSandbox sandbox;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/splash.cache";
+    ASSERT_TRUE(cache.startsWith(sandbox.Path())) << cache.toStdString();
+    const auto image = [](const QPixmap& picture) {
+        QImage pixels = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+        pixels.setDevicePixelRatio(picture.devicePixelRatio());
+        return pixels;
+    };
+    const auto picture = [](const char* version, qreal ratio) {
+        return CSplashWindow::Picture("Jovtek", "QOR", QString::fromLatin1(version), ratio);
+    };
+    const auto drawn = [&image](const char* version, qreal ratio) {
+        return image(CSplashWindow::Render("Jovtek", "QOR", QString::fromLatin1(version), ratio));
+    };
+    const auto rewrite = [&cache](const std::function<QByteArray(QByteArray)>& change) {
+        QFile file(cache);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = change(file.readAll());
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+
+    ASSERT_FALSE(QFile::exists(cache));
+    EXPECT_EQ(image(picture("1.2.0", 1.0)), drawn("1.2.0", 1.0)) << "the first start draws it";
+    ASSERT_TRUE(QFile::exists(cache));
+
+    // Taken from the file: a pixel changed in it shows.
+    rewrite([](QByteArray bytes) {
+        bytes[bytes.size() - 2] = char(bytes[bytes.size() - 2] ^ 0x5a);
+        return bytes;
+    });
+    EXPECT_NE(image(picture("1.2.0", 1.0)), drawn("1.2.0", 1.0)) << "the second start reads the cache";
+
+    struct Case {
+        const char* what;
+        const char* version;
+        qreal ratio;
+        std::function<QByteArray(QByteArray)> damage;
+    };
+    const Case cases[] = {
+        {"another version", "1.3.0", 1.0, nullptr},
+        {"a screen of pixel ratio 2", "1.2.0", 2.0, nullptr},
+        {"a file cut short", "1.2.0", 1.0, [](QByteArray bytes) { return bytes.left(bytes.size() / 2); }},
+        {"a file of no picture", "1.2.0", 1.0, [](QByteArray) { return QByteArray("not a picture"); }},
+        {"an empty file", "1.2.0", 1.0, [](QByteArray) { return QByteArray(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.damage) {
+            rewrite(c.damage);
+        }
+        const QImage shown = image(picture(c.version, c.ratio));
+        EXPECT_EQ(shown, drawn(c.version, c.ratio));
+        EXPECT_EQ(shown.devicePixelRatio(), c.ratio);
+        // The file now holds this picture, whole.
+        EXPECT_EQ(image(picture(c.version, c.ratio)), shown);
+    }
 }
 
 }  // namespace

@@ -53,12 +53,13 @@ class SettingsSandbox {
 public:
     SettingsSandbox()
     {
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
             saved_.emplace_back(name, qgetenv(name));
         }
         qputenv("HOME", dir_.filePath(QStringLiteral("home")).toLocal8Bit());
         qputenv("XDG_DATA_HOME", dir_.filePath(QStringLiteral("home/.local/share")).toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("home/.config")).toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", dir_.filePath(QStringLiteral("home/.cache")).toLocal8Bit());
         QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, dir_.filePath(QStringLiteral("system")));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.filePath(QStringLiteral("user")));
     }

@@ -212,10 +212,12 @@ TEST_F(PhaseDetectTransferTest, SourceWithoutEncoderObjectStoresNothing)
 {
     Start(42);
     UseCommutationSource({model::control::SourceKind::AnalogInput, 0});
-    Model(1).GetMotion().phaseDetect.SetSettlingTime(0.5);
+    const auto onDrive = OnDrive<unsigned short>(124, 14);
+    const auto inCache = InCache<unsigned short>(124, 14);
+    Model(1).GetMotion().phaseDetect.SetSettlingTime(0.25);
     EXPECT_TRUE(transfer->ToCache(false, true));
-    EXPECT_EQ(OnDrive<unsigned short>(124, 14), 0);
-    EXPECT_EQ(InCache<unsigned short>(124, 14), 0);
+    EXPECT_EQ(OnDrive<unsigned short>(124, 14), onDrive);
+    EXPECT_EQ(InCache<unsigned short>(124, 14), inCache);
     EXPECT_FALSE(transfer->Exchange(true));
 }
 

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace jov::Simulation {
 namespace {
@@ -84,6 +86,55 @@ TEST(SpectralEstimator, MatchesWelchsStepsForEachSegmentCount)
             largestValue = std::max(largestValue, std::abs(expected[k]));
         }
         EXPECT_LT(largestError, 1e-12 * largestValue) << length << " samples";
+    }
+}
+
+// Largest difference of two spectra against the largest value of the expected one.
+double relativeError(const ComplexSequence& actual, const ComplexSequence& expected)
+{
+    double largestError = 0, largestValue = 0;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        largestError = std::max(largestError, std::abs(actual[k] - expected[k]));
+        largestValue = std::max(largestValue, std::abs(expected[k]));
+    }
+    return largestError / largestValue;
+}
+
+TEST(SpectralEstimator, SignalsOfFarApartSizesKeepTheirAccuracy)
+{
+    // A current in amperes against a position in counts: the smaller signal's spectra are as exact
+    // as the larger one's.
+    const std::vector<std::size_t> starts = {0, 128, 256, 384, 512};
+    for (const double scale : {1e-9, 1e-3, 1.0, 1e4, 1e12, 1e-140, 1e140}) {
+        const Sequence x = noise(800, 3);
+        Sequence y = noise(800, 4);
+        for (double& value : y)
+            value *= scale;
+        const SpectralDensities densities = welchDensities(x, y, spectralTs100us);
+        EXPECT_LT(relativeError(densities.xx, referenceCsd(x, x, starts)), 1e-12) << "y scaled by " << scale;
+        EXPECT_LT(relativeError(densities.yy, referenceCsd(y, y, starts)), 1e-12) << "y scaled by " << scale;
+        EXPECT_LT(relativeError(densities.xy, referenceCsd(x, y, starts)), 1e-12) << "y scaled by " << scale;
+    }
+}
+
+TEST(SpectralEstimator, ASilentSignalHasNeitherSpectrumNorCrossSpectrum)
+{
+    // An output that never moves (or an input never given) against a live one: its spectrum and
+    // the cross-spectrum are zero, not the live signal's rounding, so no coherence is made up.
+    const std::vector<std::size_t> starts = {0, 128, 256, 384, 512};
+    const Sequence live = noise(800, 5);
+    const Sequence silent(800, 2.5);  // constant: nothing is left once its mean is removed
+    for (const bool liveIsX : {true, false}) {
+        const Sequence& x = liveIsX ? live : silent;
+        const Sequence& y = liveIsX ? silent : live;
+        const SpectralDensities densities = welchDensities(x, y, spectralTs100us);
+        const ComplexSequence& silentSpectrum = liveIsX ? densities.yy : densities.xx;
+        const ComplexSequence& liveSpectrum = liveIsX ? densities.xx : densities.yy;
+        for (std::size_t k = 0; k < densities.xy.size(); ++k) {
+            EXPECT_EQ(silentSpectrum[k], Complex(0.0, 0.0)) << "bin " << k << (liveIsX ? ", y" : ", x") << " silent";
+            EXPECT_EQ(densities.xy[k], Complex(0.0, 0.0)) << "bin " << k << (liveIsX ? ", y" : ", x") << " silent";
+        }
+        EXPECT_LT(relativeError(liveSpectrum, referenceCsd(live, live, starts)), 1e-12);
     }
 }
 

@@ -3,6 +3,12 @@
 // same SVG icons, the System Browser, status and help panes, and the start screen's dialog with
 // its three buttons, reported once that dialog is exposed on the display. What QOR takes beyond
 // this program is what its own start costs (its libraries, its set-up, its splash).
+//
+// With --whole it shows the rest of QOR's start window as well, the way plain Qt makes it: the
+// toolbar buttons with their text and the same ones disabled, the caption line over the empty
+// window area, the Drive Status pane (its buttons of the style's icons and its tree of event
+// groups), the Help Browser (its buttons and its tree of topics) in place of the text pane, the
+// System Browser's one line and the status bar's fields in the same fonts.
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
@@ -10,7 +16,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
@@ -19,7 +28,9 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -144,6 +155,151 @@ QTreeWidget* SystemBrowserTree()
     return tree;
 }
 
+// A button of a toolbar: its text, its icon, whether it shows its text beside the icon and whether
+// it is enabled at the start (without a project or a drive).
+struct Button {
+    const char* text;
+    const char* icon;
+    bool withText;
+    bool enabled;
+};
+
+void AddButtonBar(QMainWindow& window, const char* title, std::initializer_list<Button> buttons)
+{
+    auto* bar = new QToolBar(QString::fromLatin1(title), &window);
+    bar->setIconSize(QSize(24, 24));
+    for (const Button& button : buttons) {
+        QAction* action = bar->addAction(Bundled(button.icon), QString::fromLatin1(button.text));
+        action->setEnabled(button.enabled);
+        if (button.withText) {
+            qobject_cast<QToolButton*>(bar->widgetForAction(action))->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
+    }
+    window.addToolBar(Qt::TopToolBarArea, bar);
+}
+
+QIcon Standard(QStyle::StandardPixmap which)
+{
+    return QApplication::style()->standardIcon(which);
+}
+
+// A pane's body: a row of small buttons of the style's icons above a tree.
+QWidget* PaneBody(std::initializer_list<std::pair<QStyle::StandardPixmap, const char*>> buttons, QTreeWidget* tree)
+{
+    auto* body = new QWidget;
+    auto* bar = new QToolBar;
+    bar->setIconSize(QSize(16, 16));
+    for (const auto& [icon, text] : buttons)
+        bar->addAction(Standard(icon), QString::fromLatin1(text));
+    tree->setHeaderHidden(true);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(tree, 1);
+    return body;
+}
+
+QWidget* DriveStatusBody()
+{
+    auto* tree = new QTreeWidget;
+    const QIcon folder = Standard(QStyle::SP_DirClosedIcon);
+    for (const char* group : {"Fault", "User", "Software", "Motor", "Feedback", "Command", "Current", "Velocity",
+                              "Position", "Capture", "Home", "Motion Engine", "Jog", "Shunt Regulator"}) {
+        new QTreeWidgetItem(tree, {QString::fromLatin1(group)});
+        tree->topLevelItem(tree->topLevelItemCount() - 1)->setIcon(0, folder);
+    }
+    return PaneBody({{QStyle::SP_ArrowDown, "Expand"},
+                     {QStyle::SP_ArrowUp, "Collapse"},
+                     {QStyle::SP_ToolBarVerticalExtensionButton, "Expand All"},
+                     {QStyle::SP_ToolBarHorizontalExtensionButton, "Collapse All"},
+                     {QStyle::SP_BrowserReload, "Reset Events"},
+                     {QStyle::SP_FileDialogDetailedView, "Show Inactive"},
+                     {QStyle::SP_FileDialogContentsView, "Show History"}},
+                    tree);
+}
+
+QWidget* HelpBrowserBody()
+{
+    auto* tree = new QTreeWidget;
+    const QIcon heading = Standard(QStyle::SP_DirIcon);
+    const QIcon page = Standard(QStyle::SP_FileDialogInfoView);
+    auto* help = new QTreeWidgetItem(tree, {QStringLiteral("Help")});
+    help->setIcon(0, heading);
+    for (const char* topic : {"Getting Started", "Event Trouble Shooting", "Menu Bar", "Toolbar",
+                              "Configuration Information", "System Browser"}) {
+        auto* item = new QTreeWidgetItem(help, {QString::fromLatin1(topic)});
+        const bool pageOnly = std::string_view(topic) == "Event Trouble Shooting";
+        item->setIcon(0, pageOnly ? page : heading);
+        if (!pageOnly)
+            new QTreeWidgetItem(item, {QStringLiteral("Overview")});
+    }
+    help->setExpanded(true);
+    return PaneBody({{QStyle::SP_ArrowBack, "Back to page"},
+                     {QStyle::SP_ArrowForward, "Forward to page"},
+                     {QStyle::SP_MediaPause, "Pause Dynamic Help"}},
+                    tree);
+}
+
+// The caption line over the empty window area.
+QWidget* CentralArea()
+{
+    auto* central = new QWidget;
+    auto* caption = new QFrame;
+    caption->setFrameShape(QFrame::StyledPanel);
+    caption->setAutoFillBackground(true);
+    caption->setBackgroundRole(QPalette::AlternateBase);
+    auto* icon = new QLabel;
+    const int size = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+    icon->setPixmap(Standard(QStyle::SP_MessageBoxInformation).pixmap(size, size));
+    auto* text = new QLabel(QStringLiteral("Open an existing project file or connect to a drive."));
+    text->setWordWrap(true);
+    auto* captionLayout = new QHBoxLayout(caption);
+    captionLayout->setContentsMargins(8, 4, 8, 4);
+    captionLayout->addWidget(icon);
+    captionLayout->addWidget(text, 1);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(caption);
+    layout->addWidget(new QMdiArea, 1);
+    return central;
+}
+
+// The status bar's fields: labels, and sunken fields of a fixed-pitch font, sized for their text
+// and blank without a drive but for the motion and the connection.
+void StatusFields(QStatusBar& bar)
+{
+    bar.addWidget(new QLabel, 1);
+    const QFont fixed(QStringLiteral("monospace"));
+    struct Field {
+        const char* text;
+        bool framed;
+        bool blank;
+    };
+    for (const Field& f : {Field{"Motion", false, false},
+                           {"OFF", true, false},
+                           {" Bridge | Action ", false, false},
+                           {"BRIDGE DISABLED", true, true},
+                           {"BRIDGE DISABLED      ", true, true},
+                           {" Comm | Access ", false, false},
+                           {"NOT CONNECTED", true, false},
+                           {"READ-ONLY      ", true, true}}) {
+        auto* field = new QLabel(QString::fromLatin1(f.text));
+        if (f.framed) {
+            field->setFrameShape(QFrame::StyledPanel);
+            field->setFrameShadow(QFrame::Sunken);
+            field->setAutoFillBackground(true);
+            field->setFont(fixed);
+        }
+        bar.addPermanentWidget(field);
+        if (f.blank) {
+            field->setMinimumWidth(field->sizeHint().width());
+            field->clear();
+        }
+    }
+}
+
 // The start screen: a line of text above three buttons with their icons.
 class StartScreen : public QDialog {
 public:
@@ -177,24 +333,53 @@ int main(int argc, char* argv[])
     window.setWindowTitle(QStringLiteral("QOR"));
     window.setWindowIcon(Bundled("qor"));
     BuildMenus(*window.menuBar());
-    AddToolBar(window, "Standard",
-               {{"New Project", "new"},
-                {"Open Project", "open"},
-                {"Save Project", "save"},
-                {"Connect", "connect"},
-                {"Disconnect", "disconnect"}});
-    AddToolBar(window, "Configuration", {{"Apply Changes", "apply"}, {"Auto Apply", "autoapply"}, {"Store", "store"}});
-    AddToolBar(window, "Command",
-               {{"Enable Drive", "enable"},
-                {"Disable Drive", "disable"},
-                {"Motion Ready", "motionready"},
-                {"Stop Motion", "stop"},
-                {"Run", "run"}});
-    AddPane(window, "System Browser", SystemBrowserTree(), Qt::LeftDockWidgetArea);
-    QDockWidget* status =
-        AddPane(window, "Status Panel", new QLabel(QStringLiteral("Not connected")), Qt::RightDockWidgetArea);
-    QDockWidget* help = AddPane(window, "Help Browser", new QTextBrowser, Qt::RightDockWidgetArea);
-    window.splitDockWidget(status, help, Qt::Vertical);
+    if (argc > 1 && std::strcmp(argv[1], "--whole") == 0) {
+        AddButtonBar(window, "Standard",
+                     {{"New Project", "new", false, true},
+                      {"Open Project", "open", false, true},
+                      {"Save Project", "save", false, false},
+                      {"Connect", "connect", true, true},
+                      {"Disconnect", "disconnect", true, false}});
+        AddButtonBar(window, "Configuration",
+                     {{"Apply Changes", "apply", true, false},
+                      {"Auto Apply", "autoapply", true, false},
+                      {"Store to Drive", "store", true, false}});
+        AddButtonBar(window, "Command",
+                     {{"Enable Drive", "enable", true, false},
+                      {"Disable Drive (F4)", "disable", true, false},
+                      {"Motion Ready", "motionready", true, false},
+                      {"Stop Motion", "stop", true, false},
+                      {"Run", "run", true, false}});
+        window.setCentralWidget(CentralArea());
+        auto* browser = new QTreeWidget;
+        browser->setHeaderHidden(true);
+        new QTreeWidgetItem(browser, {QStringLiteral("Project is not loaded")});
+        AddPane(window, "System Browser", browser, Qt::LeftDockWidgetArea);
+        QDockWidget* status = AddPane(window, "Drive Status", DriveStatusBody(), Qt::RightDockWidgetArea);
+        QDockWidget* help = AddPane(window, "Help Browser", HelpBrowserBody(), Qt::RightDockWidgetArea);
+        window.splitDockWidget(status, help, Qt::Vertical);
+        StatusFields(*window.statusBar());
+    } else {
+        AddToolBar(window, "Standard",
+                   {{"New Project", "new"},
+                    {"Open Project", "open"},
+                    {"Save Project", "save"},
+                    {"Connect", "connect"},
+                    {"Disconnect", "disconnect"}});
+        AddToolBar(window, "Configuration",
+                   {{"Apply Changes", "apply"}, {"Auto Apply", "autoapply"}, {"Store", "store"}});
+        AddToolBar(window, "Command",
+                   {{"Enable Drive", "enable"},
+                    {"Disable Drive", "disable"},
+                    {"Motion Ready", "motionready"},
+                    {"Stop Motion", "stop"},
+                    {"Run", "run"}});
+        AddPane(window, "System Browser", SystemBrowserTree(), Qt::LeftDockWidgetArea);
+        QDockWidget* status =
+            AddPane(window, "Status Panel", new QLabel(QStringLiteral("Not connected")), Qt::RightDockWidgetArea);
+        QDockWidget* help = AddPane(window, "Help Browser", new QTextBrowser, Qt::RightDockWidgetArea);
+        window.splitDockWidget(status, help, Qt::Vertical);
+    }
     window.showMaximized();
 
     StartScreen screen(&window);

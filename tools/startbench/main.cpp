@@ -6,7 +6,9 @@
 //
 // Beside the goal it prints the bare window showing one line of text: the fonts such a window
 // sets up (the font configuration read and matched) are a cost of any window with text, which
-// the bare window without text never pays.
+// the bare window without text never pays; and the plain program showing the whole of QOR's start
+// window (startbench_plain --whole: the pane buttons and trees with the style's icons, the
+// toolbar texts, the caption line and the status bar's fields too), made the way plain Qt makes it.
 //
 //   startbench [--rounds N]
 //
@@ -88,18 +90,23 @@ int main(int argc, char* argv[])
             ? QStringLiteral("the session's display (Wayland %1)")
                   .arg(environment.value(QStringLiteral("WAYLAND_DISPLAY")))
             : QStringLiteral("the session's display (X11 %1)").arg(environment.value(QStringLiteral("DISPLAY"))));
-    // QOR's settings go to a scratch folder, never the user's profile.
+    // QOR's settings and cache go to a scratch folder, never the user's profile.
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     environment.insert(QStringLiteral("QOR_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
 
     const QStringList withText = {QStringLiteral("--text")};
-    // One run of each first, so that all start from a warm file cache.
+    const QStringList whole = {QStringLiteral("--whole")};
+    // One run of each first, so that all start from a warm file cache (and QOR from the cache its
+    // first start leaves, as every later start of a user's does).
     TimeToShown(bare, environment);
     TimeToShown(bare, environment, withText);
     TimeToShown(plain, environment);
+    TimeToShown(plain, environment, whole);
     TimeToShown(qor, environment);
     std::vector<double> plainTimes;
+    std::vector<double> wholeTimes;
     std::vector<double> qorTimes;
     std::vector<double> bareTimes;
     std::vector<double> textTimes;
@@ -107,20 +114,23 @@ int main(int argc, char* argv[])
         const double b = TimeToShown(bare, environment);
         const double t = TimeToShown(bare, environment, withText);
         const double p = TimeToShown(plain, environment);
+        const double w = TimeToShown(plain, environment, whole);
         const double q = TimeToShown(qor, environment);
-        if (b < 0 || t < 0 || p < 0 || q < 0) {
+        if (b < 0 || t < 0 || p < 0 || w < 0 || q < 0) {
             std::fprintf(stderr, "startbench: a program did not show its window\n");
             return 1;
         }
         bareTimes.push_back(b);
         textTimes.push_back(t);
         plainTimes.push_back(p);
+        wholeTimes.push_back(w);
         qorTimes.push_back(q);
     }
     const double qorMedian = Median(qorTimes);
     const double bareMedian = Median(bareTimes);
     const double textMedian = Median(textTimes);
     const double plainMedian = Median(plainTimes);
+    const double wholeMedian = Median(wholeTimes);
     std::printf("platform        %s\n", qPrintable(platform));
     std::printf("rounds          %d\n", rounds);
     std::printf("bare main window %8.1f ms (median)\n", bareMedian);
@@ -130,5 +140,7 @@ int main(int argc, char* argv[])
     std::printf("ratio            %8.2f to the plain program (goal: at most 1.10)\n", qorMedian / plainMedian);
     std::printf("bare main window with a line of text %8.1f ms (median); QOR's ratio to it %.2f\n", textMedian,
                 qorMedian / textMedian);
+    std::printf("plain program showing QOR's whole start window %8.1f ms (median); QOR's ratio to it %.2f\n",
+                wholeMedian, qorMedian / wholeMedian);
     return 0;
 }

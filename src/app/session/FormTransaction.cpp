@@ -83,21 +83,38 @@ FormTransaction::WriteBack::WriteBack(ISessionGroups& session) : session_(sessio
     if (cacheTransfer == nullptr)
         return;
     connected_ = cacheTransfer->IsDriveConnected();  // asks the cache itself: before the lock
-    auto& cache = cacheTransfer->GetCacheEditor()->GetValueCache();
-    const auto lock = cache.LockWords();
-    const auto words = cache.GetWords();
-    words_.assign(words.begin(), words.end());
-    taken_ = true;
+    {
+        auto& cache = cacheTransfer->GetCacheEditor()->GetValueCache();
+        const auto lock = cache.LockWords();
+        const auto words = cache.GetWords();
+        words_.assign(words.begin(), words.end());
+        taken_ = true;
+    }
+    if (connected_) {
+        session_.AnswerRefusedWrites(true);
+        answering_ = true;
+        session_.TakeRefusedWrites();  // none of an earlier operation is this apply's
+    }
+}
+
+FormTransaction::WriteBack::~WriteBack()
+{
+    if (answering_)
+        session_.AnswerRefusedWrites(false);
 }
 
 bool FormTransaction::WriteBack::Restore()
 {
     transfer::TransferSet* transfers = session_.GetTransferSet();
     transfer::ClassTransfer* cacheTransfer = transfers != nullptr ? CacheTransfer(*transfers) : nullptr;
+    if (answering_) {
+        for (std::string& refusal : session_.TakeRefusedWrites())
+            refusals_.push_back(std::move(refusal));
+    }
     if (!taken_ || cacheTransfer == nullptr)
         return true;
-    // A drive lost meanwhile (a refused write ends the connection) holds what it was sent: the
-    // program reads it again on connecting, and the cache is left to that.
+    // A drive lost meanwhile (the line failed) holds what it was sent: the program reads it
+    // again on connecting, and the cache is left to that.
     if (connected_ && !cacheTransfer->IsDriveConnected())
         return false;
     namespace config = motion::drive::config;
@@ -124,6 +141,7 @@ bool FormTransaction::WriteBack::Restore()
             !holdsOld(prototype.GetObjectId()))
             changed.push_back(&prototype);
     }
+    foundChanges_ = !changed.empty();
     bool restored = true;
     for (const config::ConfigObject* object : changed) {
         const int objectId = object->GetObjectId();

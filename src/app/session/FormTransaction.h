@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace jov::mfcext::mvc {
@@ -50,22 +51,36 @@ public:
     // The parameter cache as it stood before an apply of several groups, to put back what the
     // apply changed when a later group fails: the groups of a form that depend on one another (a
     // motor's data and the feedback that commutates it) must not be left written in part. Taken
-    // before the apply; without a cache (no drive) there is nothing to put back.
+    // before the apply; without a cache (no drive) there is nothing to put back. While it is
+    // held, a value the drive refuses is its answer, not a lost link: the session stays
+    // connected (ISessionGroups::AnswerRefusedWrites), so that Restore can put the rest back.
     class WriteBack {
     public:
         explicit WriteBack(ISessionGroups& session);
+        ~WriteBack();
+        WriteBack(const WriteBack&) = delete;
+        WriteBack& operator=(const WriteBack&) = delete;
+
         // Every stored object whose words the apply changed gets its old words back in the cache,
         // and on the drive where the drive does not hold them any more (read first: an object the
         // drive refused kept them); then copy 0 of every group is loaded from the cache again, so
         // that the working copy keeps the edits for another try. False when an object could not
         // be put back on the drive, or the drive was lost since (nothing is put back then).
         bool Restore();
+        // What the drive refused during the apply, as the session names it ("object 31,
+        // parameter 3 (Application Error)"); complete once Restore has run.
+        const std::vector<std::string>& Refusals() const { return refusals_; }
+        // Whether Restore found anything the apply had changed in the cache.
+        bool FoundChanges() const { return foundChanges_; }
 
     private:
         ISessionGroups& session_;
         std::vector<std::uint16_t> words_;
+        std::vector<std::string> refusals_;
         bool taken_ = false;
         bool connected_ = false;
+        bool answering_ = false;
+        bool foundChanges_ = false;
     };
 
     explicit FormTransaction(ISessionGroups& session) : session_(session) {}

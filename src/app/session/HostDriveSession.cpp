@@ -184,6 +184,17 @@ void HostDriveSession::enableSDOErrorPolicy(bool on)
         errorPolicy_->SetEnabled(on);
 }
 
+void HostDriveSession::AnswerRefusedWrites(bool answer)
+{
+    if (errorPolicy_ != nullptr)
+        errorPolicy_->AnswerRefusals(answer);
+}
+
+std::vector<std::string> HostDriveSession::TakeRefusedWrites()
+{
+    return errorPolicy_ != nullptr ? errorPolicy_->TakeRefusals() : std::vector<std::string>{};
+}
+
 std::string HostDriveSession::CommLogFileName(const fieldbus::Channel& channel, const std::string& driveText)
 {
     std::string address;

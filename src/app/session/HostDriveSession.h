@@ -53,6 +53,8 @@ public:
     std::string DescribeConnection();
 
     void enableSDOErrorPolicy(bool on);
+    void AnswerRefusedWrites(bool answer) override;
+    std::vector<std::string> TakeRefusedWrites() override;
     // Gives the connected drive's link a communication log named after the link and the drive.
     void openCommLog();
     void CloseCommLog();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace jov::motion::drive::transfer {
 class TransferSet;
 }
@@ -19,6 +22,12 @@ public:
     virtual void MarkGroupChanged(int group) = 0;
     // An edit of the kind was made: the groups it touches become stale.
     virtual void RefreshGroupState(int kind) = 0;
+    // While answered (calls nest), a write the drive refuses with an answer of its own does not end
+    // the connection: the caller puts the parameter cache back in step with the drive
+    // (FormTransaction::WriteBack). Each refusal is kept as a text until taken. A session whose
+    // link breaks at no failure ignores both.
+    virtual void AnswerRefusedWrites(bool /*answer*/) {}
+    virtual std::vector<std::string> TakeRefusedWrites() { return {}; }
 };
 
 }  // namespace jov::mfcext::mvc

@@ -25,6 +25,9 @@ namespace {
 // The amplifier control, and its bit field that takes the preset position.
 using jov::motion::drive::config::kAmplifierControl;
 constexpr unsigned kPresetField = 3;
+// The position loop's state; its first parameter is the measured position.
+using jov::motion::drive::config::kPositionLoopState;
+constexpr int kMeasuredPosition = 0;
 
 // The waveform targets the shaped test-mode supervisor runs.
 bool IsShapedTarget(int target)
@@ -152,6 +155,19 @@ bool DriveCommander::ReadSupervisorStatus(ModeConfiguration& configuration, int&
     if (configuration.f1 == 0)
         configuration.f1 = command.mode;
     return true;
+}
+
+bool DriveCommander::ReadMeasuredPosition(std::int32_t& position) const
+{
+    std::unique_ptr<comm::ObjectRequester> requester;
+    try {
+        requester = CreateRequester();
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    const drive::config::CacheEditor* editor = controller_->GetHostResources().GetCacheEditor();
+    return requester->TransferParameter(kPositionLoopState, kMeasuredPosition, true, true) && editor != nullptr &&
+           editor->getValue<std::int32_t>(kPositionLoopState, kMeasuredPosition, position);
 }
 
 void DriveCommander::Release()

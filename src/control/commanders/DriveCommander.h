@@ -104,6 +104,9 @@ public:
     // "Stop Active" and "Absolute Position Valid" as the drive model holds them.
     bool IsStopActive() const;
     bool IsAbsolutePositionValid() const;
+    // The position the drive measures (counts), read from the drive into the value cache; the
+    // model is not touched, so any thread may ask. False when not connected or not answered.
+    bool ReadMeasuredPosition(std::int32_t& position) const;
     // Stores the position as the drive's preset (the position-indication
     // group), then pulses the preset bit of the amplifier control so that the
     // drive's position reads it from here on.

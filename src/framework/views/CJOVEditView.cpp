@@ -55,10 +55,16 @@ void CJOVEditView::Apply()
     } catch (const std::exception& error) {
         const QString text =
             error.what()[0] != '\0' ? QString::fromUtf8(error.what()) : QStringLiteral("Unknown exception");
-        FormMessageBox(QStringLiteral("Applying data failed.\nPlease reboot the drive as the data could be saved "
-                                      "partially.\n\nError:\n%1")
-                           .arg(text),
-                       QMessageBox::Ok, QMessageBox::Critical);
+        // A form that puts back what its apply wrote says what the drive holds now, in place of
+        // the advice to reboot.
+        if (const QString done = AfterFailedApply(); !done.isEmpty())
+            FormMessageBox(QStringLiteral("Applying data failed.\n\nError:\n%1\n%2").arg(text, done), QMessageBox::Ok,
+                           QMessageBox::Critical);
+        else
+            FormMessageBox(QStringLiteral("Applying data failed.\nPlease reboot the drive as the data could be saved "
+                                          "partially.\n\nError:\n%1")
+                               .arg(text),
+                           QMessageBox::Ok, QMessageBox::Critical);
     }
 }
 

@@ -27,6 +27,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
 namespace jov::setup::qor::indexing {
 
 namespace {
@@ -84,6 +86,7 @@ MoveExecPane::MoveExecPane(mfcext::mvc::IFormSession* session, int toolbarId, QW
     poll_->SetArm([this] {
         if (commanders_ != nullptr)
             commanders_->TakeModel();
+        readPosition_ = halting_;
     });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -125,6 +128,8 @@ void MoveExecPane::SetCommanders(MotionCommanders* commanders)
     facts_ = {};
     operation_ = 0;
     halting_ = false;
+    haltedAt_.reset();
+    stoppedReads_ = 0;
     UpdateButtons();
 }
 
@@ -169,6 +174,8 @@ void MoveExecPane::Read()
         facts.engineOn = commanders->EngineOn();
         facts.positionValid = engine->IsAbsolutePositionValid();
         facts.engineState = engine->GetMotionEngineState().state;
+        if (readPosition_)
+            facts.positionRead = engine->ReadMeasuredPosition(facts.position);
         if (motion::host::control::HomeCommander* home = commanders->Home()) {
             facts.canHome = home->CanHome();
             facts.homing = home->IsHoming();
@@ -299,6 +306,8 @@ void MoveExecPane::Halt()
     // Whatever state the last poll read: the engine is told to halt, and watched until it stands.
     // A halt the drive did not take is sent again at every poll, and warned of once.
     halting_ = true;
+    haltedAt_.reset();
+    stoppedReads_ = 0;
     if (!SendHalt() && !haltWarned_) {
         haltWarned_ = true;
         WarnLater(this,
@@ -327,6 +336,8 @@ void MoveExecPane::Finish()
     halting_ = false;
     haltSent_ = false;
     haltWarned_ = false;
+    haltedAt_.reset();
+    stoppedReads_ = 0;
     reverse_.reset();
     if (!isVisible())
         poll_->Stop();
@@ -346,10 +357,27 @@ void MoveExecPane::Watch()
     const int state = facts_.engineState;
     if (halting_) {
         // Without the link nothing more reaches the drive: the halt ends here (it was warned of).
-        if (!facts_.mayCommand || (state != MotionEngineCommander::kStateExecuting && state != kHaltingState))
+        if (!facts_.mayCommand) {
             Finish();
-        else if (!haltSent_)
-            SendHalt();
+            return;
+        }
+        if (state == MotionEngineCommander::kStateExecuting || state == kHaltingState) {
+            haltedAt_.reset();
+            stoppedReads_ = 0;
+            if (!haltSent_)
+                SendHalt();
+            return;
+        }
+        // The engine has stopped its move, but the motor may still be coming to rest under the
+        // position loop: the halt ends once two reads find it standing (or the position cannot be
+        // read, or it never settles within the reads allowed).
+        const bool stands =
+            haltedAt_.has_value() && std::abs(static_cast<std::int64_t>(facts_.position) -
+                                              static_cast<std::int64_t>(*haltedAt_)) <= kStandstillCounts;
+        if (!facts_.positionRead || stands || ++stoppedReads_ >= kStandstillReads)
+            Finish();
+        else
+            haltedAt_ = facts_.position;
         return;
     }
     motion::drive::model::SequenceStatus status;

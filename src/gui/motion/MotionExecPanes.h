@@ -5,7 +5,9 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -56,6 +58,9 @@ struct MotionFacts {
     bool homeDone = false;
     bool homed = false;
     bool homing = false;
+    // The motor's measured position (counts), read while a halt is watched.
+    bool positionRead = false;
+    std::int32_t position = 0;
 };
 
 // The base of the index and dynamic execution panes: a toolbar of Home, Halt, Reverse, Forward,
@@ -65,11 +70,16 @@ struct MotionFacts {
 // of the engine halts it.
 //
 // Halt always halts: it commands the engine's halt whatever state was read last, warns when the
-// drive did not take it, and keeps watching until the engine no longer executes.
+// drive did not take it, and keeps watching until the engine no longer executes and the motor
+// stands.
 class MoveExecPane : public mfcext::mvc::CJOVSetupPane {
     Q_OBJECT
 public:
     static constexpr int kWatchMs = 300;
+    // A halted motor stands when its measured position moved at most this many counts from one
+    // read to the next; a halt ends at the latest this many reads after the engine stopped.
+    static constexpr int kStandstillCounts = 4;
+    static constexpr int kStandstillReads = 10;
 
     MoveExecPane(mfcext::mvc::IFormSession* session, int toolbarId, QWidget* parent);
     ~MoveExecPane() override;
@@ -146,6 +156,11 @@ private:
     bool halting_ = false;
     bool haltSent_ = false;    // the drive took the halt of the operation
     bool haltWarned_ = false;  // a halt it did not take was warned of
+    // Set as a read is armed: a halt is watched, so the read takes the motor's position.
+    bool readPosition_ = false;
+    // The position the last read found once the halted engine had stopped, and the reads since.
+    std::optional<std::int32_t> haltedAt_;
+    int stoppedReads_ = 0;
     bool homeStopRequested_ = false;
     bool forwardLeg_ = true;
     std::unique_ptr<motion::drive::programs::index::RelativeIndex> reverse_;

@@ -13,6 +13,7 @@
 #include "gui/motor/EncoderPanes.h"
 #include "gui/motor/FeedbackDeviceRoutines.h"
 #include "gui/motor/FeedbackEditor.h"
+#include "gui/motor/GroupWriteFailure.h"
 #include "model/DriveModel.h"
 #include "model/control/DriveLevelSources.h"
 #include "model/devices/FeedbackDevices.h"
@@ -618,6 +619,19 @@ void CFeedbackView::Apply()
                            "programmable limit switch edges.\n\nCheck them on their forms before the motor "
                            "is moved."),
             QMessageBox::Ok, QMessageBox::Warning, QStringLiteral("Loop Feedback Resolution Changed"));
+}
+
+void CFeedbackView::ApplyPanes()
+{
+    if (auto* session = GetFormSession())
+        writeBack_ = std::make_unique<mfcext::mvc::FormTransaction::WriteBack>(*session);
+    CJOVEditView::ApplyPanes();
+    writeBack_.reset();
+}
+
+QString CFeedbackView::AfterFailedApply()
+{
+    return PutBackFailedApply(writeBack_);
 }
 
 void CFeedbackView::SyncCommandAndStorage()

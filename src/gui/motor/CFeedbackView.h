@@ -1,11 +1,13 @@
 #pragma once
 
 #include "framework/FormTemplateIds.h"
+#include "app/session/FormTransaction.h"
 #include "framework/views/CJOVEditView.h"
 
 #include <QPointer>
 
 #include <array>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -48,6 +50,9 @@ public:
     void InitView() override;
     bool Validate() override;
     void Apply() override;
+    // The panes' and the view's applies as one: a failure puts back what was written before it.
+    void ApplyPanes() override;
+    QString AfterFailedApply() override;
     bool RequiresStore() override;
     bool RequiresReboot() override { return false; }
     bool CanStayWithScope() override { return false; }
@@ -60,6 +65,9 @@ public:
     int ReviewsShown() const { return reviews_; }
 
 private:
+    // The cache as it stood before the apply that runs now; null between applies.
+    std::unique_ptr<mfcext::mvc::FormTransaction::WriteBack> writeBack_;
+
     struct SideInfo;
     const SideInfo& Info(int side) const;
     // A choice of a loop's feedback; throws std::invalid_argument when the choice names no capability.

@@ -15,6 +15,7 @@
 #include "gui/motor/CommutationPane.h"
 #include "gui/motor/EncoderPanes.h"
 #include "gui/motor/FeedbackDeviceRoutines.h"
+#include "gui/motor/GroupWriteFailure.h"
 #include "gui/motor/MotorDbDialogs.h"
 #include "gui/motor/MotorDbRecords.h"
 #include "gui/motor/MotorEditor.h"
@@ -736,13 +737,7 @@ void CMotorView::ApplyPanes()
 
 QString CMotorView::AfterFailedApply()
 {
-    if (writeBack_ == nullptr)
-        return {};
-    const bool restored = writeBack_->Restore();
-    writeBack_.reset();
-    return restored ? QStringLiteral("The drive keeps the values it had: what this apply wrote before was put back.")
-                    : QStringLiteral("What this apply wrote before could not all be put back: the drive may hold "
-                                     "a part of the new values.");
+    return PutBackFailedApply(writeBack_);
 }
 
 void CMotorView::RunLimitsReview()

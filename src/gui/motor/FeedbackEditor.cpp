@@ -6,6 +6,7 @@
 #include "control/resources/HostResources.h"
 #include "framework/IFormSession.h"
 #include "gui/motor/FeedbackDeviceRoutines.h"
+#include "gui/motor/GroupWriteFailure.h"
 #include "model/DriveModel.h"
 #include "model/control/DriveLevelSources.h"
 #include "model/electrical/Commutation.h"
@@ -202,8 +203,10 @@ bool FeedbackEditor::apply()
                      {Step::Kind::Write, transfer::kFeedbackGroup, true, true, true}};
     sources.editKinds.clear();
     sources.changedGroups.clear();
-    if (!transaction.Apply(sources).Succeeded())
+    if (const auto outcome = transaction.Apply(sources); !outcome.Succeeded()) {
+        setMessage(GroupWriteFailure(outcome));
         return false;
+    }
     GetTransferSet()->ReloadSourceTransfers();
     // A loop that no longer uses a source kind has the transfer of that kind written back.
     for (int slot : {kVelocityFeedbackSource, kPositionFeedbackSource}) {
@@ -218,9 +221,10 @@ bool FeedbackEditor::apply()
         loops.steps.push_back({Step::Kind::Write, group, true, false, false});
     loops.editKinds.clear();
     loops.changedGroups = {2, 6};
-    const bool written = transaction.Apply(loops).Succeeded();
+    const auto outcome = transaction.Apply(loops);
+    setMessage(GroupWriteFailure(outcome));
     session->RefreshGroupState(0);
-    return written;
+    return outcome.Succeeded();
 }
 
 }  // namespace jov::setup::qor

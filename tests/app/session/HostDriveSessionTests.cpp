@@ -9,6 +9,7 @@
 #include "transfer/TransferSet.h"
 #include "channel/EthernetChannel.h"
 #include "channel/SerialChannel.h"
+#include "channel/StatusClass.h"
 #include "config/cache/ValueCache.h"
 
 #include <gmock/gmock.h>
@@ -199,6 +200,35 @@ TEST_F(ConnectedSessionTest, ARefusedWriteDisconnectsTheDrive)
     words[0] = 0;  // a homing method the drive does not have
     motion::host::comm::ObjectRequester requester = link->CreateRequester();
     EXPECT_FALSE(requester.TransferObject(63, false, true));
+    EXPECT_EQ(recorded.Texts(), std::vector<std::string>{kDisconnectText});
+    EXPECT_FALSE(session->IsConnected());
+}
+
+// While a form's apply answers refusals (it puts the cache back when it fails), the drive's refusal
+// of a value is its answer: the connection stays and the refusal is kept for the form. A reply
+// that never comes still means a lost drive.
+TEST_F(ConnectedSessionTest, WhileRefusalsAreAnsweredARefusedWriteKeepsTheConnectionAndNoReplyDoesNot)
+{
+    ASSERT_TRUE(session->UploadFromDrive());
+    motion::host::ChannelResources* link = session->GetLink(1);
+    ASSERT_NE(link, nullptr);
+    std::span<std::uint16_t> words;
+    ASSERT_TRUE(session->GetHostResources()->GetValueCache()->locateValue(63, 2, words));
+    words[0] = 0;  // a homing method the drive does not have
+    motion::host::comm::ObjectRequester requester = link->CreateRequester();
+    session->AnswerRefusedWrites(true);
+    session->AnswerRefusedWrites(true);
+    session->AnswerRefusedWrites(false);  // calls nest: one answer is still held
+    EXPECT_FALSE(requester.TransferObject(63, false, true));
+    EXPECT_TRUE(session->IsConnected());
+    EXPECT_TRUE(recorded.notices.empty()) << ::testing::PrintToString(recorded.Texts());
+    const std::vector<std::string> refusals = session->TakeRefusedWrites();
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_TRUE(refusals[0].starts_with("object 63, parameter ")) << refusals[0];
+    EXPECT_TRUE(refusals[0].ends_with(" (Application Error)")) << refusals[0];
+    EXPECT_TRUE(session->TakeRefusedWrites().empty());
+
+    session->GetErrorPolicy()->Clone()->HandleError(Failures({motion::fieldbus::status_class::NoReply}));
     EXPECT_EQ(recorded.Texts(), std::vector<std::string>{kDisconnectText});
     EXPECT_FALSE(session->IsConnected());
 }

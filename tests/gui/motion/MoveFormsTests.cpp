@@ -415,6 +415,53 @@ TEST_F(JogForm, TwoSpeedsShowTwoRowsAndAnAppliedSpeedReachesTheDrive)
     EXPECT_NEAR(Model(0).GetMotion().jogging.maxAcceleration, acceleration, 1e-6 * acceleration);
 }
 
+// The jog preview's plot time lives in the drive's storage area 0. One program session applies it
+// on one drive, is disconnected and, as the program connects, connected to another drive fresh from
+// the factory (its controller, the area's key, stays): the form shows the second drive's plot
+// time, not the first drive's record.
+TEST_F(JogForm, APlotTimeAppliedToOneDriveIsNotShownForTheNext)
+{
+    const auto plotTime = [&] {
+        view = Open<CJogOnlyConfigView>();
+        EXPECT_NE(view->Calculations()->ConditionForm(), nullptr);
+        return FindControl<QLineEdit>(view->Calculations()->ConditionForm(), 1299);
+    };
+    const auto closeView = [&] {
+        view->close();
+        delete frame;
+        frame = nullptr;
+    };
+    QLineEdit* field = plotTime();
+    const QString factory = field->text();
+    ASSERT_NE(factory, QStringLiteral("2.5"));
+    Type(field, QStringLiteral("2.5"));
+    view->OnApplyChanges();
+    ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    closeView();
+
+    // The first drive stays on its line; the second has a memory of its own.
+    const auto first = std::move(served);
+    host::testing::TemporaryFile otherMemory{"qor-gui-form-nvm-2"};
+    settings.memory.file = otherMemory.Path();
+    served = std::make_unique<host::testing::ServedDrive>(host::testing::Line::Udp, settings);
+    served->Catalogue().Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+        return editor.setValue<std::uint32_t>(35, 19, kScriptAreaBytes);
+    });
+    app.SetCurrentFormSession(nullptr);
+    formSession.reset();
+    ASSERT_TRUE(session->Disconnect());
+    session->ResetDriveState();
+    std::string error;
+    ASSERT_TRUE(session->ConnectDrive(DriveChannel(), 1, error)) << error;
+    session->ReleaseDriveObjects();
+    ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadWrite));
+    ASSERT_TRUE(session->UploadFromDrive());
+    formSession = std::make_unique<FormSession>(*session);
+    app.SetCurrentFormSession(formSession.get());
+    EXPECT_EQ(plotTime()->text(), factory);
+    closeView();
+}
+
 // The drive holds a jog speed up to its format's end (in counts per second here, 32768 counts a
 // cycle at 10 kHz): a speed beyond it is refused and said, not taken as the end.
 TEST_F(JogForm, ASpeedBeyondWhatTheDriveHoldsIsRefusedWithItsRange)

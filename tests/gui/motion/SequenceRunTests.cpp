@@ -272,10 +272,11 @@ TEST_F(SequenceRun, AJumpRunsTheSequenceAgainUntilStopAndNothingRunsWithoutAButt
     SwitchEngineOn();
     Apply();
 
-    // The view follows the engine but never commands it: ten of its reads land.
+    // The view follows the engine but never commands it: ten of its reads land (a tick while a
+    // read is out, as on a loaded machine, reads nothing).
     const double before = Position();
-    for (int k = 0; k < 10; ++k)
-        ASSERT_TRUE(TickAndLand(*view));
+    const unsigned landed = view->EnginePolls();
+    ASSERT_TRUE(TickUntil([&] { return view->EnginePolls() >= landed + 10; }));
     EXPECT_EQ(EngineState(), SequenceState::Ready);
     EXPECT_EQ(LogicBits(), 0);
     EXPECT_NEAR(Position(), before, 20);

@@ -26,6 +26,7 @@
 #include "transfer/status/SignalsTransfer.h"
 
 #include "gui/FormDriveFixture.h"
+#include "InductionMotorEntries.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -240,13 +241,7 @@ TEST_F(DefaultDrive, AnACInductionMotorIsWrittenAndReadBackAsTyped)
     app.boxAnswer = QMessageBox::Yes;
     guitest::Choose(FindControl<QComboBox>(view, CMotorView::IdMotorType), QStringLiteral("AC Induction"));
     ASSERT_NE(view->InductionPane(), nullptr);
-    // The values the drive keeps in steps (a resistance of 0.9 Ohm) are shown as typed too.
-    const std::pair<int, const char*> typed[] = {{Pane::IdRatedCurrent, "5"},       {Pane::IdPoles, "4"},
-                                                 {Pane::IdBaseFrequency, "50"},     {Pane::IdRatedSpeed, "1450"},
-                                                 {Pane::IdMaxSpeed, "3000"},        {Pane::IdRatedVoltage, "400"},
-                                                 {Pane::IdStatorResistance, "0.9"}, {Pane::IdStatorInductance, "1.3"},
-                                                 {Pane::IdNoLoadCurrent, "1.7"},    {Pane::IdPowerFactor, "0.83"},
-                                                 {Pane::IdEfficiency, "87"}};
+    const auto& typed = guitest::kInductionMotorEntries;
     const auto apply = [&] {
         app.boxes.clear();
         qortest::ModalAnswerer answerer;

@@ -613,7 +613,10 @@ TEST_F(FeedbackForm, TheInterfaceInputsLiveValuesAreShownNotEntered)
     }
 }
 
-TEST_F(FeedbackForm, AnApplyTheDriveRefusesWritesNothingAfterTheRefusalAndShowsNoReview)
+// The drive refuses the encoders' settings. The refusal is the drive's answer, not a lost line:
+// the session stays connected, no review is shown, what the apply wrote besides is put back (the
+// drive holds the position source it had), and the failure says what was refused and that.
+TEST_F(FeedbackForm, AnApplyTheDriveRefusesPutsBackWhatItWroteAndShowsNoReview)
 {
     Start();
     auto view = Open();
@@ -623,28 +626,28 @@ TEST_F(FeedbackForm, AnApplyTheDriveRefusesWritesNothingAfterTheRefusalAndShowsN
     Choose(position, QStringLiteral("FB2 - Incremental"));
     ASSERT_TRUE(ApplyAnswering(*view));
 
-    // What the drive is sent for one change when it takes it.
-    Choose(position, QStringLiteral("FB1 - Incremental"));
-    served->Front().TakeWritten();
-    ASSERT_TRUE(ApplyAnswering(*view));
-    const std::vector<int> taken = served->Front().TakeWritten();
-    Choose(position, QStringLiteral("FB2 - Incremental"));
-    ASSERT_TRUE(ApplyAnswering(*view));
-
-    // The same change, the encoders' settings refused: what came before them is all it is sent.
-    const auto isEncoder = [](int object) { return object >= 124 && object <= 126; };
-    const auto firstEncoder = std::find_if(taken.begin(), taken.end(), isEncoder);
-    ASSERT_NE(firstEncoder, taken.end()) << "the change writes the encoders' settings";
-    const std::vector<int> before(taken.begin(), firstEncoder);
-    ASSERT_LT(before.size() + 1, taken.size()) << "more follows the encoders' settings when all goes well";
-    served->Front().RefuseWrites(isEncoder);
+    served->Front().RefuseWrites([](int object) { return object >= 124 && object <= 126; });
     Choose(position, QStringLiteral("FB1 - Incremental"));
     served->Front().TakeWritten();
     const int reviews = view->ReviewsShown();
+    app.boxes.clear();
     EXPECT_FALSE(ApplyAnswering(*view));
-    EXPECT_EQ(served->Front().TakeWritten(), before);
     EXPECT_EQ(view->ReviewsShown(), reviews);
     EXPECT_TRUE(view->IsMarkedModified());
+    EXPECT_TRUE(session->IsConnected());
+    EXPECT_FALSE(served->Front().TakeWritten().empty()) << "the drive took a part of the apply";
+    ASSERT_FALSE(app.boxes.empty());
+    const std::string said = app.boxes.back().text.toStdString();
+    EXPECT_NE(said.find("Refused by the drive: object 124, parameter "), std::string::npos) << said;
+    EXPECT_NE(said.find("(Application Error)"), std::string::npos) << said;
+    EXPECT_NE(said.find("The drive keeps the values it had"), std::string::npos) << said;
+    EXPECT_EQ(position->currentText(), QStringLiteral("FB1 - Incremental"));
+
+    view.reset();
+    Reconnect();
+    formSession->GetTransferSet()->EnsureTransfer(motion::drive::transfer::kDriveConfigurationGroup);
+    EXPECT_EQ(Slot(0, model::kVelocityFeedbackSource), ControlSource(SourceKind::Encoder, 0));
+    EXPECT_EQ(Slot(0, model::kPositionFeedbackSource), ControlSource(SourceKind::Encoder, 1)) << "FB2, as before";
 }
 
 }  // namespace

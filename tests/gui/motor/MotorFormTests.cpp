@@ -26,6 +26,7 @@
 #include "transfer/TransferGroups.h"
 
 #include "gui/FormDriveFixture.h"
+#include "InductionMotorEntries.h"
 #include "WaitUntil.h"
 
 #include <QCheckBox>
@@ -297,6 +298,30 @@ protected:
         app.boxAnswer = QMessageBox::Ok;
         view.OnApplyChanges();
     }
+    // An apply the drive answers by refusing the feedback source assignment, written after the
+    // motor data: the failure names the group and the drive's answer, says that the rest was put
+    // back, and the session stays connected with the form's edits kept.
+    void ApplyRefusedAfterTheMotorData(CMotorView& view)
+    {
+        served->Front().RefuseWrites([](int object) { return object == motion::drive::config::kConfigObject_Control; });
+        app.boxes.clear();
+        ApplyAnsweringReview(view);
+        served->Front().RefuseWrites(nullptr);
+        EXPECT_FALSE(view.LastApplySucceeded());
+        ASSERT_FALSE(app.boxes.empty());
+        EXPECT_FALSE(BoxTexts().join(QLatin1Char('|')).contains(QStringLiteral("Disconnecting")))
+            << BoxTexts().join(QLatin1Char('|')).toStdString();
+        const std::string said = app.boxes.back().text.toStdString();
+        EXPECT_NE(said.find("The drive refused the feedback source assignment."), std::string::npos) << said;
+        EXPECT_NE(said.find("Refused by the drive: object " +
+                            std::to_string(motion::drive::config::kConfigObject_Control) + ", parameter "),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("(Application Error)"), std::string::npos) << said;
+        EXPECT_NE(said.find("The drive keeps the values it had"), std::string::npos) << said;
+        EXPECT_TRUE(session->IsConnected());
+        EXPECT_TRUE(view.IsMarkedModified());
+    }
     int reviews = 0;
     std::function<void(LimitsReviewDlg&)> reviewed = [](LimitsReviewDlg&) {};
 };
@@ -483,37 +508,74 @@ TEST_F(MotorFormApply, AnEncoderMotorAsksForResistanceAndInductanceBeforeWriting
     EXPECT_NEAR(Motor(0).GetDynamics().electricalValue2, 0.0012, 1.0 / 16384);
 }
 
-// The drive refuses the feedback source assignment, written after the motor data. A refused write
-// ends the connection, so what was written before cannot be put back: the failure says that the
-// drive may hold a part of the new values, and the form keeps what was typed.
-TEST_F(MotorFormApply, AnApplyRefusedAfterTheMotorDataSaysTheDriveMayHoldPartOfIt)
+// The drive refuses the feedback source assignment, written after the motor data. The refusal is
+// the drive's answer, not a lost line: the session stays connected, what was written before is put
+// back, the failure names the group and what the drive refused, and the form keeps what was
+// typed. Once the drive takes it, the same apply holds after a reconnect.
+TEST_F(MotorFormApply, AnApplyRefusedAfterTheMotorDataPutsBackWhatItWroteAndStaysConnected)
 {
     UseMotorType(CMotorView::kBrushlessIndex);
     auto view = Open();
-    auto* pane = view->PMPane();
-    ASSERT_NE(pane, nullptr);
-    const auto field = [&](int id) { return FindControl<QLineEdit>(pane, id); };
+    const auto field = [&](int id) { return FindControl<QLineEdit>(view->PMPane(), id); };
     Type(field(CMotorPMPane::IdPeakCurrent), QStringLiteral("4"));
     Type(field(CMotorPMPane::IdContinuousCurrent), QStringLiteral("2"));
     Type(field(CMotorPMPane::IdPoles), QStringLiteral("4"));
     ApplyAnsweringReview(*view);
     ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    const auto expectShown = [&](const char* peak, const char* poles) {
+        EXPECT_EQ(field(CMotorPMPane::IdPeakCurrent)->text().trimmed().toStdString(), peak);
+        EXPECT_EQ(field(CMotorPMPane::IdPoles)->text().trimmed().toStdString(), poles);
+    };
 
     Type(field(CMotorPMPane::IdPeakCurrent), QStringLiteral("3"));
     Type(field(CMotorPMPane::IdPoles), QStringLiteral("8"));
-    served->Front().RefuseWrites([](int object) { return object == motion::drive::config::kConfigObject_Control; });
+    ApplyRefusedAfterTheMotorData(*view);
+    expectShown("3", "8");
+
+    // The drive holds what it held before the failed apply.
+    view.reset();
+    Reconnect();
+    view = Open();
+    expectShown("4", "4");
+
+    Type(field(CMotorPMPane::IdPeakCurrent), QStringLiteral("3"));
+    Type(field(CMotorPMPane::IdPoles), QStringLiteral("8"));
     app.boxes.clear();
     ApplyAnsweringReview(*view);
-    EXPECT_FALSE(view->LastApplySucceeded());
-    ASSERT_FALSE(app.boxes.empty());
-    const QString said = app.boxes.back().text;
-    EXPECT_TRUE(said.contains(QStringLiteral("The drive refused the feedback source assignment.")))
-        << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("the drive may hold a part of the new values"))) << said.toStdString();
-    EXPECT_FALSE(session->IsConnected());
-    EXPECT_TRUE(view->IsMarkedModified());
-    EXPECT_EQ(field(CMotorPMPane::IdPeakCurrent)->text().trimmed(), QStringLiteral("3"));
-    EXPECT_EQ(field(CMotorPMPane::IdPoles)->text().trimmed(), QStringLiteral("8"));
+    ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    view.reset();
+    Reconnect();
+    view = Open();
+    expectShown("3", "8");
+}
+
+// The same with an AC induction motor: its data, written before the refused assignment, is put back.
+TEST_F(MotorFormApply, AnInductionMotorApplyRefusedAfterItsDataLeavesTheDriveAsItWas)
+{
+    using Pane = CMotorACInductionPane;
+    UseMotorType(CMotorView::kBrushlessIndex);
+    auto view = Open();
+    app.boxAnswer = QMessageBox::Yes;
+    Choose(FindControl<QComboBox>(view.get(), CMotorView::IdMotorType), QStringLiteral("AC Induction"));
+    ASSERT_NE(view->InductionPane(), nullptr);
+    const auto field = [&](int id) { return FindControl<QLineEdit>(view->InductionPane(), id); };
+    const auto& typed = guitest::kInductionMotorEntries;
+    for (const auto& [control, text] : typed)
+        Type(field(control), QString::fromLatin1(text));
+    ApplyAnsweringReview(*view);
+    ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+
+    Type(field(Pane::IdRatedCurrent), QStringLiteral("4"));
+    Type(field(Pane::IdPoles), QStringLiteral("2"));
+    ApplyRefusedAfterTheMotorData(*view);
+    EXPECT_EQ(field(Pane::IdRatedCurrent)->text().trimmed(), QStringLiteral("4"));
+
+    view.reset();
+    Reconnect();
+    view = Open();
+    ASSERT_NE(view->InductionPane(), nullptr);
+    for (const auto& [control, text] : typed)
+        EXPECT_EQ(field(control)->text().trimmed().toStdString(), text) << control;
 }
 
 TEST_F(MotorForm, SaveSaysWhenTheDatabaseCannotBeWritten)

@@ -22,13 +22,17 @@
 #include "gui/scope/HiResScopeSetupPane.h"
 #include "gui/scope/ScopeChart.h"
 #include "gui/scope/ScopeSettings.h"
+#include "gui/scope/SignalMenus.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <thread>
@@ -326,6 +330,94 @@ TEST_F(HiResScopeCaptureTest, NormalModeRedrawsOnEachTriggerAndADraggedLevelRest
     stepAndWait(3);
     ExpectTriggeredAt(seen[2], dropped, 0.30, std::nullopt);
     EXPECT_GT(seen[2].Rise(jogSpeed / 2).value_or(0), seen[2].Rise(dropped).value_or(0)) << "triggered lower";
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+// A bit trigger picked as a user does: the trigger menu's advanced form, "Software Disable" ticked
+// and the menu left by Escape, level 1. Each software disable of the drive (its bridge
+// controller's write, as the Disable button sends it) brings a capture whose bit channel rises at
+// the horizontal location; an enable (the bit falling) brings none. In Normal every disable, in
+// Single the one after Run.
+TEST_F(HiResScopeCaptureTest, ABitTriggerCapturesEachSoftwareDisableAtTheLocation)
+{
+    constexpr std::int32_t kSoftwareDisable = 1082;
+    Open();
+    view->channelList()->AddChannel(kSoftwareDisable);
+    Pane& pane = *view->setupPane();
+    QMenu* advanced = pane.signalMenus().menu(true);
+    QMenu* basic = pane.signalMenus().menu(false);
+    guitest::WhenOpen(basic, [basic, advanced] {
+        guitest::WhenOpen(advanced, [advanced] {
+            guitest::ClickItem(*advanced, kSoftwareDisable);
+            for (int open = 0; open < 3 && QApplication::activePopupWidget() != nullptr; ++open)
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        });
+        guitest::ClickItem(*basic, SignalMenus::kAdvancedCommand);
+    });
+    FindControl<QPushButton>(&pane, Pane::IdTrigger1Source)->click();
+    ASSERT_EQ(settings.trigger.triggerSource1, kSoftwareDisable) << "one bit ticked is the source itself";
+    EXPECT_EQ(FindControl<QLabel>(&pane, Pane::IdTrigger1SlopeLabel)->text(), "TimeQual:");
+    guitest::Type(Edit(Pane::IdTrigger1Level), "1");
+    EXPECT_EQ(settings.triggerLevel1, 1.0);
+    guitest::Type(Edit(Pane::IdLocation), "30");
+    ASSERT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    // Velocity target and measured (4 bytes each) and the status word of the bit (2).
+    using motion::drivesim::ScopeRecorder;
+    const std::size_t samples =
+        (ScopeRecorder::kBlockSize - ScopeRecorder::kRecordsStart) / (ScopeRecorder::kRecordHeaderBytes + 10);
+    const auto bit = [this] {
+        std::vector<double> values;
+        int index = -1;
+        if (QCPGraph* series = Chart().findSeries(kSoftwareDisable, index); series != nullptr)
+            for (auto point = series->data()->constBegin(); point != series->data()->constEnd(); ++point)
+                values.push_back(point->value);
+        return values;
+    };
+    // The capture's bit channel: low, then high from the sample at the location on.
+    const auto expectRiseAtTheLocation = [&](const std::vector<double>& values, const char* mode) {
+        ASSERT_EQ(values.size(), samples) << mode;
+        const auto rise = static_cast<std::size_t>(
+            std::find_if(values.begin(), values.end(), [&](double v) { return v != values.front(); }) - values.begin());
+        EXPECT_NEAR(static_cast<double>(rise), 0.30 * static_cast<double>(samples), 1.0) << mode;
+        ASSERT_LT(rise, values.size()) << mode;
+        EXPECT_GT(values[rise], values.front()) << mode << ": the bit rises";
+        EXPECT_TRUE(std::all_of(values.begin() + static_cast<std::ptrdiff_t>(rise), values.end(), [&](double v) {
+            return v == values[rise];
+        })) << mode;
+    };
+    auto* bridge = jog->GetBridgeController();
+    // Enabled for longer than a capture lasts (200 samples at 100 usec), so that the samples
+    // before the trigger are all of the enabled drive.
+    const auto enable = [&] {
+        ASSERT_TRUE(bridge->SetEnable(true));
+        QTest::qWait(100);
+    };
+    const auto disableAndWait = [&](const char* mode) {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return DriveWaitsForTrigger(); }, 5000)) << mode;
+        ASSERT_TRUE(bridge->SetEnable(false));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !bit().empty(); }, 20000)) << mode;
+        expectRiseAtTheLocation(bit(), mode);
+    };
+
+    ASSERT_EQ(Combo(Pane::IdMode)->currentText(), "Normal");
+    enable();
+    disableAndWait("Normal");
+    const std::vector<double> first = bit();
+    // Enabled again: the bit falls, which is no trigger; the next disable is.
+    enable();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return DriveWaitsForTrigger(); }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(bit(), first) << "a capture on the enable";
+    disableAndWait("Normal, again");
+
+    guitest::Choose(Combo(Pane::IdMode), "Single");
+    enable();
+    auto* run = FindControl<QPushButton>(&pane, Pane::IdRunStop);
+    ASSERT_EQ(run->text(), "Run");
+    run->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bit().empty(); }, 5000));
+    disableAndWait("Single");
+    ASSERT_TRUE(QTest::qWaitFor([run] { return run->text() == "Run"; }, 5000));
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
 }
 

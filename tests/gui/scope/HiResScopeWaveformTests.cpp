@@ -277,13 +277,13 @@ TEST_F(HiResScopeWaveformFilesTest, ARecordedAndAnExportedCaptureReadBackInUnits
     choose(HiResScopeSetupPane::IdTimeDivision, "20 msec");
     const double autoPeriod = ScopeSettings::Instance().rateFactor() / 1000.0;
     // An Auto capture drawn with the wave in it: until the first arrives the chart may still hold
-    // the Roll trace, at Roll's sample period.
+    // the Roll trace, at Roll's sample period (a last Roll batch may come in after the chart was
+    // cleared), so the capture is the one drawn at Auto's period (the chart's time is in ms).
     const auto spacing = [](const std::vector<double>& keys) { return keys.size() > 1 ? keys[1] - keys[0] : 0.0; };
-    const double rollSpacing = spacing(Drawn(kVelocityTarget).first);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto [keys, values] = Drawn(kVelocityTarget);
-            return keys.size() > 100 && (rollSpacing == 0.0 || std::abs(spacing(keys) - rollSpacing) > 1e-9) &&
+            return keys.size() > 100 && std::abs(spacing(keys) - autoPeriod * 1000.0) < 1e-9 &&
                    std::ranges::any_of(values, [](double v) { return v > 0.0; }) &&
                    std::ranges::any_of(values, [](double v) { return v < 0.0; });
         },

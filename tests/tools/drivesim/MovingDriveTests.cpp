@@ -12,6 +12,7 @@
 #include "config/commands/JOVKalmirCommandSet.h"
 #include "drivesim/SimulatedDrive.h"
 #include "drivesim/SimulatorLog.h"
+#include "drivesim/motion/DigitalInputLevels.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "plugins/packet/SimulatedLink.h"
 
@@ -19,12 +20,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
 #include <numbers>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -510,8 +513,10 @@ TEST(MovingDrive, AcquisitionModuleRecordsACurrentStepForTheHost)
     EXPECT_EQ(status.GetSecondBufferStatus().Get(), 0);
 }
 
-// Both buffers of an immediate capture of two 16-bit signals, as the host reads them.
-std::vector<std::array<std::int16_t, 2>> CaptureTwoSignals(MovingLink& drive, std::array<int, 2> ids)
+// Both buffers of an immediate capture of two 16-bit signals, as the host reads them; `midway`, when
+// given, runs 5 ms into it.
+std::vector<std::array<std::int16_t, 2>> CaptureTwoSignals(MovingLink& drive, std::array<int, 2> ids,
+                                                           const std::function<void()>& midway = {})
 {
     namespace msg = host::Messages;
     namespace daq = host::DataAcquisition;
@@ -522,7 +527,14 @@ std::vector<std::array<std::int16_t, 2>> CaptureTwoSignals(MovingLink& drive, st
     drive.Send(table);
     msg::RW_AcquisitionModeConfig mode(daq::E_DataAqDecimationRate{0}, daq::E_DataAqOperationalMode{2});
     drive.Send(mode);
-    drive.Wait(milliseconds(30));  // two buffers of 275 samples at 20 kHz
+    // Two buffers of 275 samples at 20 kHz.
+    if (midway) {
+        drive.Wait(milliseconds(5));
+        midway();
+        drive.Wait(milliseconds(25));
+    } else {
+        drive.Wait(milliseconds(30));
+    }
     msg::RW_FileTransferCommand reset(msg::E_FileTransferAction::ResetFileTransferSystem,
                                       msg::E_FileTransferFileType::NoFile,
                                       msg::E_FileTransferTransferType::TransferSize16Words);
@@ -543,6 +555,45 @@ std::vector<std::array<std::int16_t, 2>> CaptureTwoSignals(MovingLink& drive, st
         }
     }
     return samples;
+}
+
+// The scope records the drive's status words as its objects report them: the processed digital
+// inputs (81) and the first system status word (193, "Software Disable" its bit 1) change in the
+// same sample, once the host has read the inputs that levels were put on (1 and 3) and enabled the
+// bridge by the amplifier control.
+TEST(MovingDrive, TheScopeRecordsTheStatusWordsAsTheDriveReportsThem)
+{
+    constexpr int kProcessedInputs = 81;
+    constexpr int kSystemStatus1 = 193;
+    constexpr std::int16_t kSoftwareDisable = 1 << 1;
+    SimulationSettings motion = BlockedMotor();
+    motion.inputLevels = std::make_shared<DigitalInputLevels>();
+    MovingLink drive(motion);
+    cfg::JOVKalmirCommandSet set(&drive.catalogue.Dictionary().Version());
+    cfg::CommandSet::Select control;
+    cfg::CommandSet::Select inputs;
+    ASSERT_TRUE(set.GetParameterSelect(19, 0, control));
+    ASSERT_TRUE(set.GetParameterSelect(22, 0, inputs));
+    const auto samples = CaptureTwoSignals(drive, {kProcessedInputs, kSystemStatus1}, [&] {
+        motion.inputLevels->Set(0x5);
+        EXPECT_EQ(drive.Read<std::uint16_t>(static_cast<std::uint16_t>(inputs.index),
+                                            static_cast<std::uint8_t>(inputs.subIndex)),
+                  0x5);
+        ASSERT_EQ(drive.Write<std::uint16_t>(static_cast<std::uint16_t>(control.index), 0,
+                                             static_cast<std::uint8_t>(control.subIndex)),
+                  0);
+    });
+    ASSERT_EQ(samples.size(), 550u);
+    const auto changed = static_cast<std::size_t>(
+        std::find_if(samples.begin(), samples.end(), [](const auto& sample) { return sample[0] != 0; }) -
+        samples.begin());
+    EXPECT_NEAR(static_cast<double>(changed), 100.0, 2.0) << "5 ms at 20 kHz";
+    ASSERT_LT(changed, samples.size());
+    EXPECT_EQ(samples[changed - 1][1] & kSoftwareDisable, kSoftwareDisable) << "disabled from the start";
+    EXPECT_EQ(samples[changed][0], 0x5);
+    EXPECT_EQ(samples[changed][1] & kSoftwareDisable, 0) << "enabled in the same sample";
+    EXPECT_EQ(samples.back()[0], 0x5);
+    EXPECT_EQ(samples.back()[1] & kSoftwareDisable, 0);
 }
 
 // A stepped sine from the test generator, recorded by the acquisition module:

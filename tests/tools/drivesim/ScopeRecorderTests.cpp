@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace jov::motion::drivesim {
@@ -115,6 +116,102 @@ TEST(ScopeRecorder, TriggerPutsItsPositionIntoTheBuffer)
     EXPECT_NEAR(bench.Sample(*block, 199, 0), 4096, 4);
     // Normal trigger: the next buffer waits for a trigger of its own.
     EXPECT_EQ(recorder.Runtime(), Runtime::WaitingForTrigger);
+}
+
+// A bit trigger as a host writes it (type 18, data match all): the bits' pattern in the first word
+// of the threshold, their mask in the second, a time qualifier and the marker 2 above them.
+ScopeRecorder::Trigger BitTrigger(std::uint8_t word, std::uint16_t mask, bool set)
+{
+    const std::uint64_t pattern = set ? mask : 0;
+    const std::uint64_t threshold = pattern | std::uint64_t{mask} << 16 | std::uint64_t{2} << 40;
+    return {18, word, static_cast<std::int64_t>(threshold)};
+}
+
+// The 16-bit samples of a block with two 2-byte signals: the first signal's, record by record.
+std::vector<std::uint16_t> FirstSamples(const std::vector<std::uint8_t>& block, int records)
+{
+    std::vector<std::uint16_t> samples;
+    for (int record = 0; record < records; ++record) {
+        const std::size_t at = ScopeRecorder::kRecordsStart + static_cast<std::size_t>(record) * (12 + 4) + 12;
+        samples.push_back(static_cast<std::uint16_t>(block[at] | block[at + 1] << 8));
+    }
+    return samples;
+}
+
+// A bit trigger on "Software Disable" (bit 1 of status word 193, the drive's event word 0) fires
+// where the bit takes the level asked for, at the trigger position, and not while it holds it
+// from the start: the word as the drive's status object reports it is recorded with the
+// current.
+TEST(ScopeRecorder, ABitTriggerFiresWhereItsStatusBitChangesToTheLevel)
+{
+    constexpr std::uint8_t kSystemStatus1 = 193;
+    constexpr std::uint16_t kSoftwareDisable = 1u << 1;
+    struct Case {
+        bool level;
+        std::uint16_t armed;  // the word when the capture starts, then the edge's other side
+    };
+    for (const Case& c : {Case{true, kSoftwareDisable}, Case{false, 0}}) {
+        Bench bench;
+        ScopeRecorder& recorder = bench.recorder;
+        ASSERT_TRUE(recorder.SetTraceTable({kSystemStatus1, kCurrentMeasured}));
+        EXPECT_EQ(recorder.RecordsPerBuffer(), 275);  // 4400 / (2 + 2 + 12)
+        ASSERT_TRUE(recorder.SetTrigger(0, BitTrigger(kSystemStatus1, kSoftwareDisable, c.level)));
+        ASSERT_TRUE(recorder.SetEventTrigger(static_cast<std::uint16_t>(64 << 7 | 1 << 2)));
+        ScopeSignals::StatusWords words;
+        const auto report = [&](std::uint16_t word) {
+            words.events[0] = word;
+            bench.signals.SetStatusWords(words);
+        };
+        report(c.armed);
+        ASSERT_TRUE(recorder.SetMode(3, 0));  // normal trigger, every cycle
+        bench.drive.Run(600);
+        EXPECT_EQ(recorder.Runtime(), Runtime::WaitingForTrigger) << "at the level from the start: no edge";
+        report(c.armed ^ kSoftwareDisable);
+        bench.drive.Run(100);
+        EXPECT_EQ(recorder.Runtime(), Runtime::WaitingForTrigger) << "away from the level";
+        report(c.armed);
+        bench.drive.Run(300);
+        const auto block = recorder.TakeFullBuffer();
+        ASSERT_TRUE(block) << "level " << c.level;
+        const std::vector<std::uint16_t> samples = FirstSamples(*block, 275);
+        const std::size_t edge = 275 * 64 / 256;
+        EXPECT_EQ(samples[edge - 1], c.armed ^ kSoftwareDisable) << "level " << c.level;
+        EXPECT_EQ(samples[edge], c.armed) << "level " << c.level;
+        EXPECT_EQ(samples.back(), c.armed);
+    }
+}
+
+// A fault's event is in its status word from the cycle the drive raises it: a trigger on "Over
+// Current" (bit 3 of word 191) catches the phase current that tripped it.
+TEST(ScopeRecorder, AFaultsEventBitFollowsTheDriveCycleByCycle)
+{
+    constexpr std::uint8_t kEventActiveDrive = 191;
+    constexpr std::uint16_t kOverCurrent = 1u << 3;
+    Bench bench;
+    ScopeRecorder& recorder = bench.recorder;
+    constexpr std::uint8_t kPhaseACurrent = 12;
+    ASSERT_TRUE(recorder.SetTraceTable({kEventActiveDrive, kPhaseACurrent}));
+    ASSERT_TRUE(recorder.SetTrigger(0, BitTrigger(kEventActiveDrive, kOverCurrent, true)));
+    ASSERT_TRUE(recorder.SetEventTrigger(static_cast<std::uint16_t>(128 << 7 | 1 << 2)));
+    ASSERT_TRUE(recorder.SetMode(4, 0));  // single trigger
+    bench.drive.Run(400);
+    ASSERT_EQ(recorder.Runtime(), Runtime::WaitingForTrigger);
+    // 27.7 V on the 1 ohm winding along phase A: more than 1.25 times the 20 A scale.
+    bench.drive.SetMode(CommandMode::Voltage);
+    bench.drive.SetVoltageVector(bench.settings.hardware.busVoltage / std::sqrt(3.0), 0);
+    bench.drive.Run(400);
+    ASSERT_EQ(bench.drive.PowerState().ErrorCode(), MotionSimulation::kOverCurrent);
+    const auto block = recorder.TakeFullBuffer();
+    ASSERT_TRUE(block);
+    const std::vector<std::uint16_t> samples = FirstSamples(*block, 275);
+    const std::size_t edge = 275 / 2;
+    EXPECT_EQ(samples[edge - 1], 0);
+    EXPECT_EQ(samples[edge], kOverCurrent);
+    EXPECT_EQ(samples.back(), kOverCurrent) << "held until a fault reset";
+    // The current was rising past the over-current level (25 A) when it tripped.
+    std::int16_t tripped = 0;
+    std::memcpy(&tripped, block->data() + ScopeRecorder::kRecordsStart + (edge - 1) * 16 + 14, 2);
+    EXPECT_GT(tripped, 16384);
 }
 
 TEST(ScopeRecorder, RefusesWhatTheDriveCannotRecord)

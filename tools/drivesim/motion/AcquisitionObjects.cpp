@@ -1,6 +1,10 @@
 #include "drivesim/motion/AcquisitionObjects.h"
 
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
+#include "drivesim/CatalogueDictionary.h"
 #include "drivesim/DriveError.h"
+#include "drivesim/motion/DriveEvents.h"
 #include "drivesim/motion/DriveMotion.h"
 
 #include <algorithm>
@@ -42,9 +46,9 @@ SimulationSettings SettingsOf(DriveMotion& motion)
 
 }  // namespace
 
-AcquisitionObjects::AcquisitionObjects(IObjectStore& next, DriveMotion& motion)
-    : ObjectStoreDecorator(next), motion_(motion), signals_(SettingsOf(motion)), recorder_(signals_),
-      follower_(motion, kFollowPeriod)
+AcquisitionObjects::AcquisitionObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion)
+    : ObjectStoreDecorator(next), dictionary_(dictionary), motion_(motion), signals_(SettingsOf(motion)),
+      recorder_(signals_), follower_(motion, kFollowPeriod)
 {}
 
 AcquisitionObjects::~AcquisitionObjects()
@@ -198,7 +202,44 @@ StoreResult AcquisitionObjects::WriteCommand(std::span<const std::uint8_t> data)
     return {};
 }
 
+void AcquisitionObjects::TakeStatusWords()
+{
+    namespace cfg = drive::config;
+    if (!motion_.With([this](MotionSimulation&) { return recorder_.UsesStatusWords(); }))
+        return;
+    // A read of the status object, as a host's, lets the stores below report into it first.
+    if (const auto status = dictionary_.Layout().AddressOfObject(cfg::kStatusState)) {
+        std::vector<std::uint8_t> ignored;
+        Next().Read(*status, ignored);
+    }
+    ScopeSignals::StatusWords words;
+    dictionary_.WithEditor([&words](cfg::CacheEditor& editor) {
+        for (std::size_t word = 0; word < words.events.size(); ++word)
+            editor.getValue<std::uint16_t>(cfg::kStatusState, kEventWordParameters[word], words.events[word]);
+        editor.getValue<std::uint16_t>(cfg::kDigitalInputState, 0, words.digitalInputs);
+        editor.getValue<std::uint16_t>(cfg::kDigitalOutputState, 0, words.digitalOutputs);
+        return true;
+    });
+    motion_.With([&](MotionSimulation&) { signals_.SetStatusWords(words); });
+}
+
 StoreResult AcquisitionObjects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
+{
+    const StoreResult result = ReadHere(address, value);
+    TakeStatusWords();
+    return result;
+}
+
+StoreResult AcquisitionObjects::Write(ObjectAddress address, std::span<const std::uint8_t> data)
+{
+    // Before as well: a capture the write starts begins from the words as they are.
+    TakeStatusWords();
+    const StoreResult result = WriteHere(address, data);
+    TakeStatusWords();
+    return result;
+}
+
+StoreResult AcquisitionObjects::ReadHere(ObjectAddress address, std::vector<std::uint8_t>& value)
 {
     if (address.index == kModule && SizeOf(address))
         return ReadModule(address.subIndex, value);
@@ -231,7 +272,7 @@ StoreResult AcquisitionObjects::Read(ObjectAddress address, std::vector<std::uin
     return Next().Read(address, value);
 }
 
-StoreResult AcquisitionObjects::Write(ObjectAddress address, std::span<const std::uint8_t> data)
+StoreResult AcquisitionObjects::WriteHere(ObjectAddress address, std::span<const std::uint8_t> data)
 {
     if (address.index == kModule && SizeOf(address)) {
         if (address.subIndex == 1)

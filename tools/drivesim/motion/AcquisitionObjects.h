@@ -12,6 +12,7 @@
 
 namespace jov::motion::drivesim {
 
+class CatalogueDictionary;
 class DriveMotion;
 
 // The drive's acquisition module as a host reaches it: its status and set-up
@@ -23,12 +24,17 @@ class DriveMotion;
 // cycle it records. File transfers of other files pass on to the store
 // behind.
 //
+// The drive's status words (its event words, its processed digital inputs and outputs) are
+// recorded as the drive's status objects report them, taken again after every request a host
+// makes while a capture needs them; the fault events in them follow the power state machine cycle
+// by cycle.
+//
 // While a capture runs on a real-time clock, the module's buffers fill in wall
 // time, as a real drive's do: a thread keeps the motion up with the clock
 // between the host's requests.
 class AcquisitionObjects : public ObjectStoreDecorator {
 public:
-    AcquisitionObjects(IObjectStore& next, DriveMotion& motion);
+    AcquisitionObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion);
     ~AcquisitionObjects() override;
     AcquisitionObjects(const AcquisitionObjects&) = delete;
     AcquisitionObjects& operator=(const AcquisitionObjects&) = delete;
@@ -42,10 +48,15 @@ private:
     StoreResult WriteModule(std::uint8_t subIndex, std::span<const std::uint8_t> data);
     StoreResult ReadModule(std::uint8_t subIndex, std::vector<std::uint8_t>& value);
     StoreResult WriteCommand(std::span<const std::uint8_t> data);
+    StoreResult ReadHere(ObjectAddress address, std::vector<std::uint8_t>& value);
+    StoreResult WriteHere(ObjectAddress address, std::span<const std::uint8_t> data);
+    // Takes the status words as the drive's objects report them now, when the set-up needs them.
+    void TakeStatusWords();
     // Samples the drive's cycles only while a capture runs, so an idle drive
     // catches up at once; keeps up with the clock while it runs.
     void FollowCapture();
 
+    CatalogueDictionary& dictionary_;
     DriveMotion& motion_;
     ScopeSignals signals_;
     ScopeRecorder recorder_;

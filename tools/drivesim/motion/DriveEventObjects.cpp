@@ -3,6 +3,7 @@
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ObjectIds.h"
 #include "drivesim/CatalogueDictionary.h"
+#include "drivesim/motion/DriveEvents.h"
 #include "drivesim/motion/DriveMotion.h"
 #include "drivesim/motion/FaultLogObjects.h"
 
@@ -16,8 +17,6 @@ namespace {
 namespace cfg = drive::config;
 
 constexpr int kEventHistoryObject = 39;
-// The parameter of event word w (events 16w to 16w + 15) in the status and history objects.
-constexpr std::array<int, 7> kEventWordParameters{3, 4, 5, 2, 1, 0, 6};
 constexpr int kRunTimeMilliseconds = 0;
 
 struct DriveFaultEvent {
@@ -28,10 +27,9 @@ struct DriveFaultEvent {
 };
 
 constexpr std::array<DriveFaultEvent, 3> kDriveFaultEvents{{
-    {MotionSimulation::kOverCurrent, DriveEventObjects::kOverCurrentEvent, 4, DriveEventObjects::kOverCurrentFault},
-    {MotionSimulation::kFollowingError, DriveEventObjects::kFollowingErrorEvent, 37, 0},
-    {MotionSimulation::kParameterError, DriveEventObjects::kParameterFaultEvent, 8,
-     DriveEventObjects::kParameterRestoreFault},
+    {MotionSimulation::kOverCurrent, kOverCurrentEvent, 4, DriveEventObjects::kOverCurrentFault},
+    {MotionSimulation::kFollowingError, kFollowingErrorEvent, 37, 0},
+    {MotionSimulation::kParameterError, kParameterFaultEvent, 8, DriveEventObjects::kParameterRestoreFault},
 }};
 
 void SetFaultEventBit(cfg::CacheEditor& editor, int object, int event, bool active)

@@ -24,9 +24,6 @@ class FaultLogObjects;
 // memory gave them).
 class DriveEventObjects : public ObjectStoreDecorator {
 public:
-    static constexpr int kOverCurrentEvent = 67;
-    static constexpr int kFollowingErrorEvent = 23;
-    static constexpr int kParameterFaultEvent = 48;
     // Bits of the fault log's status word.
     static constexpr std::uint16_t kOverCurrentFault = 1u << 3;
     static constexpr std::uint16_t kParameterRestoreFault = 1u << 8;

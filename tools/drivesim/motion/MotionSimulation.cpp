@@ -412,6 +412,7 @@ void MotionSimulation::Step()
         signals_.fieldCommand = false;
     }
     signals_.time = Time();
+    signals_.faultCode = power_.ErrorCode();
     if (sampler_)
         sampler_(signals_);
     if (traceSampler_)

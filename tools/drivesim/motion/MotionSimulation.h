@@ -58,6 +58,8 @@ struct DriveSignals {
     // The commutation commander drives the motor: its current loop runs on
     // the commander's field axis (idTarget, id and vd in its frame).
     bool fieldCommand = false;
+    // The error code of the fault the power state machine holds (0: none).
+    std::uint16_t faultCode = 0;
 };
 
 // A drive with a motor, cycle by cycle: sensors are sampled, the loops the

@@ -28,10 +28,11 @@ MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settin
       native_(faultLog_, drive.Dictionary(), motion_, log), supervisors_(native_, drive.Dictionary(), motion_),
       phaseDetection_(supervisors_, drive.Dictionary(), motion_), preset_(phaseDetection_, drive.Dictionary(), motion_),
       encoderMemory_(preset_, drive.Dictionary(), motion_), commutation_(encoderMemory_, drive.Dictionary(), motion_),
-      generator_(commutation_, motion_), commander_(generator_, motion_), acquisition_(commander_, motion_),
-      trace_(acquisition_, drive.Dictionary(), motion_), cia402_(trace_, motion_),
-      script_(cia402_, drive.Dictionary(), &drive.Flash()), engine_(script_, drive.Dictionary(), motion_, script_),
-      pvt_(engine_, drive.Dictionary(), motion_), inputs_(pvt_, drive.Dictionary(), motion_, settings.inputLevels),
+      generator_(commutation_, motion_), commander_(generator_, motion_),
+      acquisition_(commander_, drive.Dictionary(), motion_), trace_(acquisition_, drive.Dictionary(), motion_),
+      cia402_(trace_, motion_), script_(cia402_, drive.Dictionary(), &drive.Flash()),
+      engine_(script_, drive.Dictionary(), motion_, script_), pvt_(engine_, drive.Dictionary(), motion_),
+      inputs_(pvt_, drive.Dictionary(), motion_, settings.inputLevels),
       events_(inputs_, drive.Dictionary(), motion_, faultLog_)
 {
     // The drive has just started: the log's next entry says so.

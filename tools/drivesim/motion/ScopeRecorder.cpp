@@ -188,9 +188,16 @@ bool ScopeRecorder::Fires(int number, const DriveSignals& signals)
     const std::optional<std::int64_t> previous = lastTriggerValue_[number];
     lastTriggerValue_[number] = value;
     const std::int64_t threshold = trigger.threshold;
+    // The bit types take the threshold's low word as the bits' pattern and the word above it as
+    // the mask of the bits they look at; the bytes above those (the host's time qualifier) do not
+    // change what they compare.
+    const auto pattern = static_cast<std::uint64_t>(threshold) & 0xFFFF;
+    const auto mask = (static_cast<std::uint64_t>(threshold) >> 16) & 0xFFFF;
     const auto bits = static_cast<std::uint64_t>(value);
-    const auto mask = static_cast<std::uint64_t>(threshold);
     const auto before = static_cast<std::uint64_t>(previous.value_or(value));
+    // A data match fires when it begins: a word that already matched when the capture was armed
+    // fires only once it has stopped matching and matches again, as an edge of its bits does.
+    const auto begins = [&](auto matches) { return previous && !matches(before) && matches(bits); };
     switch (trigger.type) {
         case RisingThrough:
         case RisingToAndThrough: return previous && *previous < threshold && value >= threshold;
@@ -208,11 +215,22 @@ bool ScopeRecorder::Fires(int number, const DriveSignals& signals)
         case FallingEdgeAny:
         case FallingEdgeOnly: return (before & ~bits & mask) != 0;
         case DataChange: return previous && *previous != value;
-        case DataMatchAll: return (bits & mask) == mask;
-        case DataMatchNone: return (bits & mask) == 0;
-        case DataMatchSome: return (bits & mask) != 0;
+        case DataMatchAll: return begins([&](std::uint64_t word) { return ((word ^ pattern) & mask) == 0; });
+        case DataMatchNone: return begins([&](std::uint64_t word) { return ((word ^ pattern) & mask) == mask; });
+        case DataMatchSome:
+            return begins([&](std::uint64_t word) { return mask != 0 && ((~(word ^ pattern)) & mask) != 0; });
         default: return false;
     }
+}
+
+bool ScopeRecorder::UsesStatusWords() const
+{
+    const bool traced =
+        std::any_of(traceIds_.begin(), traceIds_.end(), [](std::uint8_t id) { return ScopeSignals::IsStatusWord(id); });
+    const bool triggered = std::any_of(triggers_.begin(), triggers_.end(), [](const Trigger& trigger) {
+        return trigger.type != NoTrigger && ScopeSignals::IsStatusWord(trigger.signal);
+    });
+    return traced || triggered;
 }
 
 bool ScopeRecorder::Triggered(const DriveSignals& signals)

@@ -60,6 +60,8 @@ public:
     std::uint16_t StatusWord() const;
     RuntimeMode Runtime() const { return runtime_; }
     bool IsSampling() const { return runtime_ >= RuntimeMode::Armed && runtime_ <= RuntimeMode::PostCapture; }
+    // Whether the recorded signals or a trigger in use take a status word.
+    bool UsesStatusWords() const;
 
     // One drive cycle.
     void Cycle(const DriveSignals& signals);

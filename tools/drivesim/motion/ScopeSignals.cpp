@@ -1,5 +1,8 @@
 #include "drivesim/motion/ScopeSignals.h"
 
+#include "drivesim/motion/DriveEvents.h"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -34,9 +37,44 @@ enum Id : int {
     PositionTarget = 55,
     PositionMeasured = 58,
     PositionError = 59,
+    ProcessedDigitalInput = 81,
+    ProcessedDigitalOutput = 83,
     BusVoltage = 104,
     ChirpGeneratorOutput = 164,
+    EventActiveDrive = 191,
+    EventActiveSystem = 192,
+    SystemStatus1 = 193,
+    SystemStatus2 = 194,
+    SystemStatus3 = 195,
+    AlgorithmStatus = 196,
+    PvtStatus = 200,
 };
+
+// The event word each status word of the scope is, and the bits of it the word carries: the drive
+// faults (events 64 to 79), the system faults (48 to 63), the three system status words (0 to 15,
+// 16 to 31, 32 to 47), the algorithm status (96 to 111: bit 0 the reference frame is valid), and
+// the PVT buffer's events (32 to 37) in the PVT status word.
+struct EventWordOf {
+    int id;
+    int word;
+    std::uint16_t bits;
+};
+constexpr std::array<EventWordOf, 7> kEventWords{{
+    {EventActiveDrive, 4, 0xFFFF},
+    {EventActiveSystem, 3, 0xFFFF},
+    {SystemStatus1, 0, 0xFFFF},
+    {SystemStatus2, 1, 0xFFFF},
+    {SystemStatus3, 2, 0xFFFF},
+    {AlgorithmStatus, 6, 0xFFFF},
+    {PvtStatus, 2, 0x003F},
+}};
+
+const EventWordOf* EventWordFor(int id)
+{
+    const auto* found =
+        std::find_if(kEventWords.begin(), kEventWords.end(), [id](const EventWordOf& entry) { return entry.id == id; });
+    return found == kEventWords.end() ? nullptr : found;
+}
 
 template <typename T>
 std::int64_t Saturated(double value)
@@ -85,7 +123,16 @@ std::optional<int> ScopeSignals::SampleSize(int id)
         case Loop2CurrentMeasured:
         case Loop2VoltageOutput:
         case BusVoltage:
-        case ChirpGeneratorOutput: return 2;
+        case ChirpGeneratorOutput:
+        case ProcessedDigitalInput:
+        case ProcessedDigitalOutput:
+        case EventActiveDrive:
+        case EventActiveSystem:
+        case SystemStatus1:
+        case SystemStatus2:
+        case SystemStatus3:
+        case AlgorithmStatus:
+        case PvtStatus: return 2;
         case CumulativeCommutationPosition:
         case CapturedCommutationPosition:
         case CurrentTarget:
@@ -103,7 +150,12 @@ std::optional<int> ScopeSignals::SampleSize(int id)
 
 bool ScopeSignals::IsSigned(int id)
 {
-    return id != HallState && id != RotorAngle;
+    return id != HallState && id != RotorAngle && !IsStatusWord(id);
+}
+
+bool ScopeSignals::IsStatusWord(int id)
+{
+    return id == ProcessedDigitalInput || id == ProcessedDigitalOutput || EventWordFor(id) != nullptr;
 }
 
 std::int64_t ScopeSignals::Raw(int id, const DriveSignals& s) const
@@ -146,8 +198,15 @@ std::int64_t ScopeSignals::Raw(int id, const DriveSignals& s) const
         case PositionError: return Saturated<std::int32_t>(s.positionTarget - static_cast<double>(s.position));
         case BusVoltage: return Fraction16(s.busVoltage / busVoltageScale_);
         case ChirpGeneratorOutput: return Fraction16(s.testOutput);
-        default: return 0;
+        case ProcessedDigitalInput: return status_.digitalInputs;
+        case ProcessedDigitalOutput: return status_.digitalOutputs;
+        default: break;
     }
+    if (const EventWordOf* event = EventWordFor(id); event != nullptr) {
+        const auto word = static_cast<std::size_t>(event->word);
+        return EventWordAt(event->word, status_.events[word], s.faultCode) & event->bits;
+    }
+    return 0;
 }
 
 }  // namespace jov::motion::drivesim
