@@ -11,6 +11,7 @@
 #include "app/frame/CInhibitActionDialog.h"
 #include "app/frame/CStatus.h"
 #include "app/frame/CSystemBrowser.h"
+#include "app/frame/DriveCommandRunner.h"
 #include "app/frame/DriveCommands.h"
 #include "app/frame/DriveStatusBar.h"
 #include "app/frame/GlobalHotKey.h"
@@ -25,6 +26,7 @@
 #include "app/MotorDbFileLocDlg.h"
 #include "app/ShellServices.h"
 #include "config/support/DebugLog.h"
+#include "control/commanders/MotionEngineCommander.h"
 #include "control/resources/HostResources.h"
 #include "framework/BackgroundWork.h"
 #include "framework/CJOVApp.h"
@@ -67,6 +69,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace jov::setup::qor {
@@ -75,6 +79,47 @@ namespace cmd = jov::mfcext::mvc::cmd;
 namespace form = jov::mfcext::mvc::form;
 
 namespace {
+
+// The lane a drive command runs in: a stop and a disable have their own.
+DriveCommandRunner::Lane LaneOf(int commandId)
+{
+    switch (commandId) {
+        case cmd::StopMotion: return DriveCommandRunner::StopLane;
+        case cmd::DisableDrive:
+        case kEmergencyDisable: return DriveCommandRunner::DisableLane;
+        default: return DriveCommandRunner::OtherLane;
+    }
+}
+
+// A drive command as a message names it (the menu's text may carry the hot key's).
+QString DriveCommandName(int commandId)
+{
+    switch (commandId) {
+        case cmd::EnableDrive: return QStringLiteral("Enable Drive");
+        case cmd::DisableDrive:
+        case kEmergencyDisable: return QStringLiteral("Disable Drive");
+        case cmd::StopMotion: return QStringLiteral("Stop Motion");
+        case cmd::MotionReady: return QStringLiteral("Motion Ready");
+        case cmd::SwitchConfigurations: return QStringLiteral("Switch Configurations");
+        case cmd::SwitchGains: return QStringLiteral("Switch Gains");
+        default: return QStringLiteral("Run");
+    }
+}
+
+bool RunsOffThisThread(int commandId)
+{
+    switch (commandId) {
+        case cmd::EnableDrive:
+        case cmd::DisableDrive:
+        case cmd::StopMotion:
+        case cmd::MotionReady:
+        case cmd::SwitchConfigurations:
+        case cmd::SwitchGains:
+        case cmd::MotionEngineRun:
+        case kEmergencyDisable: return true;
+        default: return false;
+    }
+}
 
 // Esc in an open pop-up (a list, a menu) closes the pop-up. Qt would then also run the main
 // window's Esc shortcut, the emergency disable, on the same key once the pop-up has closed: the
@@ -310,7 +355,8 @@ private:
 };
 
 CMainFrame::CMainFrame(jov::mfcext::mvc::CJOVApp& app, IMainFrameHost& host)
-    : app_(app), host_(host), follower_(std::make_unique<SessionFollower>(*this))
+    : app_(app), host_(host), follower_(std::make_unique<SessionFollower>(*this)),
+      commands_(std::make_unique<DriveCommandRunner>())
 {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(ProgramIcon(app.GetAppConfig().MainIconFile()));
@@ -349,6 +395,9 @@ CMainFrame::CMainFrame(jov::mfcext::mvc::CJOVApp& app, IMainFrameHost& host)
 
 CMainFrame::~CMainFrame()
 {
+    // A drive command or a read still out uses the session.
+    commands_->Finish();
+    lostRead_.Wait();
     // The panes go after this part of the frame: their signals must not reach it any more.
     for (QDockWidget* pane : std::as_const(panes_)) {
         pane->disconnect(this);
@@ -1015,10 +1064,12 @@ void CMainFrame::UpdateCommandStates()
     actions_[cmd::AutoApply]->setChecked(app_.IsAutoApply());
 
     // The drive commands follow the drive and the access the user chose.
+    // One still on its way is not offered again until it lands.
     const DriveFacts facts = CurrentDriveFacts();
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
         if (const auto state = DriveCommandState(it.key(), facts)) {
-            it.value()->setEnabled(state->enabled);
+            const bool out = RunsOffThisThread(it.key()) && commands_->IsOut(LaneOf(it.key()));
+            it.value()->setEnabled(state->enabled && !out);
             if (it.value()->isCheckable()) {
                 it.value()->setChecked(state->checked);
             }
@@ -1201,11 +1252,18 @@ void CMainFrame::ApplyTheme(int themeCommand)
 void CMainFrame::StopMonitoring()
 {
     statusPanes_->StopMonitoring();
+    lostRead_.Wait();
+    commands_->Finish();
+    UpdateCommandStates();
 }
 
 jov::mfcext::mvc::PendingRead CMainFrame::ReleaseDrive()
 {
-    return statusPanes_->ReleaseDrive();
+    // A drive command still out reaches the drive before the work that takes it.
+    lostRead_.Wait();
+    jov::mfcext::mvc::PendingRead pending = commands_->Release(statusPanes_->ReleaseDrive());
+    UpdateCommandStates();
+    return pending;
 }
 
 void CMainFrame::Monitor(bool on)
@@ -1267,30 +1325,80 @@ void CMainFrame::RunDriveCommand(int commandId)
     if (const auto state = DriveCommandState(commandId, CurrentDriveFacts()); !state || !state->enabled) {
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    StartDriveCommand(commandId, *session);
+}
+
+bool CMainFrame::StartDriveCommand(int commandId, jov::mfcext::mvc::DriveSession& session)
+{
+    namespace commands = drive_commands;
+    const DriveCommandRunner::Lane lane = LaneOf(commandId);
+    // A second press while the first is on its way adds nothing.
+    if (commands_->IsOut(lane)) {
+        return false;
+    }
+    // What a command needs of the drive model or its subscribers is taken here, on the model's
+    // thread; the worker only exchanges with the drive.
+    DriveCommandRunner::Work work;
+    auto switchedOn = std::make_shared<bool>(true);
     switch (commandId) {
-        case cmd::EnableDrive: drive_commands::Enable(*session); break;
+        case cmd::EnableDrive:
+            work = [&session, mode = commands::ConfiguredMode(session)] { return commands::Enable(session, mode); };
+            break;
         case cmd::DisableDrive:
-        case kEmergencyDisable: drive_commands::Disable(*session); break;
-        case cmd::StopMotion: drive_commands::SetStop(*session, true); break;
-        case cmd::MotionReady: drive_commands::SetStop(*session, false); break;
-        case cmd::SwitchGains: drive_commands::SwitchGains(*session); break;
-        case cmd::SwitchConfigurations: drive_commands::SwitchConfigurations(*session); break;
-        case cmd::MotionEngineRun: {
-            bool on = true;
-            if (!drive_commands::SwitchMotionEngine(*session, on)) {
-                QApplication::restoreOverrideCursor();
-                app_.DoMessageBox(on ? tr("Could not switch the motion engine on.")
-                                     : tr("Could not switch the motion engine off. It may still be executing a move."),
-                                  QMessageBox::Ok, QMessageBox::Warning);
-                QApplication::setOverrideCursor(Qt::WaitCursor);
+        case kEmergencyDisable: work = [&session] { return commands::Disable(session); }; break;
+        case cmd::StopMotion: work = [&session] { return commands::SetStop(session, true); }; break;
+        case cmd::MotionReady: work = [&session] { return commands::SetStop(session, false); }; break;
+        case cmd::SwitchGains: work = [&session] { return commands::SwitchGains(session); }; break;
+        case cmd::SwitchConfigurations: {
+            const std::optional<bool> canSwitch = commands::PrepareConfigurationSwitch(session);
+            if (!canSwitch) {
+                return false;  // a form refused, and said why
             }
+            work = [&session, canSwitch = *canSwitch] { return commands::SwitchConfigurations(session, canSwitch); };
             break;
         }
-        default: break;
+        case cmd::MotionEngineRun: {
+            jov::motion::host::control::MotionEngineCommander* engine = session.GetMotionEngineCommander();
+            if (engine != nullptr) {
+                engine->TakeModel();
+            }
+            work = [engine, switchedOn] { return commands::SwitchMotionEngine(engine, *switchedOn); };
+            break;
+        }
+        default: return false;
     }
-    QApplication::restoreOverrideCursor();
-    UpdateDriveStatus();
+    const bool started = commands_->Start(lane, std::move(work), [this, commandId, switchedOn](bool done) {
+        DriveCommandLanded(commandId, done, *switchedOn);
+    });
+    UpdateCommandStates();
+    return started;
+}
+
+void CMainFrame::DriveCommandLanded(int commandId, bool done, bool switchedOn)
+{
+    UpdateCommandStates();
+    jov::mfcext::mvc::DriveSession* session = GetSession();
+    if (session != nullptr && session->IsConnected()) {
+        statusPanes_->PollNow();
+    }
+    if (done) {
+        return;
+    }
+    QString text;
+    if (commandId == cmd::MotionEngineRun) {
+        text = switchedOn ? tr("Could not switch the motion engine on.")
+                          : tr("Could not switch the motion engine off. It may still be executing a move.");
+    } else if (session == nullptr || !session->IsConnected()) {
+        // The failed exchange has disconnected and said so; this says what it means for the command.
+        text = tr("\"%1\" did not reach the drive: the connection to the drive was lost.")
+                   .arg(DriveCommandName(commandId));
+        if (LaneOf(commandId) != DriveCommandRunner::OtherLane) {
+            text += tr("\nThe motor may still be moving: stop it at the machine.");
+        }
+    } else {
+        text = tr("The drive did not take \"%1\".").arg(DriveCommandName(commandId));
+    }
+    app_.DoMessageBox(text, QMessageBox::Ok, QMessageBox::Warning);
 }
 
 void CMainFrame::OnHotKey()
@@ -1303,12 +1411,8 @@ void CMainFrame::OnHotKey()
     if (session == nullptr || !session->IsConnected()) {
         return;
     }
-    if (hotKey_->Action() == GlobalHotKey::SoftwareStop) {
-        drive_commands::SetStop(*session, true);
-    } else {
-        drive_commands::Disable(*session);
-    }
-    UpdateDriveStatus();
+    StartDriveCommand(hotKey_->Action() == GlobalHotKey::SoftwareStop ? int(cmd::StopMotion) : int(kEmergencyDisable),
+                      *session);
 }
 
 void CMainFrame::ResetWindowLayout()
@@ -1329,7 +1433,10 @@ bool CMainFrame::event(QEvent* event)
 
 void CMainFrame::ShowDisconnected()
 {
-    statusPanes_->StopMonitoring();
+    // A drive lost while a drive command or another window's read was out: the status read still
+    // out may wait for the drive to its time-out, and is waited for before the session changes,
+    // not here.
+    lostRead_ = statusPanes_->ReleaseDrive();
     statusPanes_->ShowNotConnected();
     driveStatus_->StopMonitoring();
     caption_->Refresh(GetSession());
@@ -1338,8 +1445,10 @@ void CMainFrame::ShowDisconnected()
 
 void CMainFrame::OnSessionChanged()
 {
-    // A status read still out belongs to the session the frame leaves.
+    // A status read or a drive command still out belongs to the session the frame leaves.
     statusPanes_->FinishRead();
+    lostRead_.Wait();
+    commands_->Finish();
     if (GetSession() != nullptr) {
         jov::mfcext::mvc::SessionManager::Instance().RegisterTracker(follower_.get());
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/CJOVMainFrame.h"
+#include "framework/PendingRead.h"
 
 #include <QHash>
 #include <QPalette>
@@ -27,6 +28,7 @@ class CFaultLogActivityForm;
 class CFaultLogCounterForm;
 class CStatus;
 class CSystemBrowser;
+class DriveCommandRunner;
 class DriveStatusBar;
 class GlobalHotKey;
 struct DriveFacts;
@@ -98,8 +100,11 @@ public:
     // The property by which a window that is no form names its help topic (an int), for the help
     // pane that follows the focus and for F1.
     static constexpr const char* kHelpTopicProperty = "helpTopic";
-    // One drive-status poll now (also after every drive command).
+    // One drive-status poll now, on this thread.
     void UpdateDriveStatus();
+    // The drive commands of the Drive menu, the toolbar, Esc and the hot key, which run off this
+    // thread: a drive that answers slowly never stands the window still.
+    DriveCommandRunner& DriveCommands() const { return *commands_; }
     // The disable hot key: disables (or stops) this program's connected drive, whatever the panes
     // last showed.
     void OnHotKey();
@@ -134,6 +139,10 @@ private:
     void ToggleFaultLogPane(int paneId);
     void CreateDriveStatus();
     void RunDriveCommand(int commandId);
+    // Starts a drive command off this thread (false: one like it is still out, or the command
+    // was refused before anything was sent, and the user has been told).
+    bool StartDriveCommand(int commandId, jov::mfcext::mvc::DriveSession& session);
+    void DriveCommandLanded(int commandId, bool done, bool switchedOn);
     // While a long drive operation runs: the command is run again later; true when deferred.
     bool DeferWhileBusy(const std::function<void()>& command);
     DriveFacts CurrentDriveFacts() const;
@@ -168,6 +177,10 @@ private:
     int theme_ = 0;
     QString defaultStyle_;
     QPalette defaultPalette_;
+    // The status read still out when the drive was lost (ShowDisconnected).
+    jov::mfcext::mvc::PendingRead lostRead_;
+    // Last, so that it goes first: a command still out lands on the frame.
+    std::unique_ptr<DriveCommandRunner> commands_;
 };
 
 }  // namespace jov::setup::qor

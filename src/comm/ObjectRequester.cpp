@@ -14,6 +14,7 @@
 #include <exception>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace jov::motion::host::comm {
 
@@ -221,10 +222,31 @@ bool ObjectRequester::SubmitAll(const std::vector<PreparedRequest>& requests)
     return allQueued;
 }
 
+namespace {
+
+// Set on a thread while an ObjectRequester::Urgent lives there.
+thread_local bool urgentThread = false;
+
+}  // namespace
+
+ObjectRequester::Urgent::Urgent() : previous_(std::exchange(urgentThread, true))
+{}
+
+ObjectRequester::Urgent::~Urgent()
+{
+    urgentThread = previous_;
+}
+
 bool ObjectRequester::RunOnCaller(const std::vector<PreparedRequest>& requests)
 {
     if (link_.worker == nullptr)
         return SubmitAll(requests);
+    if (urgentThread) {
+        bool allQueued = true;
+        for (const PreparedRequest& prepared : requests)
+            allQueued = link_.worker->EnqueueUrgent(prepared.request) && allQueued;
+        return allQueued;
+    }
     std::vector<std::shared_ptr<SDORequest>> batch;
     batch.reserve(requests.size());
     for (const PreparedRequest& prepared : requests)
@@ -242,6 +264,8 @@ void ObjectRequester::RunAndWait(const std::shared_ptr<SDORequest>& request)
 {
     if (link_.worker == nullptr)
         request->CompleteWith(status_class::LineFailure);
+    else if (urgentThread)
+        link_.worker->EnqueueUrgent(request);
     else
         link_.worker->RunOnCaller(std::span(&request, 1));
     request->Wait();

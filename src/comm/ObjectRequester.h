@@ -39,6 +39,21 @@ public:
     static constexpr int kFileTransferObjectId = 132;
     static constexpr std::chrono::milliseconds kDefaultParameterFileTimeLimit{30000};
 
+    // While one lives on a thread, every access that thread waits for is urgent on the link
+    // (RequestWorker::EnqueueUrgent): it goes right after the request on the line, ahead of the
+    // requests, polls and caller runs queued meanwhile, so that a stop or a disable never waits
+    // behind a poll of a drive that answers slowly. One thread's accesses keep their order.
+    class Urgent {
+    public:
+        Urgent();
+        ~Urgent();
+        Urgent(const Urgent&) = delete;
+        Urgent& operator=(const Urgent&) = delete;
+
+    private:
+        bool previous_;
+    };
+
     ObjectRequester(IRequesterResources* resources, DriveController* driveKey, int linkIndex,
                     std::unique_ptr<ISDOErrorPolicy> errorPolicy);
     ObjectRequester(const ObjectRequester& other);

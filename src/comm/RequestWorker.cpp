@@ -69,6 +69,11 @@ bool RequestWorker::EnqueuePriority(std::shared_ptr<SDORequest> request)
     return Queue(priorityQueue_, std::move(request));
 }
 
+bool RequestWorker::EnqueueUrgent(std::shared_ptr<SDORequest> request)
+{
+    return Queue(urgentQueue_, std::move(request));
+}
+
 bool RequestWorker::Enqueue(std::span<const std::shared_ptr<SDORequest>> requests)
 {
     {
@@ -113,7 +118,8 @@ bool RequestWorker::RunOnCaller(std::span<const std::shared_ptr<SDORequest>> req
     bool idle = false;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        idle = running_ && !held_ && !executing_ && !callerRuns_ && normalQueue_.empty() && priorityQueue_.empty();
+        idle = running_ && !held_ && !executing_ && !callerRuns_ && normalQueue_.empty() && priorityQueue_.empty() &&
+               urgentQueue_.empty();
         if (idle)
             callerRuns_ = true;
     }
@@ -122,6 +128,7 @@ bool RequestWorker::RunOnCaller(std::span<const std::shared_ptr<SDORequest>> req
     for (const std::shared_ptr<SDORequest>& request : requests) {
         if (request == nullptr)
             continue;
+        RunUrgent(true);
         ICommInterface* channel = nullptr;
         bool stopped = false;
         {
@@ -138,7 +145,7 @@ bool RequestWorker::RunOnCaller(std::span<const std::shared_ptr<SDORequest>> req
     {
         std::lock_guard<std::mutex> guard(lock_);
         callerRuns_ = false;
-        queuedMeanwhile = !normalQueue_.empty() || !priorityQueue_.empty() || !polls_.empty();
+        queuedMeanwhile = !normalQueue_.empty() || !priorityQueue_.empty() || !urgentQueue_.empty() || !polls_.empty();
     }
     // Stop or SetChannel may wait for the caller; the worker is woken only for
     // requests or polls queued meanwhile, so an idle worker sleeps through the caller's run.
@@ -201,7 +208,7 @@ bool RequestWorker::HasWork(Clock::time_point now) const
         return true;
     if (held_)
         return false;
-    return !normalQueue_.empty() ||
+    return !urgentQueue_.empty() || !normalQueue_.empty() ||
            std::any_of(polls_.begin(), polls_.end(), [now](const Poll& poll) { return poll.due <= now; });
 }
 
@@ -240,7 +247,9 @@ void RequestWorker::ProcessQueues()
     // The hold is not looked at again until the normal queue is empty. Polls
     // that fall due meanwhile go before the next request.
     for (;;) {
+        RunUrgent(false);
         RunDuePolls();
+        RunUrgent(false);
         std::shared_ptr<SDORequest> request = TakeFront(normalQueue_);
         if (request == nullptr)
             break;
@@ -299,6 +308,31 @@ std::shared_ptr<SDORequest> RequestWorker::TakeFront(std::deque<std::shared_ptr<
     return front;
 }
 
+void RequestWorker::RunUrgent(bool onCaller)
+{
+    for (;;) {
+        std::shared_ptr<SDORequest> request;
+        ICommInterface* channel = nullptr;
+        bool stopped = false;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            // The worker leaves them to a caller running its requests, which runs them itself.
+            if (urgentQueue_.empty() || (!onCaller && callerRuns_))
+                return;
+            request = std::move(urgentQueue_.front());
+            urgentQueue_.pop_front();
+            if (!onCaller)
+                executing_ = true;
+            channel = channel_;
+            stopped = onCaller && !running_;
+        }
+        if (stopped)
+            request->CompleteWith(status_class::LineFailure);
+        else
+            Execute(*request, channel);
+    }
+}
+
 ICommInterface* RequestWorker::Channel() const
 {
     std::lock_guard<std::mutex> guard(lock_);
@@ -339,11 +373,13 @@ void RequestWorker::FailPending()
 {
     std::deque<std::shared_ptr<SDORequest>> normal;
     std::deque<std::shared_ptr<SDORequest>> priority;
+    std::deque<std::shared_ptr<SDORequest>> urgent;
     std::vector<Poll> polls;
     {
         std::lock_guard<std::mutex> guard(lock_);
         normal.swap(normalQueue_);
         priority.swap(priorityQueue_);
+        urgent.swap(urgentQueue_);
         polls.swap(polls_);
     }
     for (const Poll& poll : polls)
@@ -352,6 +388,8 @@ void RequestWorker::FailPending()
     for (const std::shared_ptr<SDORequest>& request : normal)
         request->CompleteWith(status_class::LineFailure);
     for (const std::shared_ptr<SDORequest>& request : priority)
+        request->CompleteWith(status_class::LineFailure);
+    for (const std::shared_ptr<SDORequest>& request : urgent)
         request->CompleteWith(status_class::LineFailure);
 }
 

@@ -29,6 +29,12 @@ class ICommInterface;
 // queue: the worker runs it when due, before the next request of the normal
 // queue, and serves the other queues meanwhile.
 //
+// An urgent request (EnqueueUrgent: a stop, a disable) goes before the next
+// request of the normal queue, the next poll run and the next request a caller
+// runs itself (RunOnCaller): it waits only for the request on the line, never
+// for the rest of a drain, a batch or a caller's run. While held, urgent
+// requests wait like normal ones.
+//
 // Every request handed over is completed exactly once: executed, or failed
 // with status 1 (line failure) when the worker does not run or stops before
 // reaching it, so no waiter is ever left behind.
@@ -60,6 +66,7 @@ public:
     // request has been completed with status 1 already.
     bool Enqueue(std::shared_ptr<SDORequest> request);
     bool EnqueuePriority(std::shared_ptr<SDORequest> request);
+    bool EnqueueUrgent(std::shared_ptr<SDORequest> request);
     // Queues several requests at once on the normal queue: the worker runs
     // them one right after the other, with no request of another handle
     // between them and no wait for the caller between two of them. False
@@ -110,6 +117,9 @@ private:
     void RunPoll(Poll poll);
     // Takes the front of the queue; null when it is empty or a caller runs its requests.
     std::shared_ptr<SDORequest> TakeFront(std::deque<std::shared_ptr<SDORequest>>& queue);
+    // Runs the urgent requests queued so far, on the worker or on a caller running its own
+    // requests (onCaller).
+    void RunUrgent(bool onCaller);
     ICommInterface* Channel() const;
     void ExecuteRequest(SDORequest& request);
     // Sends the request through the channel object and completes it.
@@ -124,6 +134,7 @@ private:
     std::condition_variable wakeup_;
     std::deque<std::shared_ptr<SDORequest>> normalQueue_;
     std::deque<std::shared_ptr<SDORequest>> priorityQueue_;
+    std::deque<std::shared_ptr<SDORequest>> urgentQueue_;
     std::vector<Poll> polls_;
     ICommInterface* channel_;
     bool running_ = false;

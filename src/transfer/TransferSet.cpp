@@ -124,6 +124,8 @@ TransferSet::~TransferSet()
     std::lock_guard guard(lock_);
     // The subscribers belong to forms and monitors: they are let go, never deleted.
     subscribers_.clear();
+    for (auto& made : made_)
+        made.store(nullptr, std::memory_order_release);
     for (auto& transfer : transfers_)
         transfer.reset();
 }
@@ -220,14 +222,22 @@ ClassTransfer* TransferSet::Existing(int index) const
 
 ClassTransfer* TransferSet::GetTransfer(int index)
 {
-    std::lock_guard guard(lock_);
     if (!IsIndex(index))
         return nullptr;
-    if (ClassTransfer* existing = transfers_[static_cast<std::size_t>(index)].get())
+    const auto slot = static_cast<std::size_t>(index);
+    // A transfer made before is found without the set's lock, which an exchange on a worker holds
+    // while it waits for the drive: asking for it never waits for a drive that answers slowly.
+    if (ClassTransfer* made = made_[slot].load(std::memory_order_acquire))
+        return made;
+    std::lock_guard guard(lock_);
+    if (ClassTransfer* existing = transfers_[slot].get()) {
+        made_[slot].store(existing, std::memory_order_release);
         return existing;
+    }
     ClassTransfer* created = Create(index);
     if (created != nullptr && created->GetGroupId() == kDriveConfigurationGroup)
         RunDriveConfigurationFollowUp();
+    made_[slot].store(transfers_[slot].get(), std::memory_order_release);
     return created;
 }
 

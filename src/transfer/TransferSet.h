@@ -5,6 +5,7 @@
 #include "transfer/ITransferHost.h"
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -157,6 +158,8 @@ private:
     const ITransferFactory* factory_;
     std::shared_ptr<model::DriveModel> model_;
     std::array<std::unique_ptr<ClassTransfer>, kTransferCount> transfers_;
+    // The transfers made so far, published once complete: GetTransfer finds them without lock_.
+    std::array<std::atomic<ClassTransfer*>, kTransferCount> made_{};
     std::map<ITransferSubscriber*, std::vector<int>> subscribers_;
     mutable std::recursive_mutex lock_;
     struct Parts;

@@ -12,6 +12,7 @@
 #include "app/frame/CStatus.h"
 #include "app/frame/CSystemBrowser.h"
 #include "transfer/TransferSet.h"
+#include "app/frame/DriveCommandRunner.h"
 #include "app/frame/DriveCommands.h"
 #include "app/frame/DriveStatusBar.h"
 #include "app/frame/DriveStatusTexts.h"
@@ -116,6 +117,11 @@ protected:
         saveAnswerer.start(20);
     }
     QLabel& Pane(int id) { return *Frame().StatusPanes().Pane(id); }
+    // The drive commands run off the user-interface thread: waits until every one given has landed.
+    bool CommandsLanded()
+    {
+        return QTest::qWaitFor([this] { return !Frame().DriveCommands().AnyOut(); }, 10000);
+    }
     bool DriveBridgeOn()
     {
         return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
@@ -155,6 +161,7 @@ TEST_F(FrameDriveTest, StatusPanesShowTheConnectionAndTheBridgeInItsColours)
     EXPECT_EQ(Pane(DriveStatusBar::MotionPane).text(), QStringLiteral("CONFIG 0"));
 
     Frame().OnCommand(cmd::StopMotion);  // enabled: the drive reports no software stop
+    ASSERT_TRUE(CommandsLanded());
     ASSERT_TRUE(jov::setup::qor::drive_commands::SetStop(Session(), false));
     ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
     ASSERT_TRUE(DriveBridgeOn());
@@ -252,8 +259,10 @@ TEST_F(FrameDriveTest, HotKeyDisablesTheDriveWhateverThePanesShow)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
     ASSERT_EQ(Frame().HotKey().Shortcut()->key(), QKeySequence(Qt::Key_F4));
     QTest::keyClick(&Frame(), Qt::Key_F4);
+    ASSERT_TRUE(CommandsLanded());
     EXPECT_FALSE(DriveBridgeOn());
-    EXPECT_EQ(Pane(DriveStatusBar::BridgePane).text(), texts::kBridgeDisabled) << "polled after the command";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Pane(DriveStatusBar::BridgePane).text() == texts::kBridgeDisabled; }))
+        << "polled after the command";
 
     // Esc, "Disables drive / Emergency Stop", does the same, also with a read-only session.
     ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
@@ -262,6 +271,7 @@ TEST_F(FrameDriveTest, HotKeyDisablesTheDriveWhateverThePanesShow)
     EXPECT_FALSE(Frame().Action(cmd::DisableDrive)->isEnabled());
     EXPECT_TRUE(Frame().Action(jov::setup::qor::kEmergencyDisable)->isEnabled());
     QTest::keyClick(&Frame(), Qt::Key_Escape);
+    ASSERT_TRUE(CommandsLanded());
     EXPECT_FALSE(DriveBridgeOn());
 }
 
@@ -288,6 +298,7 @@ TEST_F(FrameDriveTest, EscInAnOpenListClosesTheListAndLeavesTheDriveEnabled)
     EXPECT_TRUE(DriveBridgeOn()) << "Esc closed the list and did not disable the drive";
 
     QTest::keyClick(list, Qt::Key_Escape);
+    ASSERT_TRUE(CommandsLanded());
     EXPECT_FALSE(DriveBridgeOn());
 }
 
@@ -301,6 +312,7 @@ TEST_F(FrameDriveTest, HotKeyStopsMotionWhenSetToStop)
     EXPECT_EQ(Frame().Action(cmd::StopMotion)->text(), QStringLiteral("S&top Motion (F4)"));
     EXPECT_EQ(Frame().Action(cmd::DisableDrive)->text(), QStringLiteral("&Disable Drive"));
     Frame().OnHotKey();
+    ASSERT_TRUE(CommandsLanded());
     std::uint16_t control = 0;
     catalogue.Dictionary().WithEditor(
         [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint16_t>(19, 0, control); });
@@ -318,10 +330,10 @@ TEST_F(FrameDriveTest, DriveCommandsOfferWhatTheDriveCanDoNext)
         bool enable, disable, stop, ready;
     } cases[] = {
         {"as started", [](DriveSession&) { return true; }, true, false, true, false},
-        {"enabled", commands::Enable, false, true, true, false},
+        {"enabled", [](DriveSession& s) { return commands::Enable(s); }, false, true, true, false},
         {"stopped", [](DriveSession& s) { return commands::SetStop(s, true); }, false, true, false, true},
         {"ready", [](DriveSession& s) { return commands::SetStop(s, false); }, false, true, true, false},
-        {"disabled", commands::Disable, true, false, true, false},
+        {"disabled", [](DriveSession& s) { return commands::Disable(s); }, true, false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
@@ -360,6 +372,8 @@ TEST_F(FrameDriveWithEngine, RunSwitchesTheMotionEngineOnAndOff)
     EXPECT_FALSE(Frame().StatusPanes().MotionEngineReady());
 
     run->trigger();
+    ASSERT_TRUE(CommandsLanded());
+    Frame().UpdateDriveStatus();
     EXPECT_TRUE(run->isEnabled());
     EXPECT_TRUE(run->isChecked()) << "checked while the drive is in the engine's supervisor";
     EXPECT_EQ(Pane(DriveStatusBar::MotionPane).text().toStdString(), "READY");
@@ -367,6 +381,8 @@ TEST_F(FrameDriveWithEngine, RunSwitchesTheMotionEngineOnAndOff)
     EXPECT_TRUE(Frame().StatusPanes().MotionEngineReady());
 
     run->trigger();
+    ASSERT_TRUE(CommandsLanded());
+    Frame().UpdateDriveStatus();
     EXPECT_FALSE(run->isChecked());
     EXPECT_TRUE(run->isEnabled()) << "it may be switched on again";
     EXPECT_EQ(Pane(DriveStatusBar::MotionPane).text().toStdString(), "CONFIG 0");
@@ -796,6 +812,61 @@ TEST_F(FrameDriveTest, ASilentDriveLeavesTheWindowPainting)
     // The lost drive's events are not shown as if they were still the drive's.
     Frame().DriveStatus().Refresh();
     EXPECT_EQ(ListedEvents(Frame().DriveStatus()), 0);
+}
+
+// Stop on a drive that has gone silent: the command waits for the drive off the user-interface
+// thread, so the window keeps painting; a second Stop meanwhile adds nothing; the stop reaches
+// the drive once it answers again. A Disable that never reaches it says so.
+TEST_F(FrameDriveTest, DriveCommandsToASilentDriveLeaveTheWindowPaintingAndSayWhenTheyFail)
+{
+    using jov::setup::qor::DriveCommandRunner;
+    using State = drivesim::Cia402StateMachine::State;
+    std::string error;
+    ASSERT_TRUE(app_.AttachSession(error)) << error;
+    Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    Frame().UpdateDriveStatus();
+    Frame().Action(cmd::EnableDrive)->trigger();
+    ASSERT_TRUE(CommandsLanded());
+    ASSERT_TRUE(DriveBridgeOn());
+    Frame().UpdateDriveStatus();
+    ASSERT_TRUE(Frame().Action(cmd::StopMotion)->isEnabled());
+    const auto powerState = [this] {
+        return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.PowerState().Current(); });
+    };
+
+    const qortest::PaintProbe<jov::setup::qor::CMainFrame> probe(&Frame());
+    served.server.SetSilent(true);
+    Frame().Action(cmd::StopMotion)->trigger();
+    EXPECT_TRUE(Frame().DriveCommands().IsOut(DriveCommandRunner::StopLane));
+    EXPECT_FALSE(Frame().Action(cmd::StopMotion)->isEnabled()) << "one Stop is on its way";
+    Frame().HotKey().SetAction(GlobalHotKey::SoftwareStop);
+    Frame().OnHotKey();  // a second Stop, by the key: dropped
+    QTest::qWait(800);
+    ASSERT_TRUE(Frame().DriveCommands().IsOut(DriveCommandRunner::StopLane)) << "the drive has not answered";
+    EXPECT_EQ(powerState(), State::OperationEnabled);
+    served.server.SetSilent(false);
+    ASSERT_TRUE(CommandsLanded());
+    EXPECT_EQ(powerState(), State::QuickStopActive) << "the stop reached the drive";
+    EXPECT_EQ(Frame().DriveCommands().Landed(), 2u) << "Enable and one Stop";
+    EXPECT_TRUE(Session().IsConnected());
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front().text.toStdString();
+
+    // Silent for good: the Disable gives up, and the window says it never reached the drive.
+    served.server.SetSilent(true);
+    Frame().Action(cmd::DisableDrive)->trigger();
+    ASSERT_TRUE(CommandsLanded());
+    EXPECT_LT(probe.LongestGapMs(), qortest::kLongestUnpaintedMs);
+    EXPECT_FALSE(Session().IsConnected());
+    const auto said = [this](const char* start) {
+        return std::any_of(boxes_.begin(), boxes_.end(), [start](const jov::mfcext::mvc::MessageBoxRequest& box) {
+            return box.text.startsWith(QString::fromUtf8(start));
+        });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return said("Failed data exchange. Disconnecting"); }));
+    EXPECT_TRUE(said("\"Disable Drive\" did not reach the drive: the connection to the drive was lost.\n"
+                     "The motor may still be moving"));
+    EXPECT_TRUE(DriveBridgeOn()) << "the drive never heard it";
 }
 
 // Auto Apply is offered while the drive is connected with read/write access, and switched off

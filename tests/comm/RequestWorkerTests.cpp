@@ -393,6 +393,72 @@ TEST_F(RequestWorkerCallerRunTest, ABusyOrHeldWorkerQueuesTheCallersRequestsBehi
     }
 }
 
+// An urgent request (a stop) waits only for the request on the line: it goes before the rest of a
+// batch the worker drains, and before the next request of a caller running its own, on that
+// caller's thread. While held it waits like the normal queue.
+TEST(RequestWorkerUrgentTest, AnUrgentRequestGoesRightAfterTheRequestOnTheLine)
+{
+    {
+        SCOPED_TRACE("a batch the worker drains");
+        FakeChannel line;
+        RequestWorker worker(&line);
+        line.Gate({0x2001, 0});
+        ASSERT_TRUE(worker.Start());
+        Access first(false, 0x2001, 0);
+        Access second(false, 0x2002, 0);
+        Access third(false, 0x2003, 0);
+        const std::shared_ptr<SDORequest> batch[] = {first.request, second.request, third.request};
+        ASSERT_TRUE(worker.Enqueue(batch));
+        ASSERT_TRUE(line.WaitUntilGated({0x2001, 0}));
+        Access urgent(false, 0x2200, 0);
+        ASSERT_TRUE(worker.EnqueueUrgent(urgent.request));
+        line.OpenGate({0x2001, 0});
+        third.request->Wait();
+        EXPECT_EQ(CalledIndexes(line), (std::vector<std::uint16_t>{0x2001, 0x2200, 0x2002, 0x2003}));
+    }
+    {
+        SCOPED_TRACE("a caller running its own requests");
+        FakeChannel line;
+        RequestWorker worker(&line);
+        line.Gate({0x2001, 0});
+        ASSERT_TRUE(worker.Start());
+        Access gated(false, 0x2001, 0);
+        Access next(false, 0x2002, 0);
+        std::thread::id callerThread;
+        std::thread caller([&] {
+            callerThread = std::this_thread::get_id();
+            const std::shared_ptr<SDORequest> requests[] = {gated.request, next.request};
+            worker.RunOnCaller(requests);
+        });
+        ASSERT_TRUE(line.WaitUntilGated({0x2001, 0}));
+        Access urgent(false, 0x2200, 0);
+        ASSERT_TRUE(worker.EnqueueUrgent(urgent.request));
+        line.OpenGate({0x2001, 0});
+        caller.join();
+        EXPECT_TRUE(urgent.request->IsDone());
+        const std::vector<FakeChannel::Call> calls = line.GetCalls();
+        EXPECT_EQ(CalledIndexes(line), (std::vector<std::uint16_t>{0x2001, 0x2200, 0x2002}));
+        ASSERT_EQ(calls.size(), 3u);
+        EXPECT_EQ(calls[1].thread, callerThread) << "the caller ran it before its own next one";
+    }
+    {
+        SCOPED_TRACE("held");
+        FakeChannel line;
+        RequestWorker worker(&line);
+        ASSERT_TRUE(worker.Start());
+        worker.Hold();
+        Access urgent(false, 0x2200, 0);
+        ASSERT_TRUE(worker.EnqueueUrgent(urgent.request));
+        Access priority(false, 0x2300, 0);
+        worker.EnqueuePriority(priority.request);
+        priority.request->Wait();
+        EXPECT_FALSE(urgent.request->IsDone()) << "the hold keeps it";
+        worker.ReleaseHold();
+        urgent.request->Wait();
+        EXPECT_EQ(CalledIndexes(line), (std::vector<std::uint16_t>{0x2300, 0x2200}));
+    }
+}
+
 TEST_F(RequestWorkerCallerRunTest, StopWaitsForTheCallersCurrentRequestAndFailsTheRest)
 {
     channel.Gate({0x2001, 0});

@@ -165,7 +165,7 @@ void UdpDriveServer::Run()
             log_.Write("udp: dropped a datagram of " + std::to_string(length) + " bytes, longer than any frame");
             continue;
         }
-        if (length == 0)
+        if (length == 0 || silent_.load())
             continue;
         auto reply = drive_.ReceiveInPlace(std::span(datagram).first(static_cast<std::size_t>(length)));
         if (!reply)

@@ -33,6 +33,10 @@ public:
     void Run();
     // May be called from another thread or from a signal handler.
     void Stop() { stop_ = true; }
+    // A silent drive takes every request in and answers none until it answers again, as a drive
+    // whose process is stopped drops the host's requests; its port stays bound, so the host sees
+    // nothing but time-outs. Any thread.
+    void SetSilent(bool silent) { silent_ = silent; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -58,6 +62,7 @@ private:
     std::uint32_t refusedAddress_ = 0;
     std::chrono::microseconds receiveTimeout_{};
     std::atomic<bool> stop_{false};
+    std::atomic<bool> silent_{false};
 };
 
 }  // namespace jov::motion::drivesim

@@ -153,7 +153,11 @@ void TakeEngineState(DriveSession& session)
 
 bool SwitchMotionEngine(DriveSession& session, bool& switchedOn)
 {
-    MotionEngineCommander* engine = Link(session) != nullptr ? session.GetMotionEngineCommander() : nullptr;
+    return SwitchMotionEngine(Link(session) != nullptr ? session.GetMotionEngineCommander() : nullptr, switchedOn);
+}
+
+bool SwitchMotionEngine(MotionEngineCommander* engine, bool& switchedOn)
+{
     switchedOn = engine == nullptr || !engine->IsRunning();
     if (engine == nullptr)
         return false;
@@ -209,7 +213,18 @@ SupervisorReading ReadSupervisor(DriveSession& session)
     return reading;
 }
 
+int ConfiguredMode(DriveSession& session)
+{
+    auto model = session.GetDriveModel0();
+    return model != nullptr ? model->GetControl().driveConfiguration.GetConfiguration(0).GetMode() : 0;
+}
+
 bool Enable(DriveSession& session)
+{
+    return Enable(session, ConfiguredMode(session));
+}
+
+bool Enable(DriveSession& session, int configuredMode)
 {
     auto* link = Link(session);
     if (link == nullptr) {
@@ -225,9 +240,7 @@ bool Enable(DriveSession& session)
         mode = configuration.f1;
     }
     if (mode == 0) {
-        if (auto model = session.GetDriveModel0()) {
-            mode = model->GetControl().driveConfiguration.GetConfiguration(0).GetMode();
-        }
+        mode = configuredMode;
     }
     if (mode == kPositionAroundCurrent || mode == kPositionAroundVelocity) {
         auto* editor = session.GetCacheEditor();
@@ -272,9 +285,23 @@ bool SwitchGains(DriveSession& session)
 
 bool SwitchConfigurations(DriveSession& session)
 {
-    auto* link = Link(session);
+    const std::optional<bool> canSwitch = PrepareConfigurationSwitch(session);
+    return canSwitch.has_value() && SwitchConfigurations(session, *canSwitch);
+}
+
+std::optional<bool> PrepareConfigurationSwitch(DriveSession& session)
+{
     auto* transfers = session.GetTransferSet();
-    if (link == nullptr || transfers == nullptr || !transfers->NotifyChanged(kDriveConfigurationGroup)) {
+    if (Link(session) == nullptr || transfers == nullptr || !transfers->NotifyChanged(kDriveConfigurationGroup)) {
+        return std::nullopt;
+    }
+    return SwitchOption(session, kConfigurationSwitchFlag);
+}
+
+bool SwitchConfigurations(DriveSession& session, bool canSwitch)
+{
+    auto* link = Link(session);
+    if (link == nullptr) {
         return false;
     }
     jov::motion::host::ModeConfiguration configuration;
@@ -284,7 +311,6 @@ bool SwitchConfigurations(DriveSession& session)
     if (!modes.ReadSupervisorStatus(configuration, mode, status)) {
         return false;
     }
-    const bool canSwitch = SwitchOption(session, kConfigurationSwitchFlag);
     configuration.f0 = canSwitch && configuration.f0 == 0 ? 1 : 0;
     return modes.SelectSupervisor(configuration, mode);
 }

@@ -95,8 +95,18 @@ void TakeEngineState(jov::mfcext::mvc::DriveSession& session);
 // supervisor, else on when it may be switched on. `switchedOn` tells which was tried; the answer
 // is whether the drive took it.
 bool SwitchMotionEngine(jov::mfcext::mvc::DriveSession& session, bool& switchedOn);
+// The same with the session's engine commander, found on the user-interface thread (null: no
+// engine): a worker thread may run it.
+bool SwitchMotionEngine(jov::motion::host::control::MotionEngineCommander* engine, bool& switchedOn);
 
+// The commands below touch no widget and no part of the drive model, so that a worker thread
+// may run them, but for the one-argument Enable and SwitchConfigurations, which read the model
+// for what the user-interface thread otherwise passes in.
 bool Enable(jov::mfcext::mvc::DriveSession& session);
+// `configuredMode` is the mode of the drive model's configuration 0 (ConfiguredMode), taken when
+// the drive does not report its supervisor.
+bool Enable(jov::mfcext::mvc::DriveSession& session, int configuredMode);
+int ConfiguredMode(jov::mfcext::mvc::DriveSession& session);
 bool Disable(jov::mfcext::mvc::DriveSession& session);
 bool SetStop(jov::mfcext::mvc::DriveSession& session, bool stop);
 bool SwitchGains(jov::mfcext::mvc::DriveSession& session);
@@ -104,6 +114,11 @@ bool SwitchGains(jov::mfcext::mvc::DriveSession& session);
 // else configuration 0; false when a subscriber of the drive configuration refused or the drive
 // did not take it.
 bool SwitchConfigurations(jov::mfcext::mvc::DriveSession& session);
+// The two halves of SwitchConfigurations: asking the drive configuration's subscribers and
+// reading the switch option, on the user-interface thread (nullopt: refused), then the exchange
+// with the drive, with what the first half answered.
+std::optional<bool> PrepareConfigurationSwitch(jov::mfcext::mvc::DriveSession& session);
+bool SwitchConfigurations(jov::mfcext::mvc::DriveSession& session, bool canSwitch);
 
 }  // namespace drive_commands
 

@@ -158,6 +158,7 @@ jov::mfcext::mvc::PendingRead DriveStatusBar::ReleaseDrive()
     // Its landing, still queued, finds no read out and is dropped.
     readOut_ = false;
     readSession_ = nullptr;
+    pollAgain_ = false;
     return jov::mfcext::mvc::PendingRead(std::move(reader_));
 }
 
@@ -169,6 +170,17 @@ void DriveStatusBar::FinishRead()
     // Its landing, still queued, finds no read out and is dropped.
     readOut_ = false;
     readSession_ = nullptr;
+    pollAgain_ = false;
+}
+
+void DriveStatusBar::PollNow()
+{
+    if (readOut_) {
+        pollAgain_ = true;
+        return;
+    }
+    if (driveTimer_->isActive())
+        Tick(DriveTimer);
 }
 
 bool DriveStatusBar::IsPolling(int timerId) const
@@ -236,9 +248,12 @@ void DriveStatusBar::Land(unsigned read, const DriveReading& reading)
     DriveSession* session = std::exchange(readSession_, nullptr);
     // The window moved to another session meanwhile, or the failed read disconnected.
     if (session != sources_.session() || !session->IsConnected()) {
+        pollAgain_ = false;
         return;
     }
     ShowReading(*session, reading);
+    if (std::exchange(pollAgain_, false))
+        PollNow();
 }
 
 jov::motion::host::control::MotionEngineCommander* DriveStatusBar::EngineOf(DriveSession& session)

@@ -85,6 +85,9 @@ public:
     // One drive-status tick read now, on this thread: reads the drive's events, bridge and
     // supervisor and puts them up.
     void UpdateDriveStatus();
+    // A drive-status tick now, off this thread, while the bar polls (after a drive command): a
+    // read still out may predate the command, so another follows its landing.
+    void PollNow();
     // One message-pane tick.
     void UpdateMessagePane();
     void ShowNotConnected();
@@ -138,6 +141,7 @@ private:
     // The drive tick's reader; a read is out while readOut_ is set, for readSession_.
     std::thread reader_;
     unsigned readCount_ = 0;
+    bool pollAgain_ = false;  // PollNow came while a read was out
     bool readOut_ = false;
     jov::mfcext::mvc::DriveSession* readSession_ = nullptr;
     // Carries what the reader read to this thread; outlives the reader.

@@ -1,8 +1,10 @@
 #include "gui/motion/JogExecPane.h"
 
 #include "app/session/DriveSession.h"
+#include "comm/ObjectRequester.h"
 #include "control/commanders/HomeCommander.h"
 #include "control/commanders/JogCommander.h"
+#include "control/commanders/MotionEngineCommander.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/motion/DrivePoll.h"
@@ -276,7 +278,12 @@ void CJogExecPane::Stop()
     // still stopped again by every poll. Without the drive's link nothing stops the jog from
     // here: that is said at once.
     motion::host::control::JogCommander* jog = commanders_->Jog();
-    const bool stopped = jog != nullptr && jog->Stop();
+    bool stopped = false;
+    {
+        // Ahead of the polls queued on the link.
+        const motion::host::comm::ObjectRequester::Urgent urgent;
+        stopped = jog != nullptr && jog->Stop();
+    }
     poll_->Supersede();
     if (stopped) {
         operation_ = 0;
@@ -312,6 +319,13 @@ void CJogExecPane::Read()
     MotionCommanders* commanders = commanders_;
     if (commanders != nullptr && commanders->MayCommand() && commanders->Jog() != nullptr) {
         motion::host::control::JogCommander* jog = commanders->Jog();
+        // The drive's events, and the engine's state when homing goes through the engine, tell
+        // what may start and when homing has ended: taken in here, so that no other window of the
+        // program need poll them.
+        if (motion::host::control::MotionEngineCommander* engine = commanders->Engine())
+            engine->Release();
+        else
+            jog->Release();
         facts.mayCommand = true;
         facts.canCommand = jog->CanCommand();
         facts.canJog = jog->CanJog();

@@ -3,6 +3,7 @@
 #include "app/controls/CPaneToolBar.h"
 #include "app/session/CUserUnitsTranslation.h"
 #include "app/session/DriveSession.h"
+#include "comm/ObjectRequester.h"
 #include "control/commanders/HomeCommander.h"
 #include "control/commanders/MotionEngineCommander.h"
 #include "framework/IFormSession.h"
@@ -323,6 +324,8 @@ void MoveExecPane::Halt()
 bool MoveExecPane::SendHalt()
 {
     MotionEngineCommander* engine = commanders_ != nullptr ? commanders_->Engine() : nullptr;
+    // Ahead of the polls queued on the link.
+    const motion::host::comm::ObjectRequester::Urgent urgent;
     haltSent_ = engine != nullptr && commanders_->Session().IsConnected() && engine->Abort();
     return haltSent_;
 }

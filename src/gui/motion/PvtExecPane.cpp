@@ -3,7 +3,9 @@
 #include "app/controls/CPaneToolBar.h"
 #include "app/session/CUserUnitsTranslation.h"
 #include "app/session/DriveSession.h"
+#include "comm/ObjectRequester.h"
 #include "control/commanders/HomeCommander.h"
+#include "control/commanders/MotionEngineCommander.h"
 #include "control/commanders/PvtCommander.h"
 #include "control/commanders/PvtPointList.h"
 #include "files/PvtFile.h"
@@ -278,6 +280,8 @@ void CPVTExecPane::End(bool halt)
         feed_->stop();
         bool stopped = false;
         try {
+            // Ahead of the polls queued on the link.
+            const motion::host::comm::ObjectRequester::Urgent urgent;
             stopped = commanders_->Pvt().Stop();
         } catch (const std::exception&) {}
         if (!stopped) {
@@ -339,14 +343,24 @@ void CPVTExecPane::Read()
     MotionCommanders* commanders = commanders_;
     if (commanders != nullptr && commanders->MayCommand()) {
         facts.mayCommand = true;
-        if (control::HomeCommander* home = commanders->Home()) {
+        // The drive's events, and the engine's state when homing goes through the engine, tell
+        // whether homing may start and when it has ended: taken in here, so that no other window
+        // of the program need poll them.
+        control::PVTCommander* pvt = commanders->PvtIfMade();
+        control::HomeCommander* home = commanders->Home();
+        if (control::MotionEngineCommander* engine = commanders->Engine())
+            engine->Release();
+        else if (pvt != nullptr)
+            pvt->Release();
+        else if (home != nullptr)
+            home->Release();
+        if (home != nullptr) {
             facts.canHome = home->CanHome();
             facts.homeDone = home->IsDone();
             facts.homed = home->GetHomedFlag();
         }
         // The commander is made on the user-interface thread, when a file is read.
-        if (control::PVTCommander* pvt = commanders->PvtIfMade()) {
-            pvt->Release();
+        if (pvt != nullptr) {
             facts.running = pvt->IsRunning();
             const control::PVTCommander::StartBlock block = pvt->WhyNotStart(&facts.activeMode);
             facts.block = static_cast<int>(block);

@@ -209,8 +209,10 @@ int JOVPacketInterface::RunExchange(const void* data, int length, Exchange&& exc
         LogFailure(status_class::DataWrongSize, 0);
         return status_class::DataWrongSize;
     }
+    if (closing_.load())
+        return status_class::LineFailure;
     std::lock_guard lock(transferLock_);
-    if (!bound_.load() || operator_ == nullptr || !transport_->IsOpen())
+    if (closing_.load() || !bound_.load() || operator_ == nullptr || !transport_->IsOpen())
         return status_class::LineFailure;
     const auto line = transport_->LockLine();
     return exchange();
@@ -224,7 +226,8 @@ int JOVPacketInterface::ReadObject(std::uint16_t index, std::uint8_t subIndex, v
     *received = 0;
     return RunExchange(buffer, length, [&] {
         int result = RequestResponse(index, subIndex, buffer, length, received);
-        for (int attempt = 1; (IsLineDamage(result) || requestDamaged_) && attempt < kReadAttempts; ++attempt) {
+        for (int attempt = 1; (IsLineDamage(result) || requestDamaged_) && attempt < kReadAttempts && !closing_.load();
+             ++attempt) {
             requestDamaged_ = false;
             result = RequestResponse(index, subIndex, buffer, length, received);
         }
@@ -363,6 +366,11 @@ bool JOVPacketInterface::SendPvtCommand(IProcessSource& source, int command, int
 
 bool JOVPacketInterface::Close()
 {
+    closing_ = true;
+    const struct Closed {
+        std::atomic<bool>& closing;
+        ~Closed() { closing = false; }
+    } closed{closing_};
     {
         std::lock_guard lock(exchangeLock_);
         if (!exchange_) {
@@ -594,7 +602,7 @@ int JOVPacketInterface::WriteWithAck(std::uint16_t index, std::uint8_t subIndex,
     }
 
     int result = ReceiveReply(request_.data(), frameLength, NoReplyReport::Log);
-    for (int attempt = 1; result != status_class::Success && attempt < kWriteAttempts; ++attempt) {
+    for (int attempt = 1; result != status_class::Success && attempt < kWriteAttempts && !closing_.load(); ++attempt) {
         std::this_thread::sleep_for(RetryPause(index, subIndex));
         // The same frame, sequence number included, so that a drive that did
         // apply the write and lost its acknowledgement does not apply it twice.

@@ -147,6 +147,9 @@ private:
     std::unique_ptr<IPacketOperator> operator_;
     const Channel* channel_ = nullptr;
     std::atomic<bool> bound_{false};
+    // Set while Close runs: an exchange on the line tries no more, and none starts, so that a
+    // close never waits out the retries of a drive that has stopped answering.
+    std::atomic<bool> closing_{false};
     bool lineStale_ = false;
     // The request being exchanged, kept apart from the operator's buffer that
     // the reply is received into, for retries and for logging a failure.

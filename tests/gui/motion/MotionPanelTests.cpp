@@ -812,6 +812,9 @@ TEST_F(MotionPanelDrive, ThePvtPageStreamsAProfileLongerThanTheDrivesBufferToIts
     EXPECT_TRUE(session->IsConnected());
 }
 
+// Home on each page that offers it ends once the drive has homed, with the panel the only window
+// reading the drive: each page's poll takes in the events that tell it (the jog and PVT pages
+// stayed "homing" before).
 TEST_F(MotionPanelDrive, HomeHomesThroughTheEngine)
 {
     // Home where the motor stands, which then reads the home offset.
@@ -820,13 +823,32 @@ TEST_F(MotionPanelDrive, HomeHomesThroughTheEngine)
                editor.setValue<std::int32_t>(cfg::kHomeOffsetConfig, 0, 7000);
     });
     EngineOn();
-    OpenPanel(CMotionTabPanel::IndexPage);
-    CIndexExecPane* pane = panel->IndexPane();
-    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kHomeCommand); }));
-    pane->Trigger(kHomeCommand);
-    EXPECT_EQ(pane->Operation(), kHomeCommand);
-    ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
-    EXPECT_NEAR(Position(), 7000, 3);
+    const struct {
+        const char* name;
+        int page;
+        std::function<const CPaneToolBar*()> toolbar;
+        std::function<void()> home;
+        std::function<int()> operation;
+    } pages[] = {
+        {"index", CMotionTabPanel::IndexPage, [&] { return panel->IndexPane()->ToolBar(); },
+         [&] { panel->IndexPane()->Trigger(kHomeCommand); }, [&] { return panel->IndexPane()->Operation(); }},
+        {"jog", CMotionTabPanel::JogPage, [&] { return panel->JogPane()->ToolBar(); },
+         [&] { panel->JogPane()->Home(); }, [&] { return panel->JogPane()->Operation(); }},
+        {"PVT", CMotionTabPanel::PvtPage, [&] { return panel->PvtPane()->ToolBar(); },
+         [&] { panel->PvtPane()->Trigger(kHomeCommand); }, [&] { return panel->PvtPane()->Operation(); }},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        // A panel opened on the page: no other page polls the drive meanwhile.
+        delete panel;
+        OpenPanel(page.page);
+        ASSERT_TRUE(Until([&] { return Enabled(page.toolbar(), kHomeCommand); }));
+        page.home();
+        EXPECT_EQ(page.operation(), kHomeCommand);
+        ASSERT_TRUE(Until([&] { return page.operation() == 0; }));
+        EXPECT_NEAR(Position(), 7000, 3);
+    }
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
 }
 
 TEST_F(MotionPanelDrive, IndexingOnlyShowsTheIndexesWhileTheEngineRunsAProgram)
