@@ -209,10 +209,10 @@ int JOVPacketInterface::RunExchange(const void* data, int length, Exchange&& exc
         LogFailure(status_class::DataWrongSize, 0);
         return status_class::DataWrongSize;
     }
-    if (closing_.load())
+    if (GivenUpByClose())
         return status_class::LineFailure;
     std::lock_guard lock(transferLock_);
-    if (closing_.load() || !bound_.load() || operator_ == nullptr || !transport_->IsOpen())
+    if (GivenUpByClose() || !bound_.load() || operator_ == nullptr || !transport_->IsOpen())
         return status_class::LineFailure;
     const auto line = transport_->LockLine();
     return exchange();
@@ -226,7 +226,7 @@ int JOVPacketInterface::ReadObject(std::uint16_t index, std::uint8_t subIndex, v
     *received = 0;
     return RunExchange(buffer, length, [&] {
         int result = RequestResponse(index, subIndex, buffer, length, received);
-        for (int attempt = 1; (IsLineDamage(result) || requestDamaged_) && attempt < kReadAttempts && !closing_.load();
+        for (int attempt = 1; (IsLineDamage(result) || requestDamaged_) && attempt < kReadAttempts && !GivenUpByClose();
              ++attempt) {
             requestDamaged_ = false;
             result = RequestResponse(index, subIndex, buffer, length, received);
@@ -364,13 +364,24 @@ bool JOVPacketInterface::SendPvtCommand(IProcessSource& source, int command, int
     return WriteObject(drive_objects::kPvtCommand, 1, word.data(), kPvtCommandLength) == status_class::Success;
 }
 
+bool JOVPacketInterface::GivenUpByClose() const
+{
+    return closing_.load() && closingThread_.load() != std::this_thread::get_id();
+}
+
 bool JOVPacketInterface::Close()
 {
+    closingThread_ = std::this_thread::get_id();
     closing_ = true;
     const struct Closed {
         std::atomic<bool>& closing;
-        ~Closed() { closing = false; }
-    } closed{closing_};
+        std::atomic<std::thread::id>& thread;
+        ~Closed()
+        {
+            closing = false;
+            thread = std::thread::id{};
+        }
+    } closed{closing_, closingThread_};
     {
         std::lock_guard lock(exchangeLock_);
         if (!exchange_) {
@@ -602,7 +613,7 @@ int JOVPacketInterface::WriteWithAck(std::uint16_t index, std::uint8_t subIndex,
     }
 
     int result = ReceiveReply(request_.data(), frameLength, NoReplyReport::Log);
-    for (int attempt = 1; result != status_class::Success && attempt < kWriteAttempts && !closing_.load(); ++attempt) {
+    for (int attempt = 1; result != status_class::Success && attempt < kWriteAttempts && !GivenUpByClose(); ++attempt) {
         std::this_thread::sleep_for(RetryPause(index, subIndex));
         // The same frame, sequence number included, so that a drive that did
         // apply the write and lost its acknowledgement does not apply it twice.

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace jov::motion::fieldbus {
@@ -147,9 +148,12 @@ private:
     std::unique_ptr<IPacketOperator> operator_;
     const Channel* channel_ = nullptr;
     std::atomic<bool> bound_{false};
-    // Set while Close runs: an exchange on the line tries no more, and none starts, so that a
-    // close never waits out the retries of a drive that has stopped answering.
+    // Set while Close runs: another thread's exchange on the line tries no more, and none starts,
+    // so that a close never waits out the retries of a drive that has stopped answering. The
+    // closing thread's own requests (telling a streaming drive to let go) still go out.
     std::atomic<bool> closing_{false};
+    std::atomic<std::thread::id> closingThread_{};
+    bool GivenUpByClose() const;
     bool lineStale_ = false;
     // The request being exchanged, kept apart from the operator's buffer that
     // the reply is received into, for retries and for logging a failure.
