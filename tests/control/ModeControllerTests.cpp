@@ -131,6 +131,24 @@ TEST_F(ModeControllerTest, NativeBridgeCommandsAreFieldsOfTheAmplifierControl)
     EXPECT_TRUE(bridge.IsNegativeLimitClear());
 }
 
+// The host's cache may hold an older control word than the drive (a project opened before
+// connecting leaves its own there, saved with the bridge enabled): a stop or an enable edits the
+// drive's word, so a stop never enables a disabled drive.
+TEST_F(ModeControllerTest, ABridgeCommandEditsTheDrivesControlWordNotTheCaches)
+{
+    BridgeController& bridge = link.GetBridgeController();
+    ASSERT_TRUE(bridge.SetEnable(false));
+    cfg::CacheEditor& cache = *connected.controller.GetHostResources().GetCacheEditor();
+    ASSERT_TRUE(cache.setValue<std::uint16_t>(19, 0, 0)) << "an enabled word, not stopped";
+    EXPECT_TRUE(bridge.SetStop(true));
+    EXPECT_NE(DriveWord(19, 0) & 1u, 0u) << "still disabled";
+    EXPECT_NE(DriveWord(19, 0) & (1u << 6), 0u) << "stopped";
+
+    ASSERT_TRUE(cache.setValue<std::uint16_t>(19, 0, 0));
+    EXPECT_TRUE(bridge.SetEnable(true));
+    EXPECT_NE(DriveWord(19, 0) & (1u << 6), 0u) << "the stop the drive holds stays";
+}
+
 // The motion pages' poll workers ask whether the bridge is on while the user-interface thread
 // switches it and refreshes the controller's flags.
 TEST_F(ModeControllerTest, TheBridgeStateIsAskedOnOneThreadWhileAnotherSwitchesIt)

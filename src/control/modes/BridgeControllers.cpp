@@ -103,10 +103,14 @@ bool BridgeController::SetLimitFlags(bool positiveClear, bool negativeClear)
 bool JOVBridgeController::EditCommandWord(bool (*edit)(unsigned short&, const JOVBridgeController&, bool), bool value)
 {
     cfg::CacheEditor* editor = Resources() != nullptr ? Resources()->GetCacheEditor() : nullptr;
-    if (editor == nullptr)
+    if (editor == nullptr || Link() == nullptr)
         return false;
+    // The word is written whole: its other bits (the bridge's disable among them) must be the
+    // drive's own, not what the cache last held (a project opened before connecting leaves its
+    // own word there). A word that cannot be read is not guessed.
     std::uint16_t word = 0;
-    if (!editor->getValue<std::uint16_t>(kAmplifierControl, 0, word))
+    if (!Link()->GetWriter().ReadParameter(kAmplifierControl, 0) ||
+        !editor->getValue<std::uint16_t>(kAmplifierControl, 0, word))
         return false;
     unsigned short edited = word;
     return edit(edited, *this, value) && SetAndSend(kAmplifierControl, 0, edited);
