@@ -15,6 +15,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace jov::setup::qor::drive {
 namespace {
 
@@ -133,6 +135,23 @@ protected:
         served.reset();
     }
 
+    // The uploaded cache holding a homing method the drive does not have, and a requester to
+    // write it with: the drive refuses that write.
+    std::optional<motion::host::comm::ObjectRequester> UnknownHomingMethodToWrite()
+    {
+        std::optional<motion::host::comm::ObjectRequester> requester;
+        [&] {
+            ASSERT_TRUE(session->UploadFromDrive());
+            motion::host::ChannelResources* link = session->GetLink(1);
+            ASSERT_NE(link, nullptr);
+            std::span<std::uint16_t> words;
+            ASSERT_TRUE(session->GetHostResources()->GetValueCache()->locateValue(63, 2, words));
+            words[0] = 0;
+            requester.emplace(link->CreateRequester());
+        }();
+        return requester;
+    }
+
     std::unique_ptr<host::testing::ServedDrive> served;
     std::unique_ptr<HostDriveSession> session;
 };
@@ -192,14 +211,9 @@ TEST_F(ConnectedSessionTest, TheErrorPolicyTellsAndDisconnectsOnceAndToleratesIg
 // A real refusal by the drive, through the link's own policy.
 TEST_F(ConnectedSessionTest, ARefusedWriteDisconnectsTheDrive)
 {
-    ASSERT_TRUE(session->UploadFromDrive());
-    motion::host::ChannelResources* link = session->GetLink(1);
-    ASSERT_NE(link, nullptr);
-    std::span<std::uint16_t> words;
-    ASSERT_TRUE(session->GetHostResources()->GetValueCache()->locateValue(63, 2, words));
-    words[0] = 0;  // a homing method the drive does not have
-    motion::host::comm::ObjectRequester requester = link->CreateRequester();
-    EXPECT_FALSE(requester.TransferObject(63, false, true));
+    std::optional<motion::host::comm::ObjectRequester> requester;
+    ASSERT_NO_FATAL_FAILURE(requester = UnknownHomingMethodToWrite());
+    EXPECT_FALSE(requester->TransferObject(63, false, true));
     EXPECT_EQ(recorded.Texts(), std::vector<std::string>{kDisconnectText});
     EXPECT_FALSE(session->IsConnected());
 }
@@ -209,17 +223,12 @@ TEST_F(ConnectedSessionTest, ARefusedWriteDisconnectsTheDrive)
 // that never comes still means a lost drive.
 TEST_F(ConnectedSessionTest, WhileRefusalsAreAnsweredARefusedWriteKeepsTheConnectionAndNoReplyDoesNot)
 {
-    ASSERT_TRUE(session->UploadFromDrive());
-    motion::host::ChannelResources* link = session->GetLink(1);
-    ASSERT_NE(link, nullptr);
-    std::span<std::uint16_t> words;
-    ASSERT_TRUE(session->GetHostResources()->GetValueCache()->locateValue(63, 2, words));
-    words[0] = 0;  // a homing method the drive does not have
-    motion::host::comm::ObjectRequester requester = link->CreateRequester();
+    std::optional<motion::host::comm::ObjectRequester> requester;
+    ASSERT_NO_FATAL_FAILURE(requester = UnknownHomingMethodToWrite());
     session->AnswerRefusedWrites(true);
     session->AnswerRefusedWrites(true);
     session->AnswerRefusedWrites(false);  // calls nest: one answer is still held
-    EXPECT_FALSE(requester.TransferObject(63, false, true));
+    EXPECT_FALSE(requester->TransferObject(63, false, true));
     EXPECT_TRUE(session->IsConnected());
     EXPECT_TRUE(recorded.notices.empty()) << ::testing::PrintToString(recorded.Texts());
     const std::vector<std::string> refusals = session->TakeRefusedWrites();
