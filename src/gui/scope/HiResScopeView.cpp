@@ -74,9 +74,12 @@ HiResScopeView::HiResScopeView(mfcext::mvc::IFormSession* session, QWidget* pare
     // After the base's tick, which went on or off line.
     connect(timer_, &QTimer::timeout, this, [this] {
         checkCaptureEnded();
-        // A single capture that has come in is over: the set-up offers to run the next one.
-        if (!closing_ && renderer_ && renderer_->mode() == 1 && engine_ && !engine_->IsCollecting() && setupPane_)
+        // A single capture that has come in is over: it is drawn whole, and the set-up offers to
+        // run the next one.
+        if (!closing_ && renderer_ && renderer_->mode() == 1 && engine_ && !engine_->IsCollecting() && setupPane_) {
+            handleData({});
             setupPane_->singleCaptureEnded();
+        }
     });
 }
 
@@ -471,6 +474,8 @@ void HiResScopeView::handleData(std::vector<daq::DataFilePtr> carried)
 {
     if (!engine_ || closing_)
         return;
+    // Asked before the files are taken: once the capture is over, all of its files are queued.
+    const bool captureOver = !engine_->IsCollecting();
     std::vector<daq::DataFilePtr> batch = carried.empty() ? engine_->TakeDataFiles(this) : std::move(carried);
     if (renderer_ && renderer_->mode() != engine_->GetCaptureMode()) {
         renderer_->reset();
@@ -479,7 +484,9 @@ void HiResScopeView::handleData(std::vector<daq::DataFilePtr> carried)
     auto* time = static_cast<QCheckBox*>(Control(IdTimeCheck));
     if (time->isChecked() && !chart_->timeCursorsShown())
         chart_->showTimeCursors(true);
-    if (renderer_ && !batch.empty())
+    if (auto* single = dynamic_cast<SingleModeScopeRenderer*>(renderer_.get()))
+        single->collect(batch, captureOver);
+    else if (renderer_ && !batch.empty())
         renderer_->render(batch);
 }
 

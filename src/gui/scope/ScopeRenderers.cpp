@@ -138,10 +138,21 @@ void SingleModeScopeRenderer::render(const ScopeBatch& batch)
     host_.refreshDisplay();
 }
 
+void SingleModeScopeRenderer::collect(const ScopeBatch& batch, bool captureOver)
+{
+    held_.insert(held_.end(), batch.begin(), batch.end());
+    if (!captureOver || held_.empty())
+        return;
+    const ScopeBatch capture = std::move(held_);
+    held_.clear();
+    render(capture);
+}
+
 void SingleModeScopeRenderer::reset()
 {
     host_.clearTraces(false);
     drawn_ = 0;
+    held_.clear();
 }
 
 // --- Normal and auto

@@ -55,10 +55,15 @@ public:
     std::int32_t mode() const override { return 1; }
     void reset() override;
     unsigned drawnCount() const { return drawn_; }
+    // A capture is the files of both buffers (more with a capture duration), read one after the
+    // other, so they may reach the view in more than one batch while render draws one: the view
+    // hands them over here, and they are held and drawn together once the capture is over.
+    void collect(const ScopeBatch& batch, bool captureOver);
 
 private:
     IScopeRendererHost& host_;
     unsigned drawn_ = 0;
+    ScopeBatch held_;
 };
 
 // Modes 2 and 3: every capture replaces the one before.

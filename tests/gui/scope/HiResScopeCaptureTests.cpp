@@ -37,6 +37,7 @@
 #include <fstream>
 #include <thread>
 #include <optional>
+#include <string_view>
 
 namespace jov::setup::qor {
 namespace {
@@ -373,9 +374,11 @@ TEST_F(HiResScopeCaptureTest, ABitTriggerCapturesEachSoftwareDisableAtTheLocatio
                 values.push_back(point->value);
         return values;
     };
-    // The capture's bit channel: low, then high from the sample at the location on.
+    // The capture's bit channel: low, then high from the sample at the location on. A single
+    // capture is both buffers, whole however its files came in.
     const auto expectRiseAtTheLocation = [&](const std::vector<double>& values, const char* mode) {
-        ASSERT_EQ(values.size(), samples) << mode;
+        const std::size_t buffers = std::string_view(mode) == "Single" ? 2 : 1;
+        ASSERT_EQ(values.size(), buffers * samples) << mode;
         const auto rise = static_cast<std::size_t>(
             std::find_if(values.begin(), values.end(), [&](double v) { return v != values.front(); }) - values.begin());
         EXPECT_NEAR(static_cast<double>(rise), 0.30 * static_cast<double>(samples), 1.0) << mode;

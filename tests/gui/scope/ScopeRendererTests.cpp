@@ -142,6 +142,26 @@ TEST_F(ScopeRendererTest, SingleModeDrawsTheFirstCaptureOnly)
     EXPECT_EQ(Points(0), 5);
 }
 
+// The files of one single capture reach the view in two batches: both are drawn, once the
+// capture is over, on one time axis; a reset drops what is held.
+TEST_F(ScopeRendererTest, SingleModeDrawsAWholeCaptureThatCameInTwoBatches)
+{
+    Record({20, 25});
+    SingleModeScopeRenderer single(host);
+    single.collect({Block(0.0, 10)}, false);
+    EXPECT_EQ(Points(0), 0);
+    single.collect({Block(0.001, 10)}, true);
+    EXPECT_EQ(Points(0), 20);
+    EXPECT_EQ(host.refreshes, 1);
+    single.collect({Block(0.002, 10)}, true);
+    EXPECT_EQ(Points(0), 20) << "nothing more until a reset";
+    single.reset();
+    single.collect({Block(0.0, 10)}, false);
+    single.reset();
+    single.collect({Block(0.0, 4)}, true);
+    EXPECT_EQ(Points(0), 4);
+}
+
 TEST_F(ScopeRendererTest, NormalModeDrawsOnlyCapturesThatStartAtTheTrigger)
 {
     Record({20, 25});
