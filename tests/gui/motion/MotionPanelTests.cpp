@@ -432,7 +432,8 @@ TEST_F(MotionPanelDrive, TheIndexPageRunsAStoredIndexAndSaysWhenTheDriveRefusesI
         [](cfg::CacheEditor& editor) { return editor.setValue<std::uint32_t>(cfg::kControlBoardConfig, 19, 0); });
     ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
     pane->Trigger(kForwardCommand);
-    EXPECT_EQ(pane->Operation(), 0);
+    EXPECT_TRUE(Enabled(pane->ToolBar(), kHaltCommand)) << "running until the drive's answer lands";
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0 && !app.boxes.empty(); }));
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Index start failed.")});
     EXPECT_TRUE(session->IsConnected()) << "the drive answered: a refused command leaves the link up";
     EXPECT_TRUE(recorded.Texts().empty());
@@ -542,8 +543,9 @@ TEST_F(MotionPanelDrive, ALinkLostDuringACycleIsWarnedOfOnce)
     ASSERT_TRUE(Until([&] { return pane->Operation() == 0 && !app.boxes.empty(); }));
     const unsigned landed = pane->Landed();
     Until([&] { return pane->Landed() >= landed + 3; });
-    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("The link to the drive is lost: the halt command could not be "
-                                                     "sent. The motion may still be running.")});
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("\"Halt\" did not reach the drive: the connection to the drive "
+                                                     "was lost.\nThe motor may still be moving: stop it at the "
+                                                     "machine.")});
     EXPECT_FALSE(Enabled(pane->ToolBar(), kHaltCommand));
 }
 
@@ -636,7 +638,9 @@ TEST_F(MotionPanelJog, AJogTheDriveCanNoLongerBeToldToStopIsWarnedOfAndStoppedOn
     connector->Disconnect();
     QTest::mouseRelease(forward, Qt::LeftButton);
     ASSERT_TRUE(Until([&] { return !app.boxes.empty(); }));
-    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Failed to Stop Jog.\nThe motor may still be moving.")});
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("\"Stop Jog\" did not reach the drive: the connection to the "
+                                                     "drive was lost.\nThe motor may still be moving: stop it at "
+                                                     "the machine.")});
     EXPECT_EQ(pane->Operation(), kForwardCommand) << "the jog is not taken for stopped";
     EXPECT_TRUE(Enabled(pane->ToolBar(), kHaltCommand));
     EXPECT_FALSE(Enabled(pane->ToolBar(), kForwardCommand));
@@ -1006,6 +1010,7 @@ TEST_F(MotionPanelDrive, RunSwitchesTheEngineAndTheStatusBarAndPagesFollow)
 
     pane->Trigger(kForwardCommand);
     ASSERT_EQ(pane->Operation(), kForwardCommand);
+    ASSERT_TRUE(Until([&] { return EngineExecutes(); }));
     status.UpdateDriveStatus();
     EXPECT_EQ(motionPane(), "INDEX: 3");
     EXPECT_EQ(status.Pane(DriveStatusBar::MotionPane)->toolTip().toStdString(), "Index: 3 is Active");
