@@ -186,8 +186,12 @@ QString CommandNotReached(const QString& command, Unreached motor)
     QString text = QStringLiteral("\"%1\" did not reach the drive: the connection to the drive was lost.").arg(command);
     switch (motor) {
         case Unreached::Harmless: break;
-        case Unreached::StillMoving: text += QStringLiteral("\nThe motor may still be moving: stop it at the machine."); break;
-        case Unreached::MayStart: text += QStringLiteral("\nThe motor may start moving: stop it at the machine."); break;
+        case Unreached::StillMoving:
+            text += QStringLiteral("\nThe motor may still be moving: stop it at the machine.");
+            break;
+        case Unreached::MayStart:
+            text += QStringLiteral("\nThe motor may start moving: stop it at the machine.");
+            break;
     }
     return text;
 }

@@ -65,9 +65,8 @@ void MotionCommandQueue::Run()
             // A thread must not end by an exception; the command did not reach the drive.
             done = false;
         }
-        landings_.Post([this, land = std::move(command.land), done] {
-            Land(land, done ? Outcome::Done : Outcome::Failed);
-        });
+        landings_.Post(
+            [this, land = std::move(command.land), done] { Land(land, done ? Outcome::Done : Outcome::Failed); });
     }
 }
 

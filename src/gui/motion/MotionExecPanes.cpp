@@ -386,9 +386,10 @@ void MoveExecPane::HaltLanded(bool sent)
     if (!sent && !haltWarned_) {
         haltWarned_ = true;
         namespace texts = status_texts;
-        WarnLater(this, commanders_->Session().IsConnected()
-                            ? QStringLiteral("The drive did not take the halt command. The motion may still be running.")
-                            : texts::CommandNotReached(QStringLiteral("Halt"), texts::Unreached::StillMoving));
+        WarnLater(this,
+                  commanders_->Session().IsConnected()
+                      ? QStringLiteral("The drive did not take the halt command. The motion may still be running.")
+                      : texts::CommandNotReached(QStringLiteral("Halt"), texts::Unreached::StillMoving));
     }
     UpdateButtons();
 }

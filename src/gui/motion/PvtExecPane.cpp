@@ -286,8 +286,8 @@ void CPVTExecPane::StartLanded(MotionCommandQueue::Outcome outcome)
         // found no link may yet reach the drive.
         if (!Connected()) {
             namespace texts = status_texts;
-            WarnLater(this, texts::CommandNotReached(toolbar_->ActionOf(operation_)->text(),
-                                                     texts::Unreached::MayStart));
+            WarnLater(this,
+                      texts::CommandNotReached(toolbar_->ActionOf(operation_)->text(), texts::Unreached::MayStart));
         }
         operation_ = 0;
     }

@@ -112,8 +112,8 @@ private:
     bool startOut_ = false;
     bool feedOut_ = false;
     bool stopOut_ = false;
-    bool stopIsHalt_ = false;  // the stop out was asked for by a halt
-    bool allFed_ = false;      // as the last feed left the point list
+    bool stopIsHalt_ = false;   // the stop out was asked for by a halt
+    bool allFed_ = false;       // as the last feed left the point list
     bool armedAllFed_ = false;  // allFed_ as the read out began
     int feedPeriodMs_ = 0;
     bool stopping_ = false;  // a stop the drive did not take yet

@@ -51,7 +51,8 @@ using mfcext::mvc::FindControl;
 // The simulated drive's supported-algorithm word with the motion engine (bit 12).
 constexpr std::uint32_t kEngineLicensed = 0x800025FAu | (1u << 12);
 
-class MotionPanelProgram : public qortest::AppFixture {
+// The program started with its forms, connected to a drive as after Connect without a project.
+class ProgramWithForms : public qortest::AppFixture {
 protected:
     void SetUp() override
     {
@@ -60,6 +61,28 @@ protected:
         RegisterFormDialogs(app_);
         ASSERT_TRUE(Start());
         Settle();
+    }
+    void TearDown() override
+    {
+        if (mfcext::mvc::DriveSession* session = app_.CurrentSession())
+            session->Disconnect();
+        AppFixture::TearDown();
+    }
+    void ConnectTo(motion::fieldbus::Channel& channel)
+    {
+        auto session = UploadedSession(channel);
+        ASSERT_NE(session, nullptr);
+        app_.Sessions().SetSession(std::move(session));
+        std::string error;
+        ASSERT_TRUE(app_.AttachSession(error)) << error;
+    }
+};
+
+class MotionPanelProgram : public ProgramWithForms {
+protected:
+    void SetUp() override
+    {
+        ProgramWithForms::SetUp();
         motion::drivesim::CatalogueDriveSettings settings;
         settings.identity.supportedAlgorithms = kEngineLicensed;
         settings.identity.digitalInputs = 8;
@@ -70,20 +93,10 @@ protected:
     }
     void TearDown() override
     {
-        if (mfcext::mvc::DriveSession* session = app_.CurrentSession())
-            session->Disconnect();
-        AppFixture::TearDown();
+        ProgramWithForms::TearDown();
         served.reset();
     }
-    // The program connected to the served drive, as after Connect without a project.
-    void Connect()
-    {
-        auto session = UploadedSession(served->Channel());
-        ASSERT_NE(session, nullptr);
-        app_.Sessions().SetSession(std::move(session));
-        std::string error;
-        ASSERT_TRUE(app_.AttachSession(error)) << error;
-    }
+    void Connect() { ConnectTo(served->Channel()); }
     // A project of the served drive saved to a file.
     std::string SavedProject()
     {
@@ -199,7 +212,7 @@ TEST_F(MotionPanelProgram, TheHelpPaneFollowsTheFocusIntoThePanelAndF1OpensItsTo
 }
 
 // The whole program connected over UDP to a simulated drive whose motor moves, set up to jog.
-class MotionPanelOnAMovingDrive : public qortest::AppFixture {
+class MotionPanelOnAMovingDrive : public ProgramWithForms {
 protected:
     MotionPanelOnAMovingDrive()
     {
@@ -220,25 +233,15 @@ protected:
     }
     void SetUp() override
     {
-        AppFixture::SetUp();
-        app_.SetFormRegistration(RegisterFormViews);
-        RegisterFormDialogs(app_);
-        ASSERT_TRUE(Start());
-        Settle();
+        ProgramWithForms::SetUp();
         channel.SetAddress(0x7F000001);
         channel.SetPort(served.server.Port());
-        auto session = UploadedSession(channel);
-        ASSERT_NE(session, nullptr);
-        app_.Sessions().SetSession(std::move(session));
-        std::string error;
-        ASSERT_TRUE(app_.AttachSession(error)) << error;
+        ConnectTo(channel);
     }
     void TearDown() override
     {
         served.server.SetSilent(false);
-        if (mfcext::mvc::DriveSession* session = app_.CurrentSession())
-            session->Disconnect();
-        AppFixture::TearDown();
+        ProgramWithForms::TearDown();
     }
     template <class Condition>
     static bool Until(Condition condition)

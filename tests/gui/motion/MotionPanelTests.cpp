@@ -219,8 +219,8 @@ TEST(MotionCommandQueueTest, AHaltGoesAheadOfTheWaitingMovesAndDropsThem)
             return queue.Out() == 0;
         }));
         EXPECT_EQ(ran, (std::vector<std::string>{"press", "release", "press again"}));
-        EXPECT_EQ(landed,
-                  (std::vector<std::string>{"feed dropped", "start dropped", "press", "release failed", "press again"}));
+        EXPECT_EQ(landed, (std::vector<std::string>{"feed dropped", "start dropped", "press", "release failed",
+                                                    "press again"}));
         EXPECT_EQ(queue.Landed(), 5u);
     }
 
@@ -286,7 +286,6 @@ TEST(PvtFileRead, PointsAndErrorsByLine)
 }
 
 // ---- On a simulated drive ---------------------------------------------------------------------
-
 
 class MotionPanelDrive : public ::testing::Test {
 protected:
@@ -766,9 +765,9 @@ TEST_F(MotionPanelDrive, AHaltThatNeverReachesASilentDriveSaysSoAndThePanelPaint
     OpenPanel(CMotionTabPanel::DynamicPage);
     CDynOpExecPane* pane = panel->DynamicPane();
     guitest::Choose(pane->TypeList(), QStringLiteral("Relative"));
-    for (const auto& [id, text] : {std::pair{CDynMoveEditPane::IdDistance, "30"}, std::pair{CDynMoveEditPane::IdVelocity, "0.3"},
-                                   std::pair{CDynMoveEditPane::IdAcceleration, "3"},
-                                   std::pair{CDynMoveEditPane::IdDeceleration, "3"}})
+    for (const auto& [id, text] :
+         {std::pair{CDynMoveEditPane::IdDistance, "30"}, std::pair{CDynMoveEditPane::IdVelocity, "0.3"},
+          std::pair{CDynMoveEditPane::IdAcceleration, "3"}, std::pair{CDynMoveEditPane::IdDeceleration, "3"}})
         guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), id), QString::fromLatin1(text));
     ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
     const double from = Position();
