@@ -12,6 +12,7 @@
 #include "app/frame/CStatus.h"
 #include "app/frame/CSystemBrowser.h"
 #include "app/frame/DriveCommandRunner.h"
+#include "app/frame/DriveStatusTexts.h"
 #include "app/frame/DriveCommands.h"
 #include "app/frame/DriveStatusBar.h"
 #include "app/frame/GlobalHotKey.h"
@@ -1390,11 +1391,10 @@ void CMainFrame::DriveCommandLanded(int commandId, bool done, bool switchedOn)
                           : tr("Could not switch the motion engine off. It may still be executing a move.");
     } else if (session == nullptr || !session->IsConnected()) {
         // The failed exchange has disconnected and said so; this says what it means for the command.
-        text = tr("\"%1\" did not reach the drive: the connection to the drive was lost.")
-                   .arg(DriveCommandName(commandId));
-        if (LaneOf(commandId) != DriveCommandRunner::OtherLane) {
-            text += tr("\nThe motor may still be moving: stop it at the machine.");
-        }
+        text = status_texts::CommandNotReached(DriveCommandName(commandId),
+                                               LaneOf(commandId) != DriveCommandRunner::OtherLane
+                                                   ? status_texts::Unreached::StillMoving
+                                                   : status_texts::Unreached::Harmless);
     } else {
         text = tr("The drive did not take \"%1\".").arg(DriveCommandName(commandId));
     }

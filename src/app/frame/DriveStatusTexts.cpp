@@ -181,4 +181,19 @@ QString NextMessage(const QString& current, const QString& hotKeyName, bool hidd
     return current;
 }
 
+QString CommandNotReached(const QString& command, Unreached motor)
+{
+    QString text = QStringLiteral("\"%1\" did not reach the drive: the connection to the drive was lost.").arg(command);
+    switch (motor) {
+        case Unreached::Harmless: break;
+        case Unreached::StillMoving:
+            text += QStringLiteral("\nThe motor may still be moving: stop it at the machine.");
+            break;
+        case Unreached::MayStart:
+            text += QStringLiteral("\nThe motor may start moving: stop it at the machine.");
+            break;
+    }
+    return text;
+}
+
 }  // namespace jov::setup::qor::status_texts

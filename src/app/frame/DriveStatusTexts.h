@@ -70,6 +70,16 @@ PaneText MotionPane(int activeConfiguration, int supervisor, bool phaseDetecting
 // date, then nothing; any other text (a menu prompt) stays.
 QString NextMessage(const QString& current, const QString& hotKeyName, bool hiddenFeatures, const QString& buildDate);
 
+// What a drive command means for the motor when it did not reach the drive.
+enum class Unreached {
+    Harmless,     // neither a stop nor a start
+    StillMoving,  // a stop or a disable: the motor may go on moving
+    MayStart,     // a start: its request may reach the drive yet, or have reached it unanswered
+};
+// What the window says of a command (named as its button names it) that did not reach the drive
+// because the connection to the drive was lost.
+QString CommandNotReached(const QString& command, Unreached motor);
+
 }  // namespace status_texts
 
 }  // namespace jov::setup::qor

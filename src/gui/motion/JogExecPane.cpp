@@ -1,7 +1,7 @@
 #include "gui/motion/JogExecPane.h"
 
+#include "app/frame/DriveStatusTexts.h"
 #include "app/session/DriveSession.h"
-#include "comm/ObjectRequester.h"
 #include "control/commanders/HomeCommander.h"
 #include "control/commanders/JogCommander.h"
 #include "control/commanders/MotionEngineCommander.h"
@@ -109,7 +109,8 @@ bool CJogToolBar::eventFilter(QObject* watched, QEvent* event)
 CJogExecPane::CJogExecPane(mfcext::mvc::IFormSession* session, QWidget* parent)
     : CJOVSetupPane(parent), session_(session), toolbar_(nullptr), list_(new QComboBox), dynPane_(new CDynMoveEditPane),
       poll_(new DrivePoll(
-          kWatchMs, [this] { Read(); }, [this] { Land(); }, this))
+          kWatchMs, [this] { Read(); }, [this] { Land(); }, this)),
+      homing_(this, [this](bool ended) { HomingLanded(ended); })
 {
     poll_->SetArm([this] {
         if (commanders_ != nullptr)
@@ -150,8 +151,12 @@ void CJogExecPane::SetCommanders(MotionCommanders* commanders)
     commanders_ = commanders;
     if (commanders_ != nullptr)
         commanders_->Engine();  // made here, not on the poll's thread
+    homing_.SetCommanders(commanders_);
     facts_ = {};
     operation_ = 0;
+    startOut_ = false;
+    stopOut_ = false;
+    stopping_ = 0;
     Refresh();
 }
 
@@ -250,15 +255,43 @@ bool CJogExecPane::CanJog() const
 bool CJogExecPane::StartJog(bool forward)
 {
     motion::host::control::JogCommander* jog = commanders_ != nullptr ? commanders_->Jog() : nullptr;
-    if (jog == nullptr || !CanJog() || !jog->Start(list_->currentData().toInt(), forward))
+    if (jog == nullptr || !CanJog() || stopOut_ || stopping_ != 0)
         return false;
     operation_ = forward ? kForwardCommand : kReverseCommand;
-    stopping_ = 0;
     stopWarned_ = false;
+    startOut_ = true;
+    commanders_->TakeModel();
+    MotionCommanders* by = commanders_;
+    by->Commands().Post(
+        MotionCommandQueue::Kind::Move,
+        [jog, speed = list_->currentData().toInt(), forward] { return jog->Start(speed, forward); },
+        [this, by](MotionCommandQueue::Outcome outcome) {
+            if (commanders_ == by)
+                JogStartLanded(outcome != MotionCommandQueue::Outcome::Failed);
+        });
     poll_->Start();
     poll_->Supersede();
     UpdateButtons();
     return true;
+}
+
+void CJogExecPane::JogStartLanded(bool started)
+{
+    startOut_ = false;
+    poll_->Supersede();
+    // Started, or dropped for the stop that follows: that stop ends the jog.
+    if (started || stopOut_ || stopping_ != 0 || operation_ == kHomeCommand) {
+        UpdateButtons();
+        return;
+    }
+    // Without the link the press may yet reach the drive, or have reached it unanswered: the jog
+    // is stopped as one that runs, and said not to be stoppable while the link is gone.
+    if (!commanders_->Session().IsConnected()) {
+        Stop();
+        return;
+    }
+    operation_ = 0;  // the drive refused the jog
+    UpdateButtons();
 }
 
 void CJogExecPane::Stop()
@@ -266,36 +299,51 @@ void CJogExecPane::Stop()
     if (commanders_ == nullptr || operation_ == 0)
         return;
     if (operation_ == kHomeCommand) {
-        if (commanders_->StopHoming(homeStopRequested_)) {
-            operation_ = 0;
-            UpdateButtons();
-        }
+        homing_.Stop();
         return;
     }
     // A jog is stopped whatever the last poll saw, and what a read still out saw predates the
     // stop. The drive leaves its jog only once the motor has come to rest, so every poll stops
     // it again until it has; one that has not stopped after a while is warned of, once, and
     // still stopped again by every poll. Without the drive's link nothing stops the jog from
-    // here: that is said at once.
+    // here: that is said at once. A stop on its way covers this one: no press was taken since.
+    if (stopOut_)
+        return;
+    stopOut_ = true;
     motion::host::control::JogCommander* jog = commanders_->Jog();
-    bool stopped = false;
-    {
-        // Ahead of the polls queued on the link.
-        const motion::host::comm::ObjectRequester::Urgent urgent;
-        stopped = jog != nullptr && jog->Stop();
-    }
+    commanders_->TakeModel();
+    MotionCommanders* by = commanders_;
+    by->Commands().Post(
+        MotionCommandQueue::Kind::Halt, [jog] { return jog != nullptr && jog->Stop(); },
+        [this, by](MotionCommandQueue::Outcome outcome) {
+            if (commanders_ == by)
+                JogStopLanded(outcome == MotionCommandQueue::Outcome::Done);
+        });
+    poll_->Supersede();
+    poll_->Start();
+    UpdateButtons();
+}
+
+void CJogExecPane::JogStopLanded(bool stopped)
+{
+    stopOut_ = false;
     poll_->Supersede();
     if (stopped) {
         operation_ = 0;
         stopping_ = 0;
+        if (!isVisible())
+            poll_->Stop();
         UpdateButtons();
         return;
     }
     ++stopping_;
-    const bool unreachable = jog == nullptr || !jog->IsConnected();
+    const bool unreachable = !commanders_->Session().IsConnected();
     if (!stopWarned_ && (unreachable || stopping_ >= kStopPollsBeforeWarning)) {
         stopWarned_ = true;
-        WarnLater(this, QStringLiteral("Failed to Stop Jog.\nThe motor may still be moving."),
+        namespace texts = status_texts;
+        WarnLater(this,
+                  unreachable ? texts::CommandNotReached(QStringLiteral("Stop Jog"), texts::Unreached::StillMoving)
+                              : QStringLiteral("Failed to Stop Jog.\nThe motor may still be moving."),
                   QStringLiteral("FAILED STOP"));
     }
     poll_->Start();
@@ -304,12 +352,23 @@ void CJogExecPane::Stop()
 
 void CJogExecPane::Home()
 {
-    if (operation_ != 0 || commanders_ == nullptr || !commanders_->StartHoming())
+    if (operation_ != 0 || commanders_ == nullptr)
         return;
     operation_ = kHomeCommand;
-    homeStopRequested_ = false;
+    homing_.Start();
     poll_->Start();
     poll_->Supersede();
+    UpdateButtons();
+}
+
+void CJogExecPane::HomingLanded(bool ended)
+{
+    poll_->Supersede();
+    if (ended && operation_ == kHomeCommand) {
+        operation_ = 0;
+        if (!isVisible())
+            poll_->Stop();
+    }
     UpdateButtons();
 }
 
@@ -343,9 +402,11 @@ void CJogExecPane::Read()
 void CJogExecPane::Land()
 {
     facts_ = read_;
-    if (operation_ == kHomeCommand && (facts_.homeDone || facts_.homed || homeStopRequested_))
+    // While a start is out, what was read may predate it.
+    if (operation_ == kHomeCommand && !homing_.Starting() &&
+        (facts_.homeDone || facts_.homed || homing_.StopRequested()))
         Stop();
-    else if ((operation_ == kForwardCommand || operation_ == kReverseCommand) &&
+    else if ((operation_ == kForwardCommand || operation_ == kReverseCommand) && !startOut_ &&
              (stopping_ != 0 || toolbar_->HeldCommand() == 0 || !CanJog()))
         Stop();  // a jog being stopped, one nobody holds, or one whose conditions have gone
     if (operation_ == 0 && !isVisible())
@@ -355,7 +416,7 @@ void CJogExecPane::Land()
 
 void CJogExecPane::UpdateButtons()
 {
-    const bool jog = CanJog() && stopping_ == 0 &&
+    const bool jog = CanJog() && stopping_ == 0 && !stopOut_ &&
                      (operation_ == 0 || operation_ == kForwardCommand || operation_ == kReverseCommand);
     bool changed = toolbar_->EnableButton(kHomeCommand, operation_ == 0 && facts_.mayCommand && facts_.canHome);
     changed = toolbar_->EnableButton(kHaltCommand, operation_ != 0) || changed;

@@ -2,6 +2,7 @@
 
 #include "app/controls/CPaneToolBar.h"
 #include "framework/views/CJOVSetupPane.h"
+#include "gui/motion/PageHoming.h"
 
 #include <memory>
 
@@ -47,7 +48,9 @@ private:
 // "Jog:" list for as long as Forward or Reverse is held, and homes. A 300 ms poll reads the drive
 // on a worker thread while the pane is shown; its landing enables the buttons, stops a jog whose
 // conditions have gone and watches homing. A jog is only offered while the jog settings the
-// drive holds are those the host shows (nothing left unapplied in "Jog").
+// drive holds are those the host shows (nothing left unapplied in "Jog"). The jog's start and
+// stop run on the commanders' queue, in the order given: a jog counts as running from its press
+// until its stop has landed, and no press is taken while a stop is on its way.
 class CJogExecPane : public mfcext::mvc::CJOVSetupPane {
     Q_OBJECT
 public:
@@ -74,7 +77,7 @@ public:
     void Activate(bool on);
     // The jog settings again from the model, the list refilled.
     void Refresh();
-    // Starts jogging at the chosen speed; false when the drive refused.
+    // Starts jogging at the chosen speed; false (nothing sent) when no jog may start now.
     bool StartJog(bool forward);
     // Stops a jog or homing (the Halt command, a release, the end of homing).
     void Stop();
@@ -105,6 +108,9 @@ private:
     };
     void Read();
     void Land();
+    void JogStartLanded(bool started);
+    void JogStopLanded(bool stopped);
+    void HomingLanded(bool ended);
     void ChooseVelocity();
     void UpdateButtons();
     // The drive holds the jog settings the host shows.
@@ -121,7 +127,9 @@ private:
     Facts facts_;
     Facts read_;
     int operation_ = 0;
-    bool homeStopRequested_ = true;
+    PageHoming homing_;
+    bool startOut_ = false;    // a jog's start is on its way
+    bool stopOut_ = false;     // a jog's stop is on its way
     int stopping_ = 0;         // the stops tried since the jog was told to stop
     bool stopWarned_ = false;  // the failed stop of this jog was warned of
 };

@@ -9,6 +9,7 @@
 #include "programs/ProgramPacker.h"
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace jov::setup::qor::indexing {
@@ -51,11 +52,25 @@ control::HomeCommander* MotionCommanders::Home()
     return home_.get();
 }
 
-bool MotionCommanders::StartHoming()
+void MotionCommanders::PostHomingStart(std::function<void(MotionCommandQueue::Outcome)> land)
 {
     control::HomeCommander* home = Home();
     PrepareEngine();
-    return home != nullptr && home->Start();
+    TakeModel();
+    commands_.Post(
+        MotionCommandQueue::Kind::Move, [home] { return home != nullptr && home->Start(); }, std::move(land));
+}
+
+void MotionCommanders::PostHomingStop(bool stopRequested, std::function<void(bool stopRequested, bool ended)> land)
+{
+    Home();  // the engine the session has now, for the worker
+    TakeModel();
+    auto requested = std::make_shared<bool>(stopRequested);
+    commands_.Post(
+        MotionCommandQueue::Kind::Halt, [this, requested] { return StopHoming(*requested); },
+        [requested, land = std::move(land)](MotionCommandQueue::Outcome outcome) {
+            land(*requested, outcome == MotionCommandQueue::Outcome::Done);
+        });
 }
 
 bool MotionCommanders::StopHoming(bool& stopRequested)

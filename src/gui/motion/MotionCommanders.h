@@ -1,6 +1,9 @@
 #pragma once
 
+#include "gui/motion/MotionCommandQueue.h"
+
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -20,7 +23,8 @@ namespace jov::setup::qor::indexing {
 
 // The commanders the motion panel moves the motor with, for one session: the session's
 // motion-engine commander and the panel's own homing, jog and PVT commanders on its drive.
-// The PVT commander is made on first use (making it sets the drive's point buffer up).
+// The PVT commander is made on first use (making it sets the drive's point buffer up). The pages'
+// commands run on the commanders' queue, off the user-interface thread.
 class MotionCommanders {
 public:
     explicit MotionCommanders(mfcext::mvc::DriveSession& session);
@@ -37,14 +41,15 @@ public:
     // homing through the engine are written with. User-interface thread (the packer may read the
     // drive's programs when it is made).
     void PrepareEngine();
-    // Homing ends in two steps: its stop is asked for once (`stopRequested` remembers it), then,
-    // once homing no longer runs, the supervisor is left. True when both are done; otherwise
-    // the caller's next poll tries again.
-    bool StopHoming(bool& stopRequested);
     // Homes through the engine while the engine is on (the session may have made it again).
     motion::host::control::HomeCommander* Home();
-    // Starts homing through the prepared engine; false when there is no homing or it did not start.
-    bool StartHoming();
+    // Homing for the page that runs it, on the queue. The start prepares the engine here (on the
+    // user-interface thread) and lands whether homing started.
+    void PostHomingStart(std::function<void(MotionCommandQueue::Outcome)> land);
+    // Homing ends in two steps: its stop is asked for once (`stopRequested` remembers it), then,
+    // once homing no longer runs, the supervisor is left. One try, as a halt: it lands the flag as
+    // the try left it and whether both steps are done; otherwise the caller's next poll tries again.
+    void PostHomingStop(bool stopRequested, std::function<void(bool stopRequested, bool ended)> land);
     motion::host::control::JogCommander* Jog() const { return jog_.get(); }
     // Throws what the commander's construction throws.
     motion::host::control::PVTCommander& Pvt();
@@ -58,8 +63,12 @@ public:
     // The drive is in the motion engine's supervisor (its status reads the engine's), executing
     // or idle.
     bool EngineOn() const;
+    // Where the pages' commands to the drive run.
+    MotionCommandQueue& Commands() { return commands_; }
 
 private:
+    bool StopHoming(bool& stopRequested);
+
     mfcext::mvc::DriveSession& session_;
     std::unique_ptr<motion::host::control::HomeCommander> home_;
     std::unique_ptr<motion::host::control::JogCommander> jog_;
@@ -69,6 +78,8 @@ private:
     // The session's engine commander as the user-interface thread found it last.
     mutable std::atomic<motion::host::control::MotionEngineCommander*> engine_{nullptr};
     std::thread::id owner_;
+    // Last, so that it ends first: its commands use the commanders above.
+    MotionCommandQueue commands_;
 };
 
 }  // namespace jov::setup::qor::indexing

@@ -1,13 +1,12 @@
 #include "gui/motion/MotionExecPanes.h"
 
 #include "app/controls/CPaneToolBar.h"
+#include "app/frame/DriveStatusTexts.h"
 #include "app/session/CUserUnitsTranslation.h"
 #include "app/session/DriveSession.h"
-#include "comm/ObjectRequester.h"
 #include "control/commanders/HomeCommander.h"
 #include "control/commanders/MotionEngineCommander.h"
 #include "framework/IFormSession.h"
-#include "framework/views/FormMessageBox.h"
 #include "gui/motion/DrivePoll.h"
 #include "gui/motion/LaterWarning.h"
 #include "gui/motion/MotionCommanders.h"
@@ -69,11 +68,6 @@ const char* Tooltip(int command)
     }
 }
 
-void Warn(const QString& text)
-{
-    mfcext::mvc::FormMessageBox(text, QMessageBox::Ok, QMessageBox::Warning);
-}
-
 }  // namespace
 
 // ---- MoveExecPane -------------------------------------------------------------------------------
@@ -81,7 +75,8 @@ void Warn(const QString& text)
 MoveExecPane::MoveExecPane(mfcext::mvc::IFormSession* session, int toolbarId, QWidget* parent)
     : CJOVSetupPane(parent), session_(session), toolbar_(nullptr), body_(new QWidget), dynPane_(new CDynMoveEditPane),
       poll_(new DrivePoll(
-          kWatchMs, [this] { Read(); }, [this] { Land(); }, this))
+          kWatchMs, [this] { Read(); }, [this] { Land(); }, this)),
+      homing_(this, [this](bool ended) { HomingLanded(ended); })
 {
     poll_->SetArm([this] {
         if (commanders_ != nullptr)
@@ -125,11 +120,17 @@ void MoveExecPane::SetCommanders(MotionCommanders* commanders)
     commanders_ = commanders;
     if (commanders_ != nullptr)
         commanders_->Engine();  // made here, not on the poll's thread
+    homing_.SetCommanders(commanders_);
     facts_ = {};
     operation_ = 0;
     halting_ = false;
+    haltSent_ = false;
+    haltWarned_ = false;
+    haltOut_ = false;
+    startOut_ = false;
     haltedAt_.reset();
     stoppedReads_ = 0;
+    reverse_.reset();
     UpdateButtons();
 }
 
@@ -242,10 +243,19 @@ void MoveExecPane::Trigger(int command)
 
 void MoveExecPane::Home()
 {
-    if (operation_ != 0 || commanders_ == nullptr || !commanders_->StartHoming())
+    if (operation_ != 0 || commanders_ == nullptr)
         return;
-    homeStopRequested_ = false;
     SetOperation(kHomeCommand);
+    homing_.Start();
+}
+
+void MoveExecPane::HomingLanded(bool ended)
+{
+    poll_->Supersede();
+    if (ended && operation_ == kHomeCommand)
+        Finish();
+    else
+        UpdateButtons();
 }
 
 void MoveExecPane::Run(int command)
@@ -254,44 +264,82 @@ void MoveExecPane::Run(int command)
         return;
     const bool forward = command == kForwardCommand || command == kForwardLoopCommand || command == kCycleCommand;
     forwardLeg_ = forward;
-    if (!StartLeg(forward, false, true)) {
-        reverse_.reset();
-        SetOperation(0);
-        return;
-    }
+    // Running from now on, so that Halt is offered while the start is on its way.
     SetOperation(command);
+    StartLeg(forward, false, true);
 }
 
-bool MoveExecPane::StoreMove(const index::Index& move)
-{
-    MotionEngineCommander* engine = commanders_ != nullptr ? commanders_->Engine() : nullptr;
-    if (engine == nullptr)
-        return false;
-    commanders_->PrepareEngine();
-    return engine->DownloadIndex(move);
-}
-
-bool MoveExecPane::StartStoredMove()
-{
-    MotionEngineCommander* engine = commanders_ != nullptr ? commanders_->Engine() : nullptr;
-    return engine != nullptr && engine->ExecuteImmediate();
-}
-
-bool MoveExecPane::StoreReverse(bool messages, const QString& failure)
+std::shared_ptr<const index::Index> MoveExecPane::BuildReverse()
 {
     const index::Index* move = Move();
     if (move == nullptr)
-        return false;
+        return nullptr;
     // A field-by-field copy as a relative index, its distance negated.
-    reverse_ = std::make_unique<index::RelativeIndex>(move->Number());
-    reverse_->CopyFrom(*move);
+    auto reverse = std::make_shared<index::RelativeIndex>(move->Number());
+    reverse->CopyFrom(*move);
     if (const auto* relative = dynamic_cast<const index::RelativeIndex*>(move))
-        reverse_->SetDistance(-relative->Distance());
-    if (StoreMove(*reverse_))
-        return true;
-    if (messages)
-        Warn(failure);
-    return false;
+        reverse->SetDistance(-relative->Distance());
+    reverse_ = reverse;
+    return reverse_;
+}
+
+void MoveExecPane::StartLeg(bool forward, bool again, bool messages)
+{
+    MotionEngineCommander* engine = commanders_ != nullptr ? commanders_->Engine() : nullptr;
+    std::optional<Leg> leg = engine != nullptr ? MakeLeg(forward, again) : std::nullopt;
+    if (!leg) {
+        LegLanded(MotionCommandQueue::Outcome::Failed, false, messages, Leg{});
+        return;
+    }
+    // The packer and cache the engine writes with, and what its queries read of the model, are
+    // taken here; the worker only exchanges with the drive.
+    commanders_->PrepareEngine();
+    commanders_->TakeModel();
+    startOut_ = true;
+    auto storeFailed = std::make_shared<bool>(false);
+    MotionCommanders* by = commanders_;
+    by->Commands().Post(
+        MotionCommandQueue::Kind::Move,
+        [engine, store = leg->store, number = leg->index, storeFailed] {
+            if (store != nullptr && !engine->DownloadIndex(*store)) {
+                *storeFailed = true;
+                return false;
+            }
+            return number >= 0 ? engine->RunIndexTable(static_cast<std::uint16_t>(number)) : engine->ExecuteImmediate();
+        },
+        [this, by, storeFailed, messages, leg = *leg](MotionCommandQueue::Outcome outcome) {
+            if (commanders_ == by)
+                LegLanded(outcome, *storeFailed, messages, leg);
+        });
+}
+
+void MoveExecPane::LegLanded(MotionCommandQueue::Outcome outcome, bool storeFailed, bool messages, const Leg& leg)
+{
+    startOut_ = false;
+    poll_->Supersede();
+    // Dropped, the halt that took its place ends the operation.
+    if (outcome != MotionCommandQueue::Outcome::Failed || halting_ || operation_ == 0) {
+        UpdateButtons();
+        return;
+    }
+    const QString command = toolbar_->ActionOf(operation_)->text();
+    if (commanders_ != nullptr && !commanders_->Session().IsConnected()) {
+        // The start may yet reach the drive, or have reached it unanswered.
+        namespace texts = status_texts;
+        WarnLater(this, texts::CommandNotReached(command, texts::Unreached::MayStart));
+        Finish();
+        return;
+    }
+    if (!messages) {
+        Halt();
+        OnLegFailed();
+        return;
+    }
+    if (storeFailed && !leg.storeFailure.isEmpty())
+        WarnLater(this, leg.storeFailure);
+    if (!storeFailed || leg.startFailureAfterStore)
+        WarnLater(this, QStringLiteral("Index start failed."));
+    Finish();
 }
 
 void MoveExecPane::Halt()
@@ -299,8 +347,7 @@ void MoveExecPane::Halt()
     if (operation_ == 0 || commanders_ == nullptr)
         return;
     if (operation_ == kHomeCommand) {
-        if (commanders_->StopHoming(homeStopRequested_))
-            Finish();
+        homing_.Stop();
         return;
     }
     // Whatever state the last poll read: the engine is told to halt, and watched until it stands.
@@ -308,26 +355,43 @@ void MoveExecPane::Halt()
     halting_ = true;
     haltedAt_.reset();
     stoppedReads_ = 0;
-    if (!SendHalt() && !haltWarned_) {
-        haltWarned_ = true;
-        WarnLater(this,
-                  commanders_->Session().IsConnected()
-                      ? QStringLiteral("The drive did not take the halt command. The motion may still be running.")
-                      : QStringLiteral("The link to the drive is lost: the halt command could not be sent. "
-                                       "The motion may still be running."));
-    }
+    SendHalt();
     UpdateButtons();
     poll_->Supersede();
     poll_->Poll();
 }
 
-bool MoveExecPane::SendHalt()
+void MoveExecPane::SendHalt()
 {
-    MotionEngineCommander* engine = commanders_ != nullptr ? commanders_->Engine() : nullptr;
-    // Ahead of the polls queued on the link.
-    const motion::host::comm::ObjectRequester::Urgent urgent;
-    haltSent_ = engine != nullptr && commanders_->Session().IsConnected() && engine->Abort();
-    return haltSent_;
+    if (haltOut_ || commanders_ == nullptr)
+        return;
+    haltOut_ = true;
+    MotionEngineCommander* engine = commanders_->Engine();
+    mfcext::mvc::DriveSession* session = &commanders_->Session();
+    MotionCommanders* by = commanders_;
+    by->Commands().Post(
+        MotionCommandQueue::Kind::Halt,
+        [engine, session] { return engine != nullptr && session->IsConnected() && engine->Abort(); },
+        [this, by](MotionCommandQueue::Outcome outcome) {
+            if (commanders_ == by)
+                HaltLanded(outcome == MotionCommandQueue::Outcome::Done);
+        });
+}
+
+void MoveExecPane::HaltLanded(bool sent)
+{
+    haltOut_ = false;
+    haltSent_ = sent;
+    poll_->Supersede();
+    if (!sent && !haltWarned_) {
+        haltWarned_ = true;
+        namespace texts = status_texts;
+        WarnLater(this,
+                  commanders_->Session().IsConnected()
+                      ? QStringLiteral("The drive did not take the halt command. The motion may still be running.")
+                      : texts::CommandNotReached(QStringLiteral("Halt"), texts::Unreached::StillMoving));
+    }
+    UpdateButtons();
 }
 
 void MoveExecPane::Finish()
@@ -347,10 +411,11 @@ void MoveExecPane::Finish()
 
 void MoveExecPane::Watch()
 {
-    if (operation_ == 0)
+    // While a command is on its way, what was read may predate it: its landing reads again.
+    if (operation_ == 0 || startOut_ || haltOut_)
         return;
     if (operation_ == kHomeCommand) {
-        if (facts_.homeDone || facts_.homed || homeStopRequested_)
+        if (!homing_.Starting() && (facts_.homeDone || facts_.homed || homing_.StopRequested()))
             Halt();
         return;
     }
@@ -394,10 +459,7 @@ void MoveExecPane::Watch()
         case kCycleCommand: forwardLeg_ = !forwardLeg_; break;
         default: break;
     }
-    if (!StartLeg(forwardLeg_, true, false)) {
-        Halt();
-        OnLegFailed();
-    }
+    StartLeg(forwardLeg_, true, false);
 }
 
 // ---- CIndexExecPane -----------------------------------------------------------------------------
@@ -543,23 +605,19 @@ bool CIndexExecPane::CanExecute() const
            !programs::MotionCache::ForDrive(drive).IsModified();
 }
 
-bool CIndexExecPane::StartLeg(bool forward, bool again, bool messages)
+std::optional<MoveExecPane::Leg> CIndexExecPane::MakeLeg(bool forward, bool again)
 {
-    MotionEngineCommander* engine = Commanders()->Engine();
-    if (index_ == nullptr || engine == nullptr)
-        return false;
-    bool started = false;
-    if (forward) {
-        started = engine->RunIndexTable(static_cast<std::uint16_t>(index_->Number()));
-    } else {
-        // The loop's reverse leg runs the reverse move already in the drive again.
-        const bool stored = (again && Operation() == kLoopReverseCommand) ||
-                            StoreReverse(messages, QStringLiteral("Failed motion store to the drive."));
-        started = stored && StartStoredMove();
-    }
-    if (!started && messages)
-        mfcext::mvc::FormMessageBox(QStringLiteral("Index start failed."), QMessageBox::Ok, QMessageBox::Warning);
-    return started;
+    if (index_ == nullptr)
+        return std::nullopt;
+    Leg leg;
+    leg.storeFailure = QStringLiteral("Failed motion store to the drive.");
+    leg.startFailureAfterStore = true;
+    if (forward)
+        leg.index = index_->Number();
+    else if (!(again && Operation() == kLoopReverseCommand))
+        leg.store = BuildReverse();
+    // else the loop's reverse leg runs the reverse move already in the drive again
+    return leg;
 }
 
 void CIndexExecPane::FollowMove()
@@ -614,22 +672,23 @@ bool CDynOpExecPane::CanExecute() const
     return editor_ != nullptr && move_ != nullptr && move_->IsValid() && EngineReady();
 }
 
-bool CDynOpExecPane::StartLeg(bool forward, bool /*again*/, bool messages)
+std::optional<MoveExecPane::Leg> CDynOpExecPane::MakeLeg(bool forward, bool /*again*/)
 {
     if (move_ == nullptr)
-        return false;
+        return std::nullopt;
     // The drive keeps one stored move: every leg writes its own.
-    const bool stored = forward ? StoreMove(*move_) : StoreReverse(false, QString());
-    if (!stored) {
-        if (messages)
-            Warn(QStringLiteral("Index download failed."));
-        return false;
+    Leg leg;
+    leg.storeFailure = QStringLiteral("Index download failed.");
+    if (forward) {
+        std::shared_ptr<index::Index> copy = index::MakeIndex(kIndexMove, move_->GetKind(), move_->Number());
+        if (copy == nullptr)
+            return std::nullopt;
+        copy->CopyFrom(*move_);
+        leg.store = std::move(copy);
+    } else {
+        leg.store = BuildReverse();
     }
-    if (StartStoredMove())
-        return true;
-    if (messages)
-        Warn(QStringLiteral("Index start failed."));
-    return false;
+    return leg;
 }
 
 void CDynOpExecPane::OnLegFailed()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "framework/views/CJOVSetupPane.h"
+#include "gui/motion/MotionCommandQueue.h"
 #include "gui/motion/MoveSource.h"
+#include "gui/motion/PageHoming.h"
 
 #include <QString>
 
@@ -71,7 +73,8 @@ struct MotionFacts {
 //
 // Halt always halts: it commands the engine's halt whatever state was read last, warns when the
 // drive did not take it, and keeps watching until the engine no longer executes and the motor
-// stands.
+// stands. The commands run on the commanders' queue: an operation counts as running from its
+// command on (Halt is offered at once), and a halt goes ahead of a start still waiting.
 class MoveExecPane : public mfcext::mvc::CJOVSetupPane {
     Q_OBJECT
 public:
@@ -118,19 +121,27 @@ protected:
     // The move the commands run; null for none.
     virtual motion::drive::programs::index::Index* Move() const = 0;
     virtual bool CanExecute() const = 0;
-    // Starts a leg: forward runs the move, reverse its negated copy. `again` repeats the leg
-    // that ran last; `messages` shows why a start failed.
-    virtual bool StartLeg(bool forward, bool again, bool messages) = 0;
+    // What starting a leg sends, made on the user-interface thread for the queue's worker: the
+    // move written to the drive's stored move first (none: nothing written), then the index run
+    // from the drive's table (-1: the stored move runs).
+    struct Leg {
+        std::shared_ptr<const motion::drive::programs::index::Index> store;
+        int index = -1;
+        // What a failed store says, and whether the failed start is said after it.
+        QString storeFailure;
+        bool startFailureAfterStore = false;
+    };
+    // The leg to start: forward runs the move, reverse its negated copy; `again` repeats the leg
+    // that ran last. Nullopt: none can start.
+    virtual std::optional<Leg> MakeLeg(bool forward, bool again) = 0;
     // Before a poll's facts are acted on: the move may have been replaced where it is kept.
     virtual void FollowMove() {}
     // A further leg of a loop or a cycle failed to start (after the halt).
     virtual void OnLegFailed() {}
     virtual void OnOperationChanged() {}
-    // Writes the negated copy of the move into the drive's stored move; false (with the
-    // message when asked) when it fails.
-    bool StoreReverse(bool messages, const QString& failure);
-    bool StoreMove(const motion::drive::programs::index::Index& move);
-    bool StartStoredMove();
+    // The negated copy of the move, as a relative index, kept while the operation runs.
+    std::shared_ptr<const motion::drive::programs::index::Index> BuildReverse();
+    const motion::drive::programs::index::Index* Reverse() const { return reverse_.get(); }
     void SetOperation(int operation);
     QWidget* Body() const { return body_; }
 
@@ -139,10 +150,17 @@ private:
     void Land();
     void Watch();
     void Finish();
-    // Tells the engine to halt; false when the drive did not take it (or cannot be reached).
-    bool SendHalt();
+    // Tells the engine to halt, unless a halt is on its way; a halt the drive did not take (or
+    // that cannot reach it) is warned of, once.
+    void SendHalt();
+    void HaltLanded(bool sent);
     void Home();
+    void HomingLanded(bool ended);
     void Run(int command);
+    // Starts a leg on the queue; `messages` says why the first leg failed (a further leg of a
+    // loop or cycle ends the operation through Halt).
+    void StartLeg(bool forward, bool again, bool messages);
+    void LegLanded(MotionCommandQueue::Outcome outcome, bool storeFailed, bool messages, const Leg& leg);
 
     mfcext::mvc::IFormSession* session_;
     MotionCommanders* commanders_ = nullptr;
@@ -156,14 +174,16 @@ private:
     bool halting_ = false;
     bool haltSent_ = false;    // the drive took the halt of the operation
     bool haltWarned_ = false;  // a halt it did not take was warned of
+    bool haltOut_ = false;     // a halt is on its way
+    bool startOut_ = false;    // a leg's start is on its way
     // Set as a read is armed: a halt is watched, so the read takes the motor's position.
     bool readPosition_ = false;
     // The position the last read found once the halted engine had stopped, and the reads since.
     std::optional<std::int32_t> haltedAt_;
     int stoppedReads_ = 0;
-    bool homeStopRequested_ = false;
+    PageHoming homing_;
     bool forwardLeg_ = true;
-    std::unique_ptr<motion::drive::programs::index::RelativeIndex> reverse_;
+    std::shared_ptr<const motion::drive::programs::index::Index> reverse_;
 };
 
 // The index page's pane: runs one of the sixteen indexes stored in the drive, chosen in the
@@ -189,7 +209,7 @@ public:
 protected:
     motion::drive::programs::index::Index* Move() const override;
     bool CanExecute() const override;
-    bool StartLeg(bool forward, bool again, bool messages) override;
+    std::optional<Leg> MakeLeg(bool forward, bool again) override;
     void OnOperationChanged() override;
     // The motion cache may hold a new record at the selected place (an index whose type was
     // changed and applied): the list is made again, so that no replaced index is used.
@@ -231,7 +251,7 @@ public:
 protected:
     motion::drive::programs::index::Index* Move() const override { return move_.get(); }
     bool CanExecute() const override;
-    bool StartLeg(bool forward, bool again, bool messages) override;
+    std::optional<Leg> MakeLeg(bool forward, bool again) override;
     void OnLegFailed() override;
     void OnOperationChanged() override;
 

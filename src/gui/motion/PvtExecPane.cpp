@@ -1,9 +1,9 @@
 #include "gui/motion/PvtExecPane.h"
 
 #include "app/controls/CPaneToolBar.h"
+#include "app/frame/DriveStatusTexts.h"
 #include "app/session/CUserUnitsTranslation.h"
 #include "app/session/DriveSession.h"
-#include "comm/ObjectRequester.h"
 #include "control/commanders/HomeCommander.h"
 #include "control/commanders/MotionEngineCommander.h"
 #include "control/commanders/PvtCommander.h"
@@ -49,11 +49,12 @@ CPVTExecPane::CPVTExecPane(QWidget* parent)
     : QWidget(parent), toolbar_(nullptr), open_(new QPushButton(tr("Open PVT File"))), name_(new QLabel),
       why_(new QLabel), poll_(new DrivePoll(
                             kWatchMs, [this] { Read(); }, [this] { Land(); }, this)),
-      feed_(new QTimer(this))
+      feed_(new QTimer(this)), homing_(this, [this](bool ended) { HomingLanded(ended); })
 {
     poll_->SetArm([this] {
         if (commanders_ != nullptr)
             commanders_->TakeModel();
+        armedAllFed_ = allFed_;
     });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -98,18 +99,19 @@ void CPVTExecPane::SetCommanders(MotionCommanders* commanders)
     feed_->stop();
     points_.reset();
     commanders_ = commanders;
+    homing_.SetCommanders(commanders_);
     operation_ = 0;
+    startOut_ = feedOut_ = stopOut_ = stopping_ = false;
+    allFed_ = false;
     facts_ = {};
     fileName_.clear();
     name_->clear();
-    open_->setEnabled(commanders_ != nullptr);
     UpdateToolbar();
 }
 
 void CPVTExecPane::Activate(bool on)
 {
     if (on) {
-        open_->setEnabled(commanders_ != nullptr);
         if (commanders_ != nullptr) {
             poll_->Start();
             poll_->Poll();
@@ -125,6 +127,11 @@ void CPVTExecPane::Activate(bool on)
 bool CPVTExecPane::Connected() const
 {
     return commanders_ != nullptr && commanders_->Session().IsConnected();
+}
+
+bool CPVTExecPane::Busy() const
+{
+    return startOut_ || feedOut_ || stopOut_ || homing_.Starting() || homing_.StopOut();
 }
 
 std::size_t CPVTExecPane::PointCount() const
@@ -160,7 +167,8 @@ void CPVTExecPane::OpenFile()
 
 bool CPVTExecPane::ReadFile(const QString& path)
 {
-    if (!Connected())
+    // The point list is the commands' while one is out.
+    if (!Connected() || operation_ != 0 || Busy())
         return false;
     control::PVTCommander* pvt = nullptr;
     try {
@@ -172,7 +180,7 @@ bool CPVTExecPane::ReadFile(const QString& path)
     }
     if (points_ == nullptr)
         points_ =
-            std::make_unique<control::PVTPointList>(commanders_->Session().GetDriveController(), pvt->GetPointSource());
+            std::make_shared<control::PVTPointList>(commanders_->Session().GetDriveController(), pvt->GetPointSource());
     points_->Clear();
     pvt->ClearPoints();
     fileName_ = QFileInfo(path).fileName();
@@ -210,8 +218,9 @@ bool CPVTExecPane::ReadFile(const QString& path)
         UpdateToolbar();
         return false;
     }
-    // The first points are queued before anything runs.
+    // The first points are queued before anything runs (nothing streams: the spooler is free).
     points_->Feed(pvt->GetPointSource()->GetLookAhead());
+    allFed_ = points_->AllFed();
     name_->setText(fileName_);
     poll_->Poll();
     UpdateToolbar();
@@ -231,36 +240,80 @@ void CPVTExecPane::Trigger(int command)
 
 void CPVTExecPane::Run(bool repeat)
 {
-    if (operation_ != 0 || points_ == nullptr || !Connected())
+    if (operation_ != 0 || points_ == nullptr || !Connected() || Busy())
         return;
+    control::PVTCommander* pvt = nullptr;
     try {
-        control::PVTCommander& pvt = commanders_->Pvt();
-        points_->SetLoop(repeat);
-        if (!pvt.Start() || !pvt.Engage())
-            return;
-        operation_ = repeat ? kRepeatCommand : kRunCommand;
-        idlePolls_ = 0;
-        stopping_ = false;
-        stopWarned_ = false;
-        feed_->start(FeedPeriodMs());
-        poll_->Start();
-        poll_->Supersede();
+        pvt = &commanders_->Pvt();
     } catch (const std::exception& error) {
         mfcext::mvc::FormMessageBox(ErrorText(error, "Cannot execute motion."), QMessageBox::Ok, QMessageBox::Critical,
                                     repeat ? QStringLiteral("Forward Motion Repeat Error.")
                                            : QStringLiteral("Forward Motion Error."));
+        UpdateToolbar();
+        return;
     }
+    points_->SetLoop(repeat);
+    allFed_ = points_->AllFed();
+    feedPeriodMs_ = FeedPeriodMs();
+    operation_ = repeat ? kRepeatCommand : kRunCommand;
+    idlePolls_ = 0;
+    stopping_ = false;
+    stopWarned_ = false;
+    startOut_ = true;
+    commanders_->TakeModel();
+    MotionCommanders* by = commanders_;
+    by->Commands().Post(
+        MotionCommandQueue::Kind::Move, [pvt] { return pvt->Start() && pvt->Engage(); },
+        [this, by](MotionCommandQueue::Outcome outcome) {
+            if (commanders_ == by)
+                StartLanded(outcome);
+        });
+    poll_->Start();
+    poll_->Supersede();
+    UpdateToolbar();
+}
+
+void CPVTExecPane::StartLanded(MotionCommandQueue::Outcome outcome)
+{
+    startOut_ = false;
+    poll_->Supersede();
+    const bool streamed = operation_ == kRunCommand || operation_ == kRepeatCommand;
+    if (outcome == MotionCommandQueue::Outcome::Done) {
+        if (streamed && !stopOut_)
+            feed_->start(feedPeriodMs_);
+    } else if (outcome == MotionCommandQueue::Outcome::Failed && streamed && !stopOut_) {
+        // A start the drive refused stopped itself, and the pane says why Run is greyed; one that
+        // found no link may yet reach the drive.
+        if (!Connected()) {
+            namespace texts = status_texts;
+            WarnLater(this,
+                      texts::CommandNotReached(toolbar_->ActionOf(operation_)->text(), texts::Unreached::MayStart));
+        }
+        operation_ = 0;
+    }
+    // Dropped: the halt that took its place ends the run.
     UpdateToolbar();
 }
 
 void CPVTExecPane::Home()
 {
-    if (operation_ != 0 || commanders_ == nullptr || !commanders_->StartHoming())
+    if (operation_ != 0 || commanders_ == nullptr || Busy())
         return;
     operation_ = kHomeCommand;
-    homeStopRequested_ = false;
+    homing_.Start();
     poll_->Start();
     poll_->Supersede();
+    UpdateToolbar();
+}
+
+void CPVTExecPane::HomingLanded(bool ended)
+{
+    poll_->Supersede();
+    if (ended && operation_ == kHomeCommand) {
+        operation_ = 0;
+        if (!isVisible())
+            poll_->Stop();
+    }
     UpdateToolbar();
 }
 
@@ -274,45 +327,63 @@ void CPVTExecPane::End(bool halt)
     if (operation_ == 0 || commanders_ == nullptr)
         return;
     if (operation_ == kHomeCommand) {
-        if (!commanders_->StopHoming(homeStopRequested_))
-            return;  // the next poll tries again
-    } else {
-        feed_->stop();
-        bool stopped = false;
-        try {
-            // Ahead of the polls queued on the link.
-            const motion::host::comm::ObjectRequester::Urgent urgent;
-            stopped = commanders_->Pvt().Stop();
-        } catch (const std::exception&) {}
-        if (!stopped) {
-            // Every poll stops it again; a halt asked for and not taken is warned of once, and a
-            // link that is gone at once (nothing reaches the drive then: the profile ends here).
-            stopping_ = true;
-            const bool linked = Connected();
-            if ((halt || !linked) && !stopWarned_) {
-                stopWarned_ = true;
-                WarnLater(this, linked ? QStringLiteral("The drive did not take the halt command. The motion may "
-                                                        "still be running.")
-                                       : QStringLiteral("The link to the drive is lost: the halt command could not "
-                                                        "be sent. The motion may still be running."));
+        homing_.Stop();
+        return;
+    }
+    feed_->stop();
+    stopIsHalt_ = stopIsHalt_ || halt;
+    if (stopOut_)
+        return;  // the stop on its way ends it
+    stopOut_ = true;
+    MotionCommanders* by = commanders_;
+    by->Commands().Post(
+        MotionCommandQueue::Kind::Halt,
+        [pvt = commanders_->PvtIfMade(), points = points_] {
+            if (pvt == nullptr || !pvt->Stop())
+                return false;
+            // The profile may be run again: it is queued afresh from its first point.
+            if (points != nullptr && pvt->IsConnected()) {
+                pvt->ClearPoints();
+                points->Rewind();
+                points->Feed(pvt->GetPointSource()->GetLookAhead());
             }
-            if (linked)
-                return;
+            return true;
+        },
+        [this, by](MotionCommandQueue::Outcome outcome) {
+            if (commanders_ == by)
+                StopLanded(outcome == MotionCommandQueue::Outcome::Done);
+        });
+    poll_->Supersede();
+    UpdateToolbar();
+}
+
+void CPVTExecPane::StopLanded(bool stopped)
+{
+    stopOut_ = false;
+    const bool halt = stopIsHalt_;
+    stopIsHalt_ = false;
+    poll_->Supersede();
+    if (!stopped) {
+        // Every poll stops it again; a halt asked for and not taken is warned of once, and a
+        // link that is gone at once (nothing reaches the drive then: the profile ends here).
+        stopping_ = true;
+        const bool linked = Connected();
+        if ((halt || !linked) && !stopWarned_) {
+            stopWarned_ = true;
+            namespace texts = status_texts;
+            WarnLater(this, linked ? QStringLiteral("The drive did not take the halt command. The motion may "
+                                                    "still be running.")
+                                   : texts::CommandNotReached(QStringLiteral("Halt"), texts::Unreached::StillMoving));
+        }
+        if (linked) {
+            UpdateToolbar();
+            return;
         }
     }
     stopping_ = false;
     stopWarned_ = false;
-    const bool streamed = operation_ == kRunCommand || operation_ == kRepeatCommand;
     operation_ = 0;
-    // The profile may be run again: it is queued afresh from its first point.
-    if (streamed && points_ != nullptr && Connected()) {
-        try {
-            commanders_->Pvt().ClearPoints();
-            points_->Rewind();
-            points_->Feed(commanders_->Pvt().GetPointSource()->GetLookAhead());
-        } catch (const std::exception&) {}
-    }
-    poll_->Supersede();
+    allFed_ = false;  // rewound
     if (!isVisible())
         poll_->Stop();
     UpdateToolbar();
@@ -320,11 +391,28 @@ void CPVTExecPane::End(bool halt)
 
 void CPVTExecPane::Feed()
 {
-    if (points_ == nullptr || commanders_ == nullptr || (operation_ != kRunCommand && operation_ != kRepeatCommand))
+    control::PVTCommander* pvt = commanders_ != nullptr ? commanders_->PvtIfMade() : nullptr;
+    if (points_ == nullptr || pvt == nullptr || feedOut_ || startOut_ || stopOut_ ||
+        (operation_ != kRunCommand && operation_ != kRepeatCommand))
         return;
-    try {
-        points_->Feed(commanders_->Pvt().GetPointSource()->GetLookAhead());
-    } catch (const std::exception&) {}
+    // The spooler waits for the drive while it streams: the feed waits on the worker.
+    feedOut_ = true;
+    auto fed = std::make_shared<bool>(false);
+    MotionCommanders* by = commanders_;
+    by->Commands().Post(
+        MotionCommandQueue::Kind::Move,
+        [pvt, points = points_, fed] {
+            points->Feed(pvt->GetPointSource()->GetLookAhead());
+            *fed = points->AllFed();
+            return true;
+        },
+        [this, by, fed](MotionCommandQueue::Outcome outcome) {
+            if (commanders_ != by)
+                return;
+            feedOut_ = false;
+            if (outcome == MotionCommandQueue::Outcome::Done)
+                allFed_ = *fed;
+        });
 }
 
 void CPVTExecPane::Poll()
@@ -359,6 +447,7 @@ void CPVTExecPane::Read()
             facts.homeDone = home->IsDone();
             facts.homed = home->GetHomedFlag();
         }
+        facts.allFed = armedAllFed_;
         // The commander is made on the user-interface thread, when a file is read.
         if (pvt != nullptr) {
             facts.running = pvt->IsRunning();
@@ -375,14 +464,16 @@ void CPVTExecPane::Read()
 void CPVTExecPane::Land()
 {
     facts_ = read_;
-    if (operation_ == kHomeCommand && (facts_.homeDone || facts_.homed || homeStopRequested_))
+    // While a start is out, what was read may predate it.
+    if (operation_ == kHomeCommand && !homing_.Starting() &&
+        (facts_.homeDone || facts_.homed || homing_.StopRequested()))
         Halt();
-    else if (operation_ == kRunCommand || operation_ == kRepeatCommand) {
+    else if ((operation_ == kRunCommand || operation_ == kRepeatCommand) && !startOut_) {
         // The drive reports no point executing between two points as well (its buffer ran dry for
         // a moment): the profile has ended once all of it went to the drive, or when the drive
         // stays stopped (its bridge switched off, say).
         idlePolls_ = facts_.running ? 0 : idlePolls_ + 1;
-        const bool sent = points_ != nullptr && points_->AllFed() && facts_.queued == 0 && facts_.buffered == 0;
+        const bool sent = points_ != nullptr && facts_.allFed && facts_.queued == 0 && facts_.buffered == 0;
         if (stopping_ || (!facts_.running && (sent || idlePolls_ >= kIdlePollsBeforeEnd)))
             End(false);
     }
@@ -392,7 +483,8 @@ void CPVTExecPane::Land()
 void CPVTExecPane::UpdateToolbar()
 {
     const bool idle = operation_ == 0;
-    const bool canRun = idle && facts_.mayCommand && facts_.canStart && PointCount() != 0;
+    const bool canRun = idle && !Busy() && facts_.mayCommand && facts_.canStart && PointCount() != 0;
+    open_->setEnabled(commanders_ != nullptr && idle && !Busy());
     bool changed = toolbar_->EnableButton(kHomeCommand, idle && facts_.mayCommand && facts_.canHome);
     changed = toolbar_->EnableButton(kHaltCommand, !idle) || changed;
     changed = toolbar_->EnableButton(kRunCommand, canRun) || changed;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "gui/motion/MotionCommandQueue.h"
+#include "gui/motion/PageHoming.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -28,7 +31,9 @@ class MotionCommanders;
 // The PVT page's pane: reads a PVT file into the drive's point list and streams it through the
 // PVT commander once ("Run") or in a loop ("Repeat"), and homes. While a profile runs a feed
 // timer keeps the spooler holding its window of points; a 300 ms poll reads the drive on a worker
-// thread and ends the operation when the drive no longer streams.
+// thread and ends the operation when the drive no longer streams. The start, the feed and the
+// stop run on the commanders' queue (the spooler waits for the drive while it streams): the point
+// list is touched there while a command is out, and on the user-interface thread only when none is.
 class CPVTExecPane : public QWidget {
     Q_OBJECT
 public:
@@ -73,16 +78,22 @@ private:
         std::uint16_t buffered = 0;  // points the drive holds
         bool homeDone = false;
         bool homed = false;
+        bool allFed = false;  // every point had gone to the spooler before the read began
     };
     // Ends the operation: `halt` when asked for (a halt the drive does not take is warned of),
     // else because the profile ran to its end.
     void End(bool halt);
+    void StartLanded(MotionCommandQueue::Outcome outcome);
+    void StopLanded(bool stopped);
+    void HomingLanded(bool ended);
     void Read();
     void Land();
     void Feed();
     void Run(bool repeat);
     void Home();
     bool Connected() const;
+    // A command of the pane is on its way.
+    bool Busy() const;
 
     MotionCommanders* commanders_ = nullptr;
     CPaneToolBar* toolbar_;
@@ -91,12 +102,20 @@ private:
     QLabel* why_;  // why Run is greyed
     DrivePoll* poll_;
     QTimer* feed_;
-    std::unique_ptr<motion::host::control::PVTPointList> points_;
+    // Shared with the commands that feed and rewind it.
+    std::shared_ptr<motion::host::control::PVTPointList> points_;
     QString fileName_;
     Facts facts_;
     Facts read_;
     int operation_ = 0;
-    bool homeStopRequested_ = false;
+    PageHoming homing_;
+    bool startOut_ = false;
+    bool feedOut_ = false;
+    bool stopOut_ = false;
+    bool stopIsHalt_ = false;   // the stop out was asked for by a halt
+    bool allFed_ = false;       // as the last feed left the point list
+    bool armedAllFed_ = false;  // allFed_ as the read out began
+    int feedPeriodMs_ = 0;
     bool stopping_ = false;  // a stop the drive did not take yet
     int idlePolls_ = 0;      // polls in a row that found the profile not running
     bool stopWarned_ = false;

@@ -1,8 +1,20 @@
 // The Motion Panel in the whole program, against a simulated drive over UDP: the panel is made once
 // and follows the program's session, so that closing the session (a disconnect, another project)
-// leaves nothing of the panel reading through the session that went.
+// leaves nothing of the panel reading through the session that went; and the main window's Stop
+// Motion given while the panel jogs the motor of a drive gone silent.
 
 #include "app/AppFixture.h"
+#include "app/CMainFrame.h"
+#include "app/PaintProbe.h"
+#include "app/frame/DriveCommandRunner.h"
+#include "app/frame/DriveStatusBar.h"
+#include "channel/EthernetChannel.h"
+#include "control/TunedDrive.h"
+#include "drivesim/RunningDrive.h"
+#include "drivesim/motion/MovingDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "gui/motion/JogExecPane.h"
+#include "gui/motion/MotionTestSupport.h"
 #include "app/CSessionSaveDlg.h"
 #include "app/FormSession.h"
 #include "app/ModalAnswerer.h"
@@ -22,7 +34,12 @@
 #include <QComboBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
 
 namespace jov::setup::qor {
 namespace {
@@ -34,7 +51,8 @@ using mfcext::mvc::FindControl;
 // The simulated drive's supported-algorithm word with the motion engine (bit 12).
 constexpr std::uint32_t kEngineLicensed = 0x800025FAu | (1u << 12);
 
-class MotionPanelProgram : public qortest::AppFixture {
+// The program started with its forms, connected to a drive as after Connect without a project.
+class ProgramWithForms : public qortest::AppFixture {
 protected:
     void SetUp() override
     {
@@ -43,6 +61,28 @@ protected:
         RegisterFormDialogs(app_);
         ASSERT_TRUE(Start());
         Settle();
+    }
+    void TearDown() override
+    {
+        if (mfcext::mvc::DriveSession* session = app_.CurrentSession())
+            session->Disconnect();
+        AppFixture::TearDown();
+    }
+    void ConnectTo(motion::fieldbus::Channel& channel)
+    {
+        auto session = UploadedSession(channel);
+        ASSERT_NE(session, nullptr);
+        app_.Sessions().SetSession(std::move(session));
+        std::string error;
+        ASSERT_TRUE(app_.AttachSession(error)) << error;
+    }
+};
+
+class MotionPanelProgram : public ProgramWithForms {
+protected:
+    void SetUp() override
+    {
+        ProgramWithForms::SetUp();
         motion::drivesim::CatalogueDriveSettings settings;
         settings.identity.supportedAlgorithms = kEngineLicensed;
         settings.identity.digitalInputs = 8;
@@ -53,20 +93,10 @@ protected:
     }
     void TearDown() override
     {
-        if (mfcext::mvc::DriveSession* session = app_.CurrentSession())
-            session->Disconnect();
-        AppFixture::TearDown();
+        ProgramWithForms::TearDown();
         served.reset();
     }
-    // The program connected to the served drive, as after Connect without a project.
-    void Connect()
-    {
-        auto session = UploadedSession(served->Channel());
-        ASSERT_NE(session, nullptr);
-        app_.Sessions().SetSession(std::move(session));
-        std::string error;
-        ASSERT_TRUE(app_.AttachSession(error)) << error;
-    }
+    void Connect() { ConnectTo(served->Channel()); }
     // A project of the served drive saved to a file.
     std::string SavedProject()
     {
@@ -179,6 +209,115 @@ TEST_F(MotionPanelProgram, TheHelpPaneFollowsTheFocusIntoThePanelAndF1OpensItsTo
     Settle();
     EXPECT_EQ(help.Tree().currentItem(), topic);
     EXPECT_NE(app_.FindViewByDocName(QStringLiteral("Help")), nullptr);
+}
+
+// The whole program connected over UDP to a simulated drive whose motor moves, set up to jog.
+class MotionPanelOnAMovingDrive : public ProgramWithForms {
+protected:
+    MotionPanelOnAMovingDrive()
+    {
+        indexing::PrepareForJogging(catalogue, moving);
+        // The simulation keeps up with its clock, as a drive runs whether asked or not.
+        time = std::thread([this] {
+            while (running) {
+                clock.Advance(std::chrono::milliseconds(4));
+                moving.Motion().With([](motion::drivesim::MotionSimulation&) {});
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~MotionPanelOnAMovingDrive() override
+    {
+        running = false;
+        time.join();
+    }
+    void SetUp() override
+    {
+        ProgramWithForms::SetUp();
+        channel.SetAddress(0x7F000001);
+        channel.SetPort(served.server.Port());
+        ConnectTo(channel);
+    }
+    void TearDown() override
+    {
+        served.server.SetSilent(false);
+        ProgramWithForms::TearDown();
+    }
+    template <class Condition>
+    static bool Until(Condition condition)
+    {
+        return QTest::qWaitFor(condition, 30000);
+    }
+    double Velocity()
+    {
+        return moving.Motion().With([](motion::drivesim::MotionSimulation& drive) { return drive.Signals().velocity; });
+    }
+    motion::drivesim::Cia402StateMachine::State PowerState()
+    {
+        return moving.Motion().With(
+            [](motion::drivesim::MotionSimulation& drive) { return drive.PowerState().Current(); });
+    }
+
+    motion::drivesim::SimulationSettings settings;
+    motion::drivesim::SimulatorLog log;
+    motion::drivesim::ManualClock clock;
+    motion::drivesim::CatalogueDrive catalogue{motion::testing::TunedFor(settings), log};
+    motion::drivesim::MovingDrive moving{catalogue, settings, clock, log};
+    motion::drivesim::RunningUdpDrive served{moving.Store(), "127.0.0.1", 0};
+    std::atomic<bool> running{true};
+    std::thread time;
+    motion::fieldbus::EthernetChannel channel;
+};
+
+// The motor jogs from the Motion Panel when the drive goes silent, as a drive whose process is
+// stopped: the engineer presses Stop Motion in the main window and lets go of Forward. The window
+// paints on while both wait for the drive, and once it answers again the drive is in quick stop
+// and the motor stands: neither command was lost, and the jog did not outlast them.
+TEST_F(MotionPanelOnAMovingDrive, StopMotionWhileTheMotorJogsOnASilentDriveLeavesItInQuickStop)
+{
+    using State = motion::drivesim::Cia402StateMachine::State;
+    Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    Frame().UpdateDriveStatus();
+    ASSERT_TRUE(Frame().Action(cmd::EnableDrive)->isEnabled());
+    Frame().Action(cmd::EnableDrive)->trigger();
+    ASSERT_TRUE(Until([&] { return !Frame().DriveCommands().AnyOut(); }));
+    ASSERT_EQ(PowerState(), State::OperationEnabled) << (boxes_.empty() ? "" : boxes_.front().text.toStdString());
+    Frame().UpdateDriveStatus();
+    ASSERT_TRUE(Frame().Action(cmd::StopMotion)->isEnabled());
+
+    Frame().OnCommand(cmd::MotionPanel);
+    const auto panels = Frame().findChildren<indexing::CMotionTabPanel*>();
+    ASSERT_EQ(panels.size(), 1);
+    indexing::CMotionTabPanel* panel = panels.first();
+    panel->Tabs()->setCurrentIndex(indexing::CMotionTabPanel::JogPage);
+    indexing::CJogExecPane* jog = panel->JogPane();
+    ASSERT_TRUE(Until([&] { return jog->JogList()->count() == 2; }));
+    jog->JogList()->setCurrentIndex(1);
+    CPaneToolBar* toolbar = jog->ToolBar();
+    ASSERT_TRUE(Until([&] { return toolbar->ActionOf(indexing::kForwardCommand)->isEnabled(); }));
+    auto* forward = qobject_cast<QToolButton*>(toolbar->widgetForAction(toolbar->ActionOf(indexing::kForwardCommand)));
+    ASSERT_NE(forward, nullptr);
+    QTest::mousePress(forward, Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Velocity() > 39000; }));
+
+    const qortest::PaintProbe<CMainFrame> probe(&Frame());
+    served.server.SetSilent(true);
+    Frame().Action(cmd::StopMotion)->trigger();
+    QTest::mouseRelease(forward, Qt::LeftButton);
+    QTest::qWait(800);
+    EXPECT_GT(Velocity(), 20000) << "the drive has heard nothing";
+    served.server.SetSilent(false);
+    ASSERT_TRUE(Until([&] { return !Frame().DriveCommands().AnyOut() && jog->Operation() == 0; }));
+    // In quick stop, or past it once the motor came to rest (its bridge off).
+    const State stopped = PowerState();
+    EXPECT_TRUE(stopped == State::QuickStopActive || stopped == State::SwitchOnDisabled) << int(stopped);
+    ASSERT_TRUE(Until([&] { return std::fabs(Velocity()) < 100; }));
+    QTest::qWait(300);
+    EXPECT_LT(std::fabs(Velocity()), 100) << "the motor stands";
+    EXPECT_LT(probe.LongestGapMs(), qortest::kLongestUnpaintedMs);
+    EXPECT_TRUE(app_.CurrentSession()->IsConnected());
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front().text.toStdString();
 }
 
 }  // namespace

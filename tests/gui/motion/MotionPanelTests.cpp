@@ -31,10 +31,12 @@
 #include "gui/motion/DrivePoll.h"
 #include "gui/motion/ExecutionStatusPane.h"
 #include "gui/motion/JogExecPane.h"
+#include "gui/motion/MotionCommandQueue.h"
 #include "gui/motion/MotionExecPanes.h"
 #include "gui/motion/MotionPages.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MotionTabPanel.h"
+#include "gui/motion/MotionTestSupport.h"
 #include "gui/motion/MoveConfigViews.h"
 #include "gui/motion/MoveSource.h"
 #include "gui/motion/MovePanes.h"
@@ -66,11 +68,13 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <numbers>
 #include <sstream>
 #include <thread>
 
 #include "WaitUntil.h"
+#include "app/PaintProbe.h"
 
 namespace jov::setup::qor::indexing {
 namespace {
@@ -170,6 +174,79 @@ TEST(DrivePollTest, AReadOutWhenThePageCommandsTheDriveLandsNotAndIsReadAgain)
     EXPECT_EQ(landed, (std::vector<int>{2, 3}));
 }
 
+// The panel's commands run in the order given, except that a halt goes ahead of the moves still
+// waiting, which it drops; a move already on the worker is not broken off. They land in the order
+// they ended. A queue that ends (its session going) drops its waiting moves and still runs its halts.
+TEST(MotionCommandQueueTest, AHaltGoesAheadOfTheWaitingMovesAndDropsThem)
+{
+    using Kind = MotionCommandQueue::Kind;
+    using Outcome = MotionCommandQueue::Outcome;
+    qortest::EnsureApplication();
+    std::atomic<bool> hold{true};
+    std::atomic<bool> pressed{false};
+    std::mutex lock;
+    std::vector<std::string> ran;
+    std::vector<std::string> landed;
+    const auto post = [&](MotionCommandQueue& queue, Kind kind, const std::string& name, bool answer = true) {
+        queue.Post(
+            kind,
+            [&, name, answer] {
+                pressed = true;
+                while (name == "press" && hold)  // a drive that does not answer yet
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const std::lock_guard guard(lock);
+                ran.push_back(name);
+                return answer;
+            },
+            [&, name](Outcome outcome) {
+                landed.push_back(name + (outcome == Outcome::Done     ? ""
+                                         : outcome == Outcome::Failed ? " failed"
+                                                                      : " dropped"));
+            });
+    };
+    {
+        MotionCommandQueue queue;
+        post(queue, Kind::Move, "press");
+        ASSERT_TRUE(qortest::WaitUntil([&] { return pressed.load(); }));
+        post(queue, Kind::Move, "feed");
+        post(queue, Kind::Move, "start");
+        post(queue, Kind::Halt, "release", false);
+        post(queue, Kind::Move, "press again");
+        EXPECT_EQ(queue.Out(), 5u);
+        hold = false;
+        ASSERT_TRUE(qortest::WaitUntil([&] {
+            QApplication::processEvents();
+            return queue.Out() == 0;
+        }));
+        EXPECT_EQ(ran, (std::vector<std::string>{"press", "release", "press again"}));
+        EXPECT_EQ(landed, (std::vector<std::string>{"feed dropped", "start dropped", "press", "release failed",
+                                                    "press again"}));
+        EXPECT_EQ(queue.Landed(), 5u);
+    }
+
+    hold = true;
+    pressed = false;
+    ran.clear();
+    landed.clear();
+    std::thread answer;
+    {
+        MotionCommandQueue queue;
+        post(queue, Kind::Move, "press");
+        ASSERT_TRUE(qortest::WaitUntil([&] { return pressed.load(); }));
+        post(queue, Kind::Halt, "halt");
+        post(queue, Kind::Move, "start");
+        // The drive answers only once the queue is ending.
+        answer = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            hold = false;
+        });
+    }
+    answer.join();
+    EXPECT_EQ(ran, (std::vector<std::string>{"press", "halt"}));
+    QApplication::processEvents();
+    EXPECT_TRUE(landed.empty()) << "nothing lands once the queue has ended";
+}
+
 TEST(PvtFileRead, PointsAndErrorsByLine)
 {
     namespace pvt = motion::persist::pvt_file;
@@ -210,28 +287,11 @@ TEST(PvtFileRead, PointsAndErrorsByLine)
 
 // ---- On a simulated drive ---------------------------------------------------------------------
 
-constexpr double kVelocityLoopRate = 10000;  // velocity-loop cycles a second
-constexpr std::uint32_t kScriptAreaBytes = 4096;
-
 class MotionPanelDrive : public ::testing::Test {
 protected:
     explicit MotionPanelDrive(drivesim::SimulationSettings settings = {}) : motion(std::move(settings))
     {
-        // Position over the velocity loop (mode 4 in bits 1 to 3 of the mode word), a motion-script
-        // area, and jog speeds of 20000 and 40000 counts a second.
-        catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
-            std::uint16_t word = 0;
-            return editor.getValue<std::uint16_t>(cfg::kActiveModeState, 0, word) &&
-                   editor.setValue<std::uint16_t>(cfg::kActiveModeState, 0,
-                                                  static_cast<std::uint16_t>((word & ~0xEu) | 4u << 1)) &&
-                   editor.setValue<std::uint32_t>(cfg::kControlBoardConfig, 19, kScriptAreaBytes) &&
-                   editor.setValue<double>(cfg::kJoggingConfig, 0, 200000 / kVelocityLoopRate / kVelocityLoopRate) &&
-                   editor.setValue<double>(cfg::kJoggingConfig, 1, 400000 / kVelocityLoopRate / kVelocityLoopRate) &&
-                   editor.setValue<double>(cfg::kJoggingConfig, 2, 20000 / kVelocityLoopRate) &&
-                   editor.setValue<double>(cfg::kJoggingConfig, 3, 40000 / kVelocityLoopRate);
-        });
-        // The drive's own mode holds the motor where a routine leaves it.
-        moving.Motion().With([](drivesim::MotionSimulation& drive) { drive.SetMode(drivesim::CommandMode::Position); });
+        PrepareForJogging(catalogue, moving);
         // The simulation is kept up with its clock here, as a drive runs whether asked or not: left
         // to catch up on the next request, a second or two in which nobody asked (the test
         // sleeping) made that request wait past the link's time-out under the sanitizer's slowdown.
@@ -432,7 +492,8 @@ TEST_F(MotionPanelDrive, TheIndexPageRunsAStoredIndexAndSaysWhenTheDriveRefusesI
         [](cfg::CacheEditor& editor) { return editor.setValue<std::uint32_t>(cfg::kControlBoardConfig, 19, 0); });
     ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
     pane->Trigger(kForwardCommand);
-    EXPECT_EQ(pane->Operation(), 0);
+    EXPECT_TRUE(Enabled(pane->ToolBar(), kHaltCommand)) << "running until the drive's answer lands";
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0 && !app.boxes.empty(); }));
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Index start failed.")});
     EXPECT_TRUE(session->IsConnected()) << "the drive answered: a refused command leaves the link up";
     EXPECT_TRUE(recorded.Texts().empty());
@@ -542,8 +603,9 @@ TEST_F(MotionPanelDrive, ALinkLostDuringACycleIsWarnedOfOnce)
     ASSERT_TRUE(Until([&] { return pane->Operation() == 0 && !app.boxes.empty(); }));
     const unsigned landed = pane->Landed();
     Until([&] { return pane->Landed() >= landed + 3; });
-    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("The link to the drive is lost: the halt command could not be "
-                                                     "sent. The motion may still be running.")});
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("\"Halt\" did not reach the drive: the connection to the drive "
+                                                     "was lost.\nThe motor may still be moving: stop it at the "
+                                                     "machine.")});
     EXPECT_FALSE(Enabled(pane->ToolBar(), kHaltCommand));
 }
 
@@ -636,7 +698,9 @@ TEST_F(MotionPanelJog, AJogTheDriveCanNoLongerBeToldToStopIsWarnedOfAndStoppedOn
     connector->Disconnect();
     QTest::mouseRelease(forward, Qt::LeftButton);
     ASSERT_TRUE(Until([&] { return !app.boxes.empty(); }));
-    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Failed to Stop Jog.\nThe motor may still be moving.")});
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("\"Stop Jog\" did not reach the drive: the connection to the "
+                                                     "drive was lost.\nThe motor may still be moving: stop it at "
+                                                     "the machine.")});
     EXPECT_EQ(pane->Operation(), kForwardCommand) << "the jog is not taken for stopped";
     EXPECT_TRUE(Enabled(pane->ToolBar(), kHaltCommand));
     EXPECT_FALSE(Enabled(pane->ToolBar(), kForwardCommand));
@@ -655,6 +719,73 @@ TEST_F(MotionPanelJog, AJogTheDriveCanNoLongerBeToldToStopIsWarnedOfAndStoppedOn
     ASSERT_TRUE(Until([&] { return std::fabs(Velocity()) < 100; }));
     ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
     EXPECT_EQ(app.boxes.size(), 1u);
+}
+
+// The drive goes silent while the motor jogs, as a drive whose process is stopped: the release
+// waits for the drive off the user-interface thread, so the panel keeps painting; no press is
+// taken meanwhile, and the jog stops once the drive answers again. A press and its release both
+// given to the silent drive reach it in their order: the motor ends standing.
+TEST_F(MotionPanelJog, AJogReleasedToASilentDriveStopsOnceItAnswersAndNothingOvertakesTheRelease)
+{
+    const qortest::PaintProbe<CMotionTabPanel> probe(panel);
+    QTest::mousePress(forward, Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Velocity() > 39000; }));
+    served.server.SetSilent(true);
+    QTest::mouseRelease(forward, Qt::LeftButton);
+    EXPECT_EQ(pane->Operation(), kForwardCommand) << "jogging until the stop has landed";
+    EXPECT_FALSE(Enabled(pane->ToolBar(), kForwardCommand)) << "no press while the stop is on its way";
+    QTest::mousePress(forward, Qt::LeftButton);
+    QTest::mouseRelease(forward, Qt::LeftButton);
+    QTest::qWait(800);
+    EXPECT_GT(Velocity(), 20000) << "the drive has not heard the stop";
+    served.server.SetSilent(false);
+    ASSERT_TRUE(Until([&] { return std::fabs(Velocity()) < 100 && pane->Operation() == 0; }));
+
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+    served.server.SetSilent(true);
+    QTest::mousePress(forward, Qt::LeftButton);
+    ASSERT_EQ(pane->Operation(), kForwardCommand);
+    QTest::qWait(100);
+    QTest::mouseRelease(forward, Qt::LeftButton);
+    QTest::qWait(500);
+    served.server.SetSilent(false);
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
+    ASSERT_TRUE(Until([&] { return std::fabs(Velocity()) < 100; }));
+    QTest::qWait(300);
+    EXPECT_LT(std::fabs(Velocity()), 100) << "the press did not come after its release";
+    EXPECT_LT(probe.LongestGapMs(), qortest::kLongestUnpaintedMs);
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+}
+
+// Halt given while a move runs on a drive gone silent for good: the panel keeps painting, the halt
+// never reaches the drive, and the panel says so and that the motor may still be moving.
+TEST_F(MotionPanelDrive, AHaltThatNeverReachesASilentDriveSaysSoAndThePanelPaintsOn)
+{
+    EngineOn();
+    OpenPanel(CMotionTabPanel::DynamicPage);
+    CDynOpExecPane* pane = panel->DynamicPane();
+    guitest::Choose(pane->TypeList(), QStringLiteral("Relative"));
+    for (const auto& [id, text] :
+         {std::pair{CDynMoveEditPane::IdDistance, "30"}, std::pair{CDynMoveEditPane::IdVelocity, "0.3"},
+          std::pair{CDynMoveEditPane::IdAcceleration, "3"}, std::pair{CDynMoveEditPane::IdDeceleration, "3"}})
+        guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), id), QString::fromLatin1(text));
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+    const double from = Position();
+    pane->Trigger(kForwardCommand);
+    ASSERT_TRUE(Until([&] { return Position() > from + 2000; }));
+
+    const qortest::PaintProbe<CMotionTabPanel> probe(panel);
+    served.server.SetSilent(true);
+    pane->Trigger(kHaltCommand);
+    EXPECT_TRUE(pane->IsHalting());
+    ASSERT_TRUE(Until([&] { return !app.boxes.empty() && pane->Operation() == 0; }));
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("\"Halt\" did not reach the drive: the connection to the drive "
+                                                     "was lost.\nThe motor may still be moving: stop it at the "
+                                                     "machine.")});
+    EXPECT_TRUE(EngineExecutes()) << "the drive never heard the halt";
+    EXPECT_FALSE(session->IsConnected());
+    EXPECT_LT(probe.LongestGapMs(), qortest::kLongestUnpaintedMs);
+    served.server.SetSilent(false);
 }
 
 TEST_F(MotionPanelDrive, ThePvtPageStreamsAFileAndTheMotorFollows)
@@ -1006,6 +1137,7 @@ TEST_F(MotionPanelDrive, RunSwitchesTheEngineAndTheStatusBarAndPagesFollow)
 
     pane->Trigger(kForwardCommand);
     ASSERT_EQ(pane->Operation(), kForwardCommand);
+    ASSERT_TRUE(Until([&] { return EngineExecutes(); }));
     status.UpdateDriveStatus();
     EXPECT_EQ(motionPane(), "INDEX: 3");
     EXPECT_EQ(status.Pane(DriveStatusBar::MotionPane)->toolTip().toStdString(), "Index: 3 is Active");
