@@ -1,12 +1,8 @@
 #include "qor/ChartLibrary.h"
 
 #include <QCoreApplication>
-
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
-#include <string>
+#include <QDir>
+#include <QLibrary>
 
 namespace jov::setup::qor::ChartLibrary {
 
@@ -20,43 +16,26 @@ ViewMaker& LinkedMaker()
     return maker;
 }
 
-// The folder of the running program, with its closing slash; empty when unknown. (The installed
-// command is a link to the program in its own folder: this is the program's folder.)
-std::string ProgramFolder()
-{
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return {};
-    const std::string program(path, static_cast<std::size_t>(length));
-    return program.substr(0, program.rfind('/') + 1);
-}
-
 struct Loaded {
     ViewMaker maker = nullptr;
     QString failure;
 };
 
-// Loaded once: a library that failed to load fails the same way until the program starts again.
+// The library beside the program, loaded once and kept: the forms it made may live until the
+// program ends. All its symbols are bound as it loads, so that a library that does not fit the
+// program fails here, with the reason, and not in the middle of a form. A library that failed
+// fails the same way until the program starts again.
 const Loaded& Library()
 {
     static const Loaded loaded = [] {
         Loaded result;
-        const std::string path = ProgramFolder() + kLibrary;
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            const char* why = dlerror();
-            // The loader's reason names the file.
-            result.failure = QCoreApplication::translate("ChartLibrary", "The chart library could not be loaded: %1.")
-                                 .arg(why != nullptr ? QString::fromLocal8Bit(why) : QString::fromStdString(path));
-            return result;
-        }
-        result.maker = reinterpret_cast<ViewMaker>(dlsym(handle, kMakeViewExport));
+        static QLibrary module(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kLibrary)));
+        module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        result.maker = reinterpret_cast<ViewMaker>(module.resolve(kMakeViewExport));
         if (result.maker == nullptr) {
-            result.failure = QCoreApplication::translate("ChartLibrary", "The chart library %1 lacks its function %2.")
-                                 .arg(QString::fromStdString(path), QString::fromLatin1(kMakeViewExport));
+            result.failure = QCoreApplication::translate("ChartLibrary", "The chart library could not be loaded (%1).")
+                                 .arg(module.errorString());
         }
-        // The library stays loaded: the forms it made may live until the program ends.
         return result;
     }();
     return loaded;
