@@ -60,6 +60,7 @@
 #include "gui/driveconfig/analog/CIOConfAnalogInputsView.h"
 #include "gui/driveconfig/io/DigitalIOViews.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace jov::setup::qor {
