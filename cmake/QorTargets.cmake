@@ -1,11 +1,13 @@
 # Helpers that give every library and test target of the project the same shape.
 
-# qor_add_library(<name> [SHARED|MODULE] SOURCES <files...> [PUBLIC_DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# qor_add_library(<name> [SHARED|MODULE|OBJECT] SOURCES <files...> [PUBLIC_DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 # A layer library: headers are included as "<layer>/<file>.h" from src/.
 function(qor_add_library name)
-  cmake_parse_arguments(ARG "SHARED;MODULE" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;MODULE;OBJECT" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   if(ARG_MODULE)
     add_library(${name} MODULE ${ARG_SOURCES})
+  elseif(ARG_OBJECT)
+    add_library(${name} OBJECT ${ARG_SOURCES})
   elseif(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()

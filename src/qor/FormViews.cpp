@@ -22,6 +22,8 @@
 #include "gui/motor/CMotorDiagnosticsView.h"
 #include "gui/motor/CMotorView.h"
 #include "gui/motor/MotorDbDialogs.h"
+#include "qor/ChartFormViews.h"
+#include "qor/ChartLibrary.h"
 #include "qor/ProgramFirmware.h"
 #include "gui/network/CNetworkConfigView.h"
 #include "gui/project/COpenTemplateDlg.h"
@@ -30,15 +32,11 @@
 #include "gui/pdo/MapObjectCategories.h"
 #include "gui/tuning/CurrentLoopView.h"
 #include "gui/tuning/GainSetView.h"
-#include "gui/tuning/autotune/AutoTunePages.h"
 #include "gui/tuning/autotune/AutoTuneSetupView.h"
-#include "gui/tuning/autotune/CurrentLoopTestPage.h"
 #include "gui/tuning/filters/BiquadEditor.h"
 #include "gui/tuning/filters/AdvancedLoopSettingsView.h"
 #include "gui/tuning/filters/BiquadFiltersView.h"
 #include "gui/tuning/filters/LoopFilterSettingsView.h"
-#include "gui/scope/CScopeView.h"
-#include "gui/scope/HiResScopeView.h"
 #include "model/DriveModel.h"
 #include "gui/commutation/AdvCommView.h"
 #include "gui/commutation/AutoComm2_0View.h"
@@ -47,7 +45,6 @@
 #include "gui/driveconfig/thermal/TemperatureViews.h"
 #include "gui/driveconfig/limits/CDriveConfStartUpView.h"
 #include "gui/driveconfig/limits/LimitViews.h"
-#include "gui/driveconfig/thermal/ThermalRegulationView.h"
 #include "gui/driveconfig/events/EventViews.h"
 #include "gui/driveconfig/multimeter/CMultiMeterPanel.h"
 #include "gui/commutation/ManualCommutationView.h"
@@ -55,7 +52,6 @@
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MotionTabPanel.h"
 #include "gui/motion/MoveSource.h"
-#include "gui/motion/MoveConfigViews.h"
 #include "gui/motion/SeqConfigView.h"
 #include "programs/MotionCache.h"
 #include "gui/commutation/AutoCommDataConfirmationView.h"
@@ -64,6 +60,7 @@
 #include "gui/driveconfig/analog/CIOConfAnalogInputsView.h"
 #include "gui/driveconfig/io/DigitalIOViews.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace jov::setup::qor {
@@ -75,6 +72,33 @@ template <class View>
 void AddFormView(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
 {
     registry.Add(View::kTemplateId, FormDocName(View::kTemplateId), [] { return new View; });
+}
+
+// A chart form's view comes from the chart library, loaded when the first of them opens; one it
+// cannot make opens nothing, and the user is told why.
+QWidget* OpenChartFormView(int templateId, const QString& docName)
+{
+    QString error;
+    QWidget* view = ChartLibrary::MakeView(templateId, error);
+    if (view == nullptr) {
+        if (CQORApp* app = CQORApp::GetApplication(); app != nullptr)
+            app->DoMessageBox(QCoreApplication::translate("FormViews", "%1 cannot be opened. %2").arg(docName, error),
+                              QMessageBox::Ok, QMessageBox::Critical);
+    }
+    return view;
+}
+
+template <class View>
+void AddChartFormView(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry, const QString& docName)
+{
+    static_assert(ChartFormViews::Contains<View>, "a chart form's view is made by the chart library");
+    registry.Add(View::kTemplateId, docName, [docName] { return OpenChartFormView(View::kTemplateId, docName); });
+}
+
+template <class View>
+void AddChartFormView(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
+{
+    AddChartFormView<View>(registry, FormDocName(View::kTemplateId));
 }
 
 // The System Browser names the engine's pages after the indexes and sequences: it hears every
@@ -117,12 +141,11 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CAdvCommView>(registry);
     AddFormView<NewCommutationCommander_TestPage>(registry);
     AddFormView<AutoTuneSetupView>(registry);
-    AddFormView<AutoTuneCurView>(registry);
-    AddFormView<AutoTuneVelView>(registry);
-    AddFormView<AutoTunePosCurView>(registry);
-    AddFormView<AutoTunePosVelView>(registry);
-    registry.Add(CurrentLoopTestCommander_TestPage::kTemplateId, QString::fromLatin1(kCurrentLoopTestDocName),
-                 [] { return new CurrentLoopTestCommander_TestPage; });
+    AddChartFormView<AutoTuneCurView>(registry);
+    AddChartFormView<AutoTuneVelView>(registry);
+    AddChartFormView<AutoTunePosCurView>(registry);
+    AddChartFormView<AutoTunePosVelView>(registry);
+    AddChartFormView<CurrentLoopTestCommander_TestPage>(registry, QString::fromLatin1(kCurrentLoopTestDocName));
     AddFormView<CHomingParametersPage>(registry);
     AddFormView<CCommandSource0View>(registry);
     AddFormView<CCommandSource1View>(registry);
@@ -130,8 +153,8 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<Biquad2FiltersView>(registry);
     AddFormView<CLoopFilterSettingsView>(registry);
     AddFormView<CAdvancedLoopSettingsView>(registry);
-    AddFormView<CScopeView>(registry);
-    AddFormView<HiResScopeView>(registry);
+    AddChartFormView<CScopeView>(registry);
+    AddChartFormView<HiResScopeView>(registry);
     AddFormView<CConfTemperatureView>(registry);
     AddFormView<CConfThermistorView>(registry);
     AddFormView<CDriveConfStartUpView>(registry);
@@ -140,13 +163,13 @@ void RegisterFormViews(jov::mfcext::mvc::CJOVDocTemplateRegistry& registry)
     AddFormView<CDriveConfVelocityLimitsView>(registry);
     AddFormView<CDriveConfPositionLimitsView>(registry);
     AddFormView<CDriveConfStopView>(registry);
-    AddFormView<ConfThermalView>(registry);
+    AddChartFormView<ConfThermalView>(registry);
     AddFormView<CBasicEventView>(registry);
     AddFormView<CEventConfigView>(registry);
     AddFormView<CManualCommutationView>(registry);
-    AddFormView<indexing::CIndexOnlyConfigView>(registry);
-    AddFormView<indexing::CJogOnlyConfigView>(registry);
-    AddFormView<indexing::CSeqConfigView>(registry);
+    AddChartFormView<indexing::CIndexOnlyConfigView>(registry);
+    AddChartFormView<indexing::CJogOnlyConfigView>(registry);
+    AddChartFormView<indexing::CSeqConfigView>(registry);
     AddFormView<indexing::CMotionEngineStartUpView>(registry);
     AddFormView<ManualComm2_0View>(registry);
     AddFormView<CManualCommutationAbsEncView>(registry);

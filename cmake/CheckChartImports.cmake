@@ -1,0 +1,26 @@
+# Fails the build of the program when it does not define and export every symbol the chart library
+# needs of it (cmake/ChartLibraryImports.cmake): the library would not load.
+# cmake -DNM=nm -DPROGRAM=QOR -DIMPORTS=chart_imports.rsp -P ...
+execute_process(COMMAND ${NM} -D --defined-only --format=posix ${PROGRAM} OUTPUT_VARIABLE program_symbols
+                RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${NM} could not read ${PROGRAM}")
+endif()
+string(REPLACE "\n" ";" lines "${program_symbols}")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ @]+)")
+    set("exported_${CMAKE_MATCH_1}" 1)
+  endif()
+endforeach()
+file(STRINGS ${IMPORTS} imports REGEX "^--undefined=")
+list(TRANSFORM imports REPLACE "^--undefined=" "")
+set(missing "")
+foreach(name IN LISTS imports)
+  if(NOT DEFINED "exported_${name}")
+    list(APPEND missing "${name}")
+  endif()
+endforeach()
+if(missing)
+  list(JOIN missing "\n  " missing)
+  message(FATAL_ERROR "${PROGRAM} lacks what the chart library needs of it:\n  ${missing}")
+endif()
