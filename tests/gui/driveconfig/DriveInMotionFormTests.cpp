@@ -26,6 +26,7 @@
 #include "gui/driveconfig/homing/HomeHardStopPane.h"
 #include "gui/driveconfig/homing/HomingEditors.h"
 #include "gui/driveconfig/io/DigitalIOViews.h"
+#include "gui/driveconfig/limits/LimitViews.h"
 #include "gui/driveconfig/multimeter/CMMeterPane.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferGroups.h"
@@ -360,6 +361,60 @@ TEST_F(JoggingDrive, YesLeavesJoggingAndDisablesTheBridgeBeforeTheConfigurationI
     EXPECT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes[0].text.toStdString());
     EXPECT_TRUE(qortest::WaitUntil(
         [this] { return OnDrive<std::uint16_t>(kConfigurationObject, kFirstCommandSourceCode) != before; }));
+}
+
+// Limits > Velocity and Limits > Position as an engineer sets them, applied to the drive: a jog
+// faster than the positive velocity limit runs at the limit, and with the position limits on it
+// stops at the maximum measured position limit, the bridge still on.
+TEST_F(DriveInMotion, AJogRunsAtTheVelocityLimitAndStopsAtThePositionLimit)
+{
+    constexpr int kJoggingObject = 115;
+    const auto apply = [this](auto* form) {
+        app.boxes.clear();
+        form->OnApplyChanges();
+        EXPECT_TRUE(form->LastApplySucceeded());
+        EXPECT_TRUE(app.boxes.empty()) << app.boxes.front().text.toStdString();
+        delete frame;
+        frame = nullptr;
+    };
+    using VV = CDriveConfVelocityLimitsView;
+    auto* velocity = Open<VV>();
+    guitest::Type(FindControl<QLineEdit>(velocity, VV::IdPositive), QStringLiteral("1"));  // rps
+    apply(velocity);
+
+    // Jog speed 0 at two turns a second, reached within a few cycles.
+    catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+        return editor.setValue<double>(kJoggingObject, 0, 0.05) && editor.setValue<double>(kJoggingObject, 1, 0.05) &&
+               editor.setValue<double>(kJoggingObject, 2, 2 * kMotorTurn / kVelocityLoopRate);
+    });
+    motion::host::control::JogCommander jog(Controller());
+    ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(jog.Start(0, true));
+    const auto position = [this] {
+        return moving.Motion().With(
+            [](drivesim::MotionSimulation& drive) { return static_cast<double>(drive.Signals().position); });
+    };
+    clock.Advance(std::chrono::milliseconds(200));
+    const double start = position();
+    clock.Advance(std::chrono::milliseconds(200));
+    EXPECT_NEAR((position() - start) / 0.2, kMotorTurn, 0.05 * kMotorTurn) << "a turn a second, not two";
+
+    // The limits on, the motor a quarter turn short of the measured one (in rev).
+    using PV = CDriveConfPositionLimitsView;
+    auto* limits = Open<PV>();
+    const double stop = position() / kMotorTurn + 0.25;
+    FindControl<QCheckBox>(limits, PV::IdDisable)->click();
+    ASSERT_FALSE(FindControl<QCheckBox>(limits, PV::IdDisable)->isChecked());
+    guitest::Type(FindControl<QLineEdit>(limits, PV::IdMaxMeasured), QString::number(stop, 'f', 4));
+    apply(limits);
+    clock.Advance(std::chrono::milliseconds(600));
+    const double stoppedAt = position();
+    EXPECT_NEAR(stoppedAt / kMotorTurn, stop, 0.01);
+    clock.Advance(std::chrono::milliseconds(200));
+    EXPECT_NEAR(position(), stoppedAt, 0.002 * kMotorTurn) << "standing at the limit";
+    EXPECT_TRUE(BridgeOn());
+    EXPECT_TRUE(jog.IsJogging());
+    jog.Stop();
 }
 
 TEST_F(DriveInMotion, TheMultimeterFollowsTheMeasuredPositionWhileTheMotorJogs)

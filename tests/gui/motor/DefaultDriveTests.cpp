@@ -183,7 +183,7 @@ TEST_F(DefaultDrive, ThePowerBoardReportsItsBusVoltageAndRatings)
 // counts a turn) and open in the forms without a change to save: the loops count the feedback
 // "Standard", Limits > Velocity stops short of the motor's speed, Limits > Position has windows
 // of a hundredth of a turn and trips a turn behind, Home searches at a twentieth and a hundredth
-// of the speed, Limits > Current holds the peak for the board's 2 s and folds back over 1 s.
+// of the speed, Limits > Current holds the peak for 2 s and folds back over 1 s.
 TEST_F(DefaultDrive, ItsLimitsWindowsAndHomingSpeedsSuitItsMotor)
 {
     const auto shown = [](QWidget* form, int control) {
@@ -229,6 +229,15 @@ TEST_F(DefaultDrive, ItsLimitsWindowsAndHomingSpeedsSuitItsMotor)
     using CV = CDriveConfCurrentLimitsView;
     auto* current = Open<CV>();
     expectShown(current, {{CV::IdPeakTime, 2.0}, {CV::IdFoldback, 1.0}}, 1e-6);
+
+    // Limits > Stop brings the motor from its speed to rest in a tenth of a second; Limits >
+    // Voltage works on the board's 48 V between its trips at 12 V and 60 V.
+    using SV = CDriveConfStopView;
+    auto* stop = Open<SV>();
+    expectShown(stop, {{SV::IdPositionMode, 650.0}, {SV::IdVelocityMode, 650.0}}, 0.01);
+    using BV = CDriveConfVoltageLimitsView;
+    auto* voltage = Open<BV>();
+    expectShown(voltage, {{BV::IdNominal, 48.0}, {BV::IdUnderVoltage, 12.0}, {BV::IdOverVoltage, 60.0}}, 0.05);
 }
 
 // Motor Parameters: an AC induction motor typed into the form is applied, stored and read back

@@ -279,6 +279,40 @@ TEST(MovingDrive, AWrittenGainChangesTheResponse)
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x4F, 0x08);
 }
 
+// The current limits hold the peak current for their peak time, then fold it back to the continuous
+// current over their foldback time; a motor that rested as long gets its peak back.
+TEST(MovingDrive, TheCurrentLimitFoldsBackToTheContinuousCurrentAndRecovers)
+{
+    MovingLink drive(BlockedMotor());
+    // From the factory 20 A peak and 10 A continuous; the peak held 100 ms, folded back over 100 ms.
+    drive.WriteParameter<std::uint16_t>(11, 3, 100);
+    drive.WriteParameter<std::uint16_t>(11, 4, 100);
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 10), 0);
+    drive.EnableOperation();
+    const auto torqueCurrent = [&] {
+        return drive.moving.Motion().With([](MotionSimulation& simulation) { return simulation.Signals().iq; });
+    };
+    const auto command = [&](double amperes) {
+        ASSERT_EQ(drive.Write<std::int16_t>(0x6071, static_cast<std::int16_t>(std::lround(amperes / 20 * 1000))), 0);
+    };
+    const struct {
+        int milliseconds;  // since the command
+        double amperes;    // the torque current then
+    } held[] = {{50, 18}, {95, 18}, {150, 15}, {250, 10}, {400, 10}};
+    command(18);
+    int elapsed = 0;
+    for (const auto& at : held) {
+        drive.Wait(milliseconds(at.milliseconds - elapsed));
+        elapsed = at.milliseconds;
+        EXPECT_NEAR(torqueCurrent(), at.amperes, 0.3) << at.milliseconds << " ms";
+    }
+    command(0);
+    drive.Wait(milliseconds(300));
+    command(18);
+    drive.Wait(milliseconds(50));
+    EXPECT_NEAR(torqueCurrent(), 18, 0.3) << "rested as long as it was held above the continuous current";
+}
+
 // A fault is an active event in the drive's event words until it is reset, stays in their history,
 // is counted once and reaches the fault log with its status word (bit 8, parameter restore error).
 TEST(MovingDrive, AParameterFaultReachesTheEventWordsTheCountersAndTheFaultLog)

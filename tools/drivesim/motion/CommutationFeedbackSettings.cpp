@@ -176,6 +176,16 @@ void WritePositionLoopConfiguration(CatalogueDictionary& dictionary)
     });
 }
 
+double BoardUnderVoltage(const DriveHardware& hardware)
+{
+    return hardware.busVoltage * 0.25;
+}
+
+double BoardOverVoltage(const DriveHardware& hardware)
+{
+    return std::min(hardware.busVoltage * 1.25, hardware.busVoltageScale);
+}
+
 void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSettings& settings)
 {
     constexpr int kPowerBoard = 25;
@@ -188,11 +198,10 @@ void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSett
     const std::uint16_t tenths = tenthsOf(hardware.currentScale);
     const std::uint16_t perUnitTenths = tenthsOf(hardware.busVoltageScale);
     // The bus voltages the board is built for: its rating, and the hardware's under- and
-    // over-voltage trips, a quarter of the rating and a quarter above it (at most the
-    // measurement's full scale). The host offers nominal bus voltages between the two.
+    // over-voltage trips. The host offers nominal bus voltages between the two.
     const std::uint16_t ratedTenths = tenthsOf(hardware.busVoltage);
-    const std::uint16_t underTenths = tenthsOf(hardware.busVoltage * 0.25);
-    const std::uint16_t overTenths = tenthsOf(std::min(hardware.busVoltage * 1.25, hardware.busVoltageScale));
+    const std::uint16_t underTenths = tenthsOf(BoardUnderVoltage(hardware));
+    const std::uint16_t overTenths = tenthsOf(BoardOverVoltage(hardware));
     const std::uint16_t overCurrentTenths = tenthsOf(hardware.currentScale * hardware.overCurrentLevel);
     // The switching periods in 100 ns: the drive switches at its current-loop rate by default and
     // takes selections up to four times that.

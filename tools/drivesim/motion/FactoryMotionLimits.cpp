@@ -3,6 +3,7 @@
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ObjectIds.h"
 #include "drivesim/CatalogueDictionary.h"
+#include "drivesim/motion/CommutationFeedbackSettings.h"
 #include "drivesim/motion/MotorParameters.h"
 
 #include <algorithm>
@@ -68,6 +69,19 @@ void WriteMotionLimits(CatalogueDictionary& dictionary, const SimulationSettings
     constexpr int kLegacyFoldbackTime = 7;
     constexpr double kPeakHoldSeconds = 2.0;
     constexpr double kFoldbackSeconds = 1.0;
+    // The quick stop's decelerations in position and velocity mode (counts a velocity-loop cycle
+    // squared): from the motor's speed to rest in a tenth of a second.
+    constexpr int kPositionModeStop = 2;
+    constexpr int kVelocityModeStop = 3;
+    constexpr double kStopSeconds = 0.1;
+    // The bus voltages the drive works between (per unit of the board's per-unit voltage): the
+    // nominal one in the current loop's object, the over- and under-voltage limits at the
+    // board's own trips.
+    constexpr int kProtection = 26;
+    constexpr int kOverVoltage = 0;
+    constexpr int kUnderVoltage = 1;
+    constexpr int kCurrentLoop = 178;
+    constexpr int kNominalVoltage = 0;
 
     const DriveHardware& hardware = settings.hardware;
     const double counts = LoopCountsPerTurn(hardware);
@@ -121,6 +135,16 @@ void WriteMotionLimits(CatalogueDictionary& dictionary, const SimulationSettings
         set(cfg::kHomingConfig, kSwitchSearchSpeed, perCycle(speed / 20));
         set(cfg::kHomingConfig, kZeroSearchSpeed, perCycle(speed / 100));
         set(cfg::kHomingConfig, kHomingAcceleration, perCycle(perCycle(speed)));
+
+        set(cfg::kStopConfig, kPositionModeStop, perCycle(perCycle(speed / kStopSeconds)));
+        set(cfg::kStopConfig, kVelocityModeStop, perCycle(perCycle(speed / kStopSeconds)));
+
+        if (hardware.busVoltageScale > 0) {
+            const double perUnit = 1.0 / hardware.busVoltageScale;
+            set(kCurrentLoop, kNominalVoltage, hardware.busVoltage * perUnit);
+            set(kProtection, kOverVoltage, BoardOverVoltage(hardware) * perUnit);
+            set(kProtection, kUnderVoltage, BoardUnderVoltage(hardware) * perUnit);
+        }
 
         const auto milliseconds = [](double seconds) {
             return static_cast<std::uint16_t>(std::lround(seconds * 1000));

@@ -16,7 +16,9 @@ struct SimulationSettings;
 //   ends of the 32-bit count with the position limits switched off;
 // - homing: the switch search at a twentieth of the speed, the zero search at a hundredth, an
 //   acceleration that reaches the speed in a second;
-// - current: the peak current held for 2 s, then folded back to the continuous limit over 1 s.
+// - current: the peak current held for 2 s, then folded back to the continuous limit over 1 s;
+// - quick stop: from the motor's speed to rest in a tenth of a second, in either mode;
+// - bus voltage: nominal at the board's rating, the over- and under-voltage limits at its trips.
 // Feedback direction "Standard" for both gain sets of the velocity and position loops.
 void WriteMotionLimits(CatalogueDictionary& dictionary, const SimulationSettings& settings);
 

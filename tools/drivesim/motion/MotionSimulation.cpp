@@ -303,8 +303,9 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
     const bool stopping = power_.Current() == Cia402StateMachine::State::QuickStopActive;
     const CommandMode mode = stopping ? CommandMode::Velocity : targets.mode;
     effectiveMode_ = mode;
-    effectivePositionTarget_ = targets.position;
-    const double peak = loops_.Gains().peakCurrent * settings_.hardware.currentScale;
+    const double positionTarget = LimitedTarget(targets.position);
+    effectivePositionTarget_ = positionTarget;
+    const double peak = CurrentLimit();
 
     if (mode == CommandMode::Voltage) {
         vAlpha_ = voltage_ * std::cos(voltageAngle_);
@@ -321,11 +322,11 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
         // The position loop runs at the velocity-loop rate; its command passes
         // the filters at the current loop's input every cycle.
         if (velocityCycle) {
-            const double acceleration = PositionTargetMotion(targets.position).second;
-            signals_.positionTarget = targets.position;
+            const double acceleration = PositionTargetMotion(positionTarget).second;
+            signals_.positionTarget = positionTarget;
             signals_.velocityTarget = 0;
             positionCurrentCommand_ =
-                loops_.PositionOnCurrentCycle(targets.position, static_cast<double>(signals_.position), acceleration);
+                loops_.PositionOnCurrentCycle(positionTarget, static_cast<double>(signals_.position), acceleration);
         }
         signals_.iqTarget = loops_.FilteredCurrentCommand(positionCurrentCommand_);
         signals_.idTarget = 0;
@@ -333,13 +334,14 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
         double velocityCommand = 0;  // counts per velocity cycle
         double acceleration = 0;     // of the position target, counts a cycle squared
         if (mode == CommandMode::Position) {
-            const auto [change, targetAcceleration] = PositionTargetMotion(targets.position);
+            const auto [change, targetAcceleration] = PositionTargetMotion(positionTarget);
             acceleration = targetAcceleration;
-            signals_.positionTarget = targets.position;
-            velocityCommand = loops_.PositionCycle(targets.position, static_cast<double>(signals_.position), change);
+            signals_.positionTarget = positionTarget;
+            velocityCommand = loops_.PositionCycle(positionTarget, static_cast<double>(signals_.position), change);
         } else {
             velocityCommand = stopping ? 0.0 : targets.velocity / velocityRate;
         }
+        velocityCommand = LimitedVelocity(velocityCommand);
         signals_.velocityTarget = velocityCommand * velocityRate;
         signals_.iqTarget = loops_.VelocityCycle(velocityCommand, measuredVelocity_, acceleration);
         signals_.idTarget = 0;
@@ -355,6 +357,33 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
     }
     vAlpha_ = out.d * commutationCosine_ - out.q * commutationSine_;
     vBeta_ = out.d * commutationSine_ + out.q * commutationCosine_;
+}
+
+double MotionSimulation::LimitedTarget(double position) const
+{
+    return limits_.positionLimitsOn ? std::clamp(position, limits_.lowerTarget, limits_.upperTarget) : position;
+}
+
+double MotionSimulation::LimitedVelocity(double perCycle) const
+{
+    const double velocityRate = settings_.hardware.currentLoopRate / settings_.hardware.velocityLoopDivider;
+    const double limited =
+        std::clamp(perCycle, -limits_.negativeVelocity / velocityRate, limits_.positiveVelocity / velocityRate);
+    if (limits_.positionLimitsOn) {
+        const auto position = static_cast<double>(signals_.position);
+        if ((limited > 0 && position >= limits_.upperMeasured) || (limited < 0 && position <= limits_.lowerMeasured))
+            return 0;
+    }
+    return limited;
+}
+
+void MotionSimulation::FoldBack(double seconds)
+{
+    const double peak = loops_.Gains().peakCurrent;
+    const double magnitude =
+        std::sqrt(signals_.id * signals_.id + signals_.iq * signals_.iq) / settings_.hardware.currentScale;
+    foldback_.Cycle(magnitude, peak, seconds);
+    loops_.SetCurrentLimit(foldback_.Limit(peak));
 }
 
 std::pair<double, double> MotionSimulation::PositionTargetMotion(double target)
@@ -398,6 +427,7 @@ void MotionSimulation::Step()
         signals_.velocity =
             measuredVelocity_ * settings_.hardware.currentLoopRate / settings_.hardware.velocityLoopDivider;
     }
+    FoldBack(period_);
     const bool bridgeOn = power_.BridgeOn();
     if (!bridgeOn && commander_.Active())
         commander_.Stop();  // the commander needs the bridge
@@ -430,7 +460,9 @@ void MotionSimulation::Run(std::int64_t cycles)
 {
     for (std::int64_t cycle = 0; cycle < cycles; ++cycle) {
         if (AtRest()) {
-            // Nothing changes but the time: a drive idle for hours catches up at once.
+            // Nothing changes but the time: a drive idle for hours catches up at once (its
+            // current limit recovers meanwhile).
+            FoldBack(static_cast<double>(cycles - cycle) * period_);
             cycles_ += cycles - cycle;
             signals_.time = Time();
             return;

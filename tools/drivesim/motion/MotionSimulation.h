@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drivesim/motion/Cia402StateMachine.h"
+#include "drivesim/motion/CurrentFoldback.h"
 #include "drivesim/motion/FeedbackSensors.h"
 #include "drivesim/motion/FieldCommander.h"
 #include "drivesim/motion/GaussianNoise.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace jov::motion::drivesim {
@@ -104,6 +106,29 @@ public:
     void SetFollowingErrorWindow(double counts) { followingErrorWindow_ = counts; }
     double FollowingErrorWindow() const { return followingErrorWindow_; }
 
+    // The limits the drive's configuration puts on motion, whoever commands it (the host, a jog, a
+    // homing, a move): the velocity command stays within the target velocity limits; with the
+    // position limits on, a position target stays within the target position limits and the motor
+    // is not driven further beyond a measured position limit. Velocities in counts a second (the
+    // negative limit as a magnitude), positions in counts; by default nothing is limited.
+    struct MotionLimits {
+        static constexpr double kNone = std::numeric_limits<double>::infinity();
+        double positiveVelocity = kNone;
+        double negativeVelocity = kNone;
+        bool positionLimitsOn = false;
+        double upperMeasured = kNone;
+        double lowerMeasured = -kNone;
+        double upperTarget = kNone;
+        double lowerTarget = -kNone;
+    };
+    void SetMotionLimits(const MotionLimits& limits) { limits_ = limits; }
+    const MotionLimits& Limits() const { return limits_; }
+    // The peak current (the gains') held only so long, then folded back to the continuous current
+    // (a fraction of the current scale); none by default.
+    void SetCurrentFoldback(const CurrentFoldback::Limits& limits) { foldback_.SetLimits(limits); }
+    // The torque current's limit now (A).
+    double CurrentLimit() const { return loops_.CurrentLimit() * settings_.hardware.currentScale; }
+
     // The current-loop test generator; while it runs in current mode its
     // output is added to the torque axis's voltage.
     TestGenerator& Generator() { return generator_; }
@@ -174,6 +199,12 @@ private:
     };
     Targets RunRoutine();
     void RunLoops(bool velocityCycle, const Targets& targets);
+    // A position target within the target position limits, a velocity command (counts a cycle)
+    // within the velocity limits and short of a measured position limit passed.
+    double LimitedTarget(double position) const;
+    double LimitedVelocity(double perCycle) const;
+    // The current drawn this long (s) at the present current: the limit folds back or recovers.
+    void FoldBack(double seconds);
     // The position target's change and acceleration since the last position-loop cycle (counts).
     std::pair<double, double> PositionTargetMotion(double target);
     // The targets start again from where the motor stands.
@@ -233,6 +264,8 @@ private:
     double voltage_ = 0;
     double voltageAngle_ = 0;  // rad
     double followingErrorWindow_;
+    MotionLimits limits_;
+    CurrentFoldback foldback_;
     std::int64_t lastVelocityCount_ = 0;
     double measuredVelocity_ = 0;  // counts per velocity cycle
     int stillCycles_ = 0;

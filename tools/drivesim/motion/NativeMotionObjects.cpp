@@ -48,10 +48,27 @@ constexpr int kContinuousCurrentLimit = 2;
 constexpr int kLegacyCurrentLoop = 3;
 constexpr int kLegacyPeakCurrentLimit = 4;
 constexpr int kLegacyContinuousCurrentLimit = 6;
+// The time the current limits let the peak current stand (ms), then fold it back over.
+constexpr int kPeakHoldTime = 3;
+constexpr int kFoldbackTime = 4;
 constexpr int kCommutationOffset = 8;  // of the current limits, 1/65536 of an electrical turn
-constexpr int kTorqueGain = 1;         // of the current loop; 2 its cutoff, 3 and 4 the flux axis's
-constexpr int kVelocityGain = 0;       // of the velocity loop, gain set 0; 1 its cutoff
-constexpr int kPositionGain = 0;       // of the position loop, gain set 0; 1 its cutoff
+// The target velocity limits: from protocol index 22 in their own object (counts a second, the
+// negative one as a magnitude), before it in the first velocity limits object (counts a
+// velocity-loop cycle, the negative one below zero).
+constexpr int kPositiveVelocityLimit = 5;
+constexpr int kNegativeVelocityLimit = 6;
+constexpr int kOldPositiveVelocityLimit = 4;
+constexpr int kOldNegativeVelocityLimit = 5;
+// The position limits (counts) and the word that switches them on (either of its two bits).
+constexpr int kUpperMeasuredPosition = 2;
+constexpr int kLowerMeasuredPosition = 3;
+constexpr int kUpperTargetPosition = 7;
+constexpr int kLowerTargetPosition = 8;
+constexpr int kPositionLimitsControl = 9;
+constexpr std::uint16_t kPositionLimitsOn = 0x3;
+constexpr int kTorqueGain = 1;    // of the current loop; 2 its cutoff, 3 and 4 the flux axis's
+constexpr int kVelocityGain = 0;  // of the velocity loop, gain set 0; 1 its cutoff
+constexpr int kPositionGain = 0;  // of the position loop, gain set 0; 1 its cutoff
 constexpr int kPositionDerivative = 2;
 constexpr int kPositionVelocityFeedForward = 3;
 constexpr int kPositionAccelerationFeedForward = 4;
@@ -182,9 +199,69 @@ std::optional<LoopGains> NativeMotionObjects::ReadGains(CatalogueDictionary& dic
     });
 }
 
+namespace {
+
+// The limits on motion the dictionary holds; those its version lacks limit nothing.
+MotionSimulation::MotionLimits ReadMotionLimits(const cfg::CacheEditor& editor, double velocityRate)
+{
+    MotionSimulation::MotionLimits limits;
+    std::uint32_t positive = 0;
+    std::uint32_t negative = 0;
+    double oldPositive = 0;
+    double oldNegative = 0;
+    if (editor.getValue(cfg::kVelocityLimitsConfig2, kPositiveVelocityLimit, positive) &&
+        editor.getValue(cfg::kVelocityLimitsConfig2, kNegativeVelocityLimit, negative)) {
+        limits.positiveVelocity = positive;
+        limits.negativeVelocity = negative;
+    } else if (Get(editor, cfg::kVelocityLimitsConfig, kOldPositiveVelocityLimit, oldPositive) &&
+               Get(editor, cfg::kVelocityLimitsConfig, kOldNegativeVelocityLimit, oldNegative)) {
+        limits.positiveVelocity = std::max(0.0, oldPositive * velocityRate);
+        limits.negativeVelocity = std::max(0.0, -oldNegative * velocityRate);
+    }
+    std::uint16_t control = 0;
+    std::int32_t bounds[4] = {};
+    const int parameters[4] = {kUpperMeasuredPosition, kLowerMeasuredPosition, kUpperTargetPosition,
+                               kLowerTargetPosition};
+    bool complete = editor.getValue(cfg::kPositionLimitsConfig, kPositionLimitsControl, control);
+    for (int i = 0; i < 4 && complete; ++i)
+        complete = editor.getValue(cfg::kPositionLimitsConfig, parameters[i], bounds[i]);
+    if (complete && (control & kPositionLimitsOn) != 0) {
+        limits.positionLimitsOn = true;
+        limits.upperMeasured = bounds[0];
+        limits.lowerMeasured = bounds[1];
+        limits.upperTarget = bounds[2];
+        limits.lowerTarget = bounds[3];
+    }
+    return limits;
+}
+
+// The peak current's hold and foldback times with the continuous current they fold back to.
+std::optional<CurrentFoldback::Limits> ReadFoldback(const cfg::CacheEditor& editor)
+{
+    CurrentFoldback::Limits limits;
+    std::uint16_t hold = 0;
+    std::uint16_t foldback = 0;
+    if (!Get(editor, kCurrentLimits, kContinuousCurrentLimit, limits.continuous) ||
+        !editor.getValue(kCurrentLimits, kPeakHoldTime, hold) ||
+        !editor.getValue(kCurrentLimits, kFoldbackTime, foldback))
+        return std::nullopt;
+    limits.peakSeconds = hold / 1000.0;
+    limits.foldbackSeconds = foldback / 1000.0;
+    return limits;
+}
+
+}  // namespace
+
 void NativeMotionObjects::LoadSettings()
 {
     const std::optional<LoopGains> gains = ReadGains(dictionary_);
+    const double velocityRate = motion_.With([](MotionSimulation& drive) {
+        const DriveHardware& hardware = drive.Settings().hardware;
+        return hardware.currentLoopRate / hardware.velocityLoopDivider;
+    });
+    const auto [limits, foldback] = dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        return std::pair(ReadMotionLimits(editor, velocityRate), ReadFoldback(editor));
+    });
     std::int16_t offset = 0;
     const bool hasOffset = dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
         return editor.getValue<std::int16_t>(kCurrentLimits, kCommutationOffset, offset);
@@ -198,6 +275,9 @@ void NativeMotionObjects::LoadSettings()
         }
         if (hasOffset)
             drive.SetCommutationOffset(OffsetDegrees(offset));
+        drive.SetMotionLimits(limits);
+        if (foldback)
+            drive.SetCurrentFoldback(*foldback);
     });
 }
 
@@ -342,6 +422,9 @@ StoreResult NativeMotionObjects::Write(ObjectAddress address, std::span<const st
         return result;
     switch (target->objectId) {
         case kCurrentLimits:
+        case cfg::kVelocityLimitsConfig:
+        case cfg::kVelocityLimitsConfig2:
+        case cfg::kPositionLimitsConfig:
         case kCurrentLoop:
         case kVelocityLoop:
         case kPositionLoop:

@@ -13,9 +13,10 @@ class SimulatorLog;
 
 // The drive's own objects of a drive that moves, as its dictionary holds
 // them: the loops run with the gains of the current-loop, velocity-loop and
-// position-loop objects and the current limits object (whenever one of them
-// is written or the configuration restored, so a written gain changes the
-// response at once); the amplifier control's disable and stop bits switch the
+// position-loop objects and the current limits object, within the velocity
+// and position limits and with the peak current's hold and foldback times
+// (whenever one of them is written or the configuration restored, so a written
+// gain or limit changes the response at once); the amplifier control's disable and stop bits switch the
 // bridge and stop the motor; the status word reports the bridge and the power
 // bridge's state the DC bus voltage, the position loop's state the measured
 // position. Gains no

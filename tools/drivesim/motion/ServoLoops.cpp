@@ -84,6 +84,7 @@ ServoLoops::ServoLoops(const DriveHardware& hardware, MotorKind kind) : hardware
 void ServoLoops::SetGains(const LoopGains& gains)
 {
     gains_ = gains;
+    currentLimit_ = gains.peakCurrent;
     // PiController takes corners over the rate; the cutoffs are in radians a cycle.
     const double perTurn = 1 / (2 * std::numbers::pi);
     torque_.SetGains(gains.currentKp, gains.currentCutoff * perTurn);
@@ -130,27 +131,32 @@ double ServoLoops::PositionCycle(double target, double position, double targetCh
 
 double ServoLoops::VelocityCycle(double target, double measured, double targetAcceleration)
 {
-    double command = velocityFilter_.Filter(velocity_.Update(target - measured, gains_.peakCurrent)) +
+    double command = velocityFilter_.Filter(velocity_.Update(target - measured, currentLimit_)) +
                      gains_.accelerationFeedForward * targetAcceleration;
     for (Biquad& stage : commandFilters_)
         command = stage.Filter(command);
     // The filters may ring above the limit; the current command never does.
-    command = std::clamp(command, -gains_.peakCurrent, gains_.peakCurrent);
+    command = std::clamp(command, -currentLimit_, currentLimit_);
     return command * hardware_.currentScale;
+}
+
+void ServoLoops::SetCurrentLimit(double fraction)
+{
+    currentLimit_ = std::clamp(fraction, 0.0, gains_.peakCurrent);
 }
 
 double ServoLoops::PositionOnCurrentCycle(double target, double position, double targetAcceleration)
 {
     const double command =
-        position_.Update(target - position, gains_.peakCurrent) + gains_.accelerationFeedForward * targetAcceleration;
-    return std::clamp(command, -gains_.peakCurrent, gains_.peakCurrent);
+        position_.Update(target - position, currentLimit_) + gains_.accelerationFeedForward * targetAcceleration;
+    return std::clamp(command, -currentLimit_, currentLimit_);
 }
 
 double ServoLoops::FilteredCurrentCommand(double command)
 {
     for (Biquad& stage : commandFilters_)
         command = stage.Filter(command);
-    command = std::clamp(command, -gains_.peakCurrent, gains_.peakCurrent);
+    command = std::clamp(command, -currentLimit_, currentLimit_);
     return command * hardware_.currentScale;
 }
 

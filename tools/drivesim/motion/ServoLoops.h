@@ -58,6 +58,10 @@ public:
     void SetGains(const LoopGains& gains);
     const LoopGains& Gains() const { return gains_; }
     void Reset();
+    // The current command's limit now (a fraction of the current scale): the gains' peak current,
+    // or less while the drive folds its current back.
+    void SetCurrentLimit(double fraction);
+    double CurrentLimit() const { return currentLimit_; }
 
     // Velocity (counts per velocity cycle) for a position target and the position, both counts.
     double PositionCycle(double target, double position, double targetChange);
@@ -90,6 +94,7 @@ private:
     DriveHardware hardware_;
     MotorKind kind_;
     LoopGains gains_;
+    double currentLimit_ = 1.0;
     PidController position_;
     PiController velocity_;
     PiController flux_;
