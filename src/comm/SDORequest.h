@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -46,18 +47,15 @@ public:
     SDORequest(const SDORequest&) = delete;
     SDORequest& operator=(const SDORequest&) = delete;
 
-    bool IsDone()
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        return done_;
-    }
+    bool IsDone() const { return done_.load(std::memory_order_acquire); }
 
     // Marks the request executed (or abandoned) and wakes every waiter.
     void Complete()
     {
         {
+            // Set under the lock, so that a waiter that found it clear is waiting before it is set.
             std::lock_guard<std::mutex> guard(lock_);
-            done_ = true;
+            done_.store(true, std::memory_order_release);
         }
         doneSignal_.notify_all();
     }
@@ -71,8 +69,11 @@ public:
 
     void Wait()
     {
+        // A request that a caller ran itself is done before it waits: no lock for that.
+        if (IsDone())
+            return;
         std::unique_lock<std::mutex> guard(lock_);
-        doneSignal_.wait(guard, [this] { return done_; });
+        doneSignal_.wait(guard, [this] { return done_.load(std::memory_order_relaxed); });
     }
 
     // Configuration object and parameter of the access.
@@ -114,7 +115,8 @@ private:
 
     std::mutex lock_;
     std::condition_variable doneSignal_;
-    bool done_ = false;
+    // Written under lock_; read without it by IsDone, whose acquire makes status and data visible.
+    std::atomic<bool> done_{false};
 };
 
 // The failed requests of one operation, in failure order.
