@@ -2,6 +2,7 @@
 
 #include "plugins/packet/PacketFrame.h"
 
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -78,10 +79,16 @@ ObjectLookup MemoryObjectStore::Lookup(ObjectAddress address) const
 {
     std::lock_guard lock(lock_);
     ObjectLookup lookup;
-    const auto found = objects_.lower_bound(ObjectAddress{address.index, 0});
-    lookup.indexKnown = found != objects_.end() && found->first.index == address.index;
-    if (const auto exact = objects_.find(address); exact != objects_.end())
-        lookup.info = exact->second.info;
+    // One search: the first entry at or after the address is the object itself, or another
+    // sub-index of its index lies right after it or right before it.
+    const auto found = objects_.lower_bound(address);
+    if (found != objects_.end() && found->first.index == address.index) {
+        lookup.indexKnown = true;
+        if (found->first.subIndex == address.subIndex)
+            lookup.info = found->second.info;
+    } else if (found != objects_.begin()) {
+        lookup.indexKnown = std::prev(found)->first.index == address.index;
+    }
     return lookup;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace jov::motion::drivesim {
@@ -70,11 +71,9 @@ std::string ErrorText(DriveError error)
 std::vector<std::uint8_t> BuildReplyFrame(int sequence, DriveError error, std::span<const std::uint8_t> data,
                                           bool withData)
 {
-    std::vector<std::uint8_t> frame;
-    // One allocation for the whole frame.
-    frame.reserve(static_cast<std::size_t>(kSerialHeaderSize) +
-                  (withData ? data.size() + static_cast<std::size_t>(kCrcSize) : 0));
-    frame.resize(static_cast<std::size_t>(kSerialHeaderSize), 0);
+    // One allocation for the whole frame, written in place.
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(kSerialHeaderSize) +
+                                    (withData ? data.size() + static_cast<std::size_t>(kCrcSize) : 0));
     frame[0] = kStartByte;
     frame[kNodeOffset] = kReplyMarker;
     frame[kReplySequenceOffset] = static_cast<std::uint8_t>(sequence & 0x0F);
@@ -83,8 +82,8 @@ std::vector<std::uint8_t> BuildReplyFrame(int sequence, DriveError error, std::s
     frame[kSequenceOffset] = static_cast<std::uint8_t>(sequence & 0x0F);
     PutCrc(frame.data() + kHeaderCrcOffset, Crc16Xmodem(frame.data(), kHeaderCrcOffset));
     if (withData) {
-        frame.insert(frame.end(), data.begin(), data.end());
-        frame.resize(frame.size() + kCrcSize);
+        if (!data.empty())
+            std::memcpy(frame.data() + kSerialHeaderSize, data.data(), data.size());
         PutCrc(frame.data() + frame.size() - kCrcSize, Crc16Xmodem(data.data(), data.size()));
     }
     return frame;
