@@ -4,12 +4,10 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace jov::motion::fieldbus {
@@ -52,12 +50,8 @@ public:
     // Marks the request executed (or abandoned) and wakes every waiter.
     void Complete()
     {
-        {
-            // Set under the lock, so that a waiter that found it clear is waiting before it is set.
-            std::lock_guard<std::mutex> guard(lock_);
-            done_.store(true, std::memory_order_release);
-        }
-        doneSignal_.notify_all();
+        done_.store(true, std::memory_order_release);
+        done_.notify_all();
     }
 
     // Stores the status class, then completes.
@@ -67,14 +61,8 @@ public:
         Complete();
     }
 
-    void Wait()
-    {
-        // A request that a caller ran itself is done before it waits: no lock for that.
-        if (IsDone())
-            return;
-        std::unique_lock<std::mutex> guard(lock_);
-        doneSignal_.wait(guard, [this] { return done_.load(std::memory_order_relaxed); });
-    }
+    // Returns at once for a request done already, as one a caller ran itself is.
+    void Wait() const { done_.wait(false, std::memory_order_acquire); }
 
     // Configuration object and parameter of the access.
     const std::int32_t objectId;
@@ -113,9 +101,7 @@ private:
         return heapBytes_.get();
     }
 
-    std::mutex lock_;
-    std::condition_variable doneSignal_;
-    // Written under lock_; read without it by IsDone, whose acquire makes status and data visible.
+    // Its release and the waiters' acquire make status and the bytes read visible to them.
     std::atomic<bool> done_{false};
 };
 
