@@ -17,6 +17,7 @@ void MemoryObjectStore::Add(ObjectAddress address, int size, ObjectAccess access
     value.resize(static_cast<std::size_t>(size), 0);
     std::lock_guard lock(lock_);
     objects_[address] = Entry{ObjectInfo{size, access}, std::move(value), {}, {}, 0};
+    indices_[address.index / 64].fetch_or(std::uint64_t{1} << (address.index % 64), std::memory_order_release);
 }
 
 namespace {
@@ -77,8 +78,10 @@ std::vector<ObjectAddress> MemoryObjectStore::Addresses() const
 
 ObjectLookup MemoryObjectStore::Lookup(ObjectAddress address) const
 {
-    std::lock_guard lock(lock_);
     ObjectLookup lookup;
+    if (!MayHoldIndex(address.index))
+        return lookup;
+    std::lock_guard lock(lock_);
     // One search: the first entry at or after the address is the object itself, or another
     // sub-index of its index lies right after it or right before it.
     const auto found = objects_.lower_bound(address);
@@ -94,6 +97,8 @@ ObjectLookup MemoryObjectStore::Lookup(ObjectAddress address) const
 
 StoreResult MemoryObjectStore::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
 {
+    if (!MayHoldIndex(address.index))
+        return {StoreStatus::UnknownSubIndex};
     std::lock_guard lock(lock_);
     const auto found = objects_.find(address);
     if (found == objects_.end())
@@ -106,6 +111,8 @@ StoreResult MemoryObjectStore::Read(ObjectAddress address, std::vector<std::uint
 
 StoreResult MemoryObjectStore::Write(ObjectAddress address, std::span<const std::uint8_t> data)
 {
+    if (!MayHoldIndex(address.index))
+        return {StoreStatus::UnknownSubIndex};
     std::lock_guard lock(lock_);
     const auto found = objects_.find(address);
     if (found == objects_.end())
