@@ -123,9 +123,12 @@ bool CommandSet::ListParameterSelects(const ObjectVersion& object, SelectList& s
             places.Add(select);
         }
     }
-    selects.reserve(listed.size());
-    for (std::size_t i = first; i < listed.size(); ++i) {
-        selects.push_back(std::make_shared<Select>(listed[i]));
+    // The new selects in one allocation; each pointer shares the ownership of them all.
+    const auto added =
+        std::make_shared<std::vector<Select>>(listed.begin() + static_cast<std::ptrdiff_t>(first), listed.end());
+    selects.reserve(selects.size() + added->size());
+    for (Select& select : *added) {
+        selects.push_back(std::shared_ptr<Select>(added, &select));
     }
     return !selects.empty();
 }
