@@ -143,6 +143,7 @@ struct IndexRange {
     int first;
     int last;
 };
+// In ascending order, apart from one another.
 constexpr std::array kDirectSubIndexIndexes{
     IndexRange{0x100C, 0x100D}, IndexRange{0x6068, 0x6068}, IndexRange{0x606D, 0x6070}, IndexRange{0x607C, 0x607C},
     IndexRange{0x60BA, 0x60BD}, IndexRange{0x60D1, 0x60D8}, IndexRange{0x60FD, 0x60FE},
@@ -170,8 +171,17 @@ bool IsProcessDataObject(int objectId) noexcept
 
 bool IsDirectSubIndexIndex(int index) noexcept
 {
-    return std::any_of(kDirectSubIndexIndexes.begin(), kDirectSubIndexIndexes.end(),
-                       [index](const IndexRange& range) { return index >= range.first && index <= range.last; });
+    // Asked for every parameter a transfer lists: the ranges are in order, so the search ends at
+    // the first range above the index.
+    for (const IndexRange& range : kDirectSubIndexIndexes) {
+        if (index < range.first) {
+            return false;
+        }
+        if (index <= range.last) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int SubIndexOfGroup(int index, int group) noexcept
