@@ -148,6 +148,11 @@ constexpr std::array kDirectSubIndexIndexes{
     IndexRange{0x100C, 0x100D}, IndexRange{0x6068, 0x6068}, IndexRange{0x606D, 0x6070}, IndexRange{0x607C, 0x607C},
     IndexRange{0x60BA, 0x60BD}, IndexRange{0x60D1, 0x60D8}, IndexRange{0x60FD, 0x60FE},
 };
+static_assert(std::adjacent_find(kDirectSubIndexIndexes.begin(), kDirectSubIndexIndexes.end(),
+                                 [](const IndexRange& before, const IndexRange& after) {
+                                     return before.first > before.last || before.last >= after.first;
+                                 }) == kDirectSubIndexIndexes.end(),
+              "the ranges must be in ascending order and apart");
 
 }  // namespace
 
