@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -131,8 +132,30 @@ std::uint16_t* ObjectRequester::LocateInCache(int objectId, int parameterId, std
     return words.data();
 }
 
+// The requests of an object are made together and live about as long as one another: one
+// allocation for them all instead of one each. Each request's pointer shares the ownership of the
+// whole room, so the room lives as long as any of its requests does (a worker may still hold one).
+class ObjectRequester::RequestRoom {
+public:
+    explicit RequestRoom(std::size_t count) : slots_(std::make_shared<std::vector<std::optional<SDORequest>>>(count)) {}
+
+    template <typename... Arguments>
+    std::shared_ptr<SDORequest> Make(Arguments&&... arguments)
+    {
+        if (used_ == slots_->size())
+            return std::make_shared<SDORequest>(std::forward<Arguments>(arguments)...);
+        SDORequest& request = (*slots_)[used_++].emplace(std::forward<Arguments>(arguments)...);
+        return std::shared_ptr<SDORequest>(slots_, &request);
+    }
+
+private:
+    std::shared_ptr<std::vector<std::optional<SDORequest>>> slots_;
+    std::size_t used_ = 0;
+};
+
 ObjectRequester::PreparedRequest ObjectRequester::MakeRequest(const CommandSet::Select& select, int objectId,
-                                                              int parameterId, bool isRead, bool useCache) const
+                                                              int parameterId, bool isRead, bool useCache,
+                                                              RequestRoom* room) const
 {
     PreparedRequest prepared;
     fieldbus::SDOAddress address;
@@ -152,7 +175,9 @@ ObjectRequester::PreparedRequest ObjectRequester::MakeRequest(const CommandSet::
     // request waits for the link); a read receives into the request's own bytes, copied in whole
     // under the cache's lock, so no reader sees a value half old and half new.
     drive::config::ValueCache* const cache = link_.valueCache;
-    prepared.request = std::make_shared<SDORequest>(objectId, parameterId, isRead, SDORequest::OwnBytes{}, address);
+    prepared.request =
+        room != nullptr ? room->Make(objectId, parameterId, isRead, SDORequest::OwnBytes{}, address)
+                        : std::make_shared<SDORequest>(objectId, parameterId, isRead, SDORequest::OwnBytes{}, address);
     auto* const own = static_cast<std::uint8_t*>(prepared.request->data);
     if (isRead) {
         // Two pointers: the function holds them without an allocation of its own.
@@ -186,6 +211,7 @@ bool ObjectRequester::BuildObjectRequests(int objectId, bool isRead, std::vector
     if (link_.commandSet == nullptr || !link_.commandSet->GetObjectSelects(objectId, isRead, selects))
         return false;
     requests.reserve(selects.size());
+    RequestRoom room(selects.size());
     for (const std::shared_ptr<CommandSet::Select>& select : selects) {
         // Each selection is resolved from the object asked for; the command
         // set names the object and parameter whose words it carries.
@@ -193,7 +219,7 @@ bool ObjectRequester::BuildObjectRequests(int objectId, bool isRead, std::vector
         int resolvedParameter = 0;
         PreparedRequest prepared;
         if (link_.commandSet->GetSelectParameter(select, resolvedObject, resolvedParameter))
-            prepared = MakeRequest(*select, resolvedObject, resolvedParameter, isRead, true);
+            prepared = MakeRequest(*select, resolvedObject, resolvedParameter, isRead, true, &room);
         if (!prepared.ok()) {
             requests.clear();
             return false;

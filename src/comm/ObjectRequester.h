@@ -123,6 +123,8 @@ private:
     };
     // A batch on its way through the link's worker.
     class LinkBatch;
+    // Room for the requests of one object in one allocation.
+    class RequestRoom;
 
     static MessageRequest PrepareMessage(Messages::IMessage* message);
     // The outcome of an executed message's request: null on success, after
@@ -136,9 +138,10 @@ private:
     PreparedRequest BuildParameterRequest(int objectId, int parameterId, bool isRead, bool useCache) const;
     // Every access of the object in transfer order; false when any is refused.
     bool BuildObjectRequests(int objectId, bool isRead, std::vector<PreparedRequest>& requests) const;
-    // The request of a selection whose ids the command set has resolved.
+    // The request of a selection whose ids the command set has resolved, made in the room given
+    // while it has any.
     PreparedRequest MakeRequest(const drive::config::CommandSet::Select& select, int objectId, int parameterId,
-                                bool isRead, bool useCache) const;
+                                bool isRead, bool useCache, RequestRoom* room = nullptr) const;
     // The cache words the access reads into or writes from; null when the
     // access does not lie within the located object.
     std::uint16_t* LocateInCache(int objectId, int parameterId, std::int32_t size) const;

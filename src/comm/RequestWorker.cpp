@@ -128,18 +128,29 @@ bool RequestWorker::RunOnCaller(std::span<const std::shared_ptr<SDORequest>> req
     for (const std::shared_ptr<SDORequest>& request : requests) {
         if (request == nullptr)
             continue;
-        RunUrgent(true);
-        ICommInterface* channel = nullptr;
-        bool stopped = false;
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            channel = channel_;
-            stopped = !running_;
+        // The urgent requests queued meanwhile go first. Each turn takes the lock once: for the
+        // next urgent request if there is one, the channel and whether the worker still runs.
+        for (;;) {
+            std::shared_ptr<SDORequest> urgent;
+            ICommInterface* channel = nullptr;
+            bool stopped = false;
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                if (!urgentQueue_.empty()) {
+                    urgent = std::move(urgentQueue_.front());
+                    urgentQueue_.pop_front();
+                }
+                channel = channel_;
+                stopped = !running_;
+            }
+            SDORequest& next = urgent != nullptr ? *urgent : *request;
+            if (stopped)
+                next.CompleteWith(status_class::LineFailure);
+            else
+                Execute(next, channel);
+            if (urgent == nullptr)
+                break;
         }
-        if (stopped)
-            request->CompleteWith(status_class::LineFailure);
-        else
-            Execute(*request, channel);
     }
     bool queuedMeanwhile = false;
     {
@@ -247,9 +258,9 @@ void RequestWorker::ProcessQueues()
     // The hold is not looked at again until the normal queue is empty. Polls
     // that fall due meanwhile go before the next request.
     for (;;) {
-        RunUrgent(false);
+        RunUrgent();
         RunDuePolls();
-        RunUrgent(false);
+        RunUrgent();
         std::shared_ptr<SDORequest> request = TakeFront(normalQueue_);
         if (request == nullptr)
             break;
@@ -308,28 +319,22 @@ std::shared_ptr<SDORequest> RequestWorker::TakeFront(std::deque<std::shared_ptr<
     return front;
 }
 
-void RequestWorker::RunUrgent(bool onCaller)
+void RequestWorker::RunUrgent()
 {
     for (;;) {
         std::shared_ptr<SDORequest> request;
         ICommInterface* channel = nullptr;
-        bool stopped = false;
         {
             std::lock_guard<std::mutex> guard(lock_);
             // The worker leaves them to a caller running its requests, which runs them itself.
-            if (urgentQueue_.empty() || (!onCaller && callerRuns_))
+            if (urgentQueue_.empty() || callerRuns_)
                 return;
             request = std::move(urgentQueue_.front());
             urgentQueue_.pop_front();
-            if (!onCaller)
-                executing_ = true;
+            executing_ = true;
             channel = channel_;
-            stopped = onCaller && !running_;
         }
-        if (stopped)
-            request->CompleteWith(status_class::LineFailure);
-        else
-            Execute(*request, channel);
+        Execute(*request, channel);
     }
 }
 

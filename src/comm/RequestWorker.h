@@ -117,9 +117,9 @@ private:
     void RunPoll(Poll poll);
     // Takes the front of the queue; null when it is empty or a caller runs its requests.
     std::shared_ptr<SDORequest> TakeFront(std::deque<std::shared_ptr<SDORequest>>& queue);
-    // Runs the urgent requests queued so far, on the worker or on a caller running its own
-    // requests (onCaller).
-    void RunUrgent(bool onCaller);
+    // Runs the urgent requests queued so far on the worker, unless a caller runs its requests
+    // (which runs them itself).
+    void RunUrgent();
     ICommInterface* Channel() const;
     void ExecuteRequest(SDORequest& request);
     // Sends the request through the channel object and completes it.

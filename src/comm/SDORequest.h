@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace jov::motion::fieldbus {
@@ -46,20 +45,13 @@ public:
     SDORequest(const SDORequest&) = delete;
     SDORequest& operator=(const SDORequest&) = delete;
 
-    bool IsDone()
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        return done_;
-    }
+    bool IsDone() const { return done_.load(std::memory_order_acquire); }
 
     // Marks the request executed (or abandoned) and wakes every waiter.
     void Complete()
     {
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            done_ = true;
-        }
-        doneSignal_.notify_all();
+        done_.store(true, std::memory_order_release);
+        done_.notify_all();
     }
 
     // Stores the status class, then completes.
@@ -69,11 +61,8 @@ public:
         Complete();
     }
 
-    void Wait()
-    {
-        std::unique_lock<std::mutex> guard(lock_);
-        doneSignal_.wait(guard, [this] { return done_; });
-    }
+    // Returns at once for a request done already, as one a caller ran itself is.
+    void Wait() const { done_.wait(false, std::memory_order_acquire); }
 
     // Configuration object and parameter of the access.
     const std::int32_t objectId;
@@ -112,9 +101,8 @@ private:
         return heapBytes_.get();
     }
 
-    std::mutex lock_;
-    std::condition_variable doneSignal_;
-    bool done_ = false;
+    // Its release and the waiters' acquire make status and the bytes read visible to them.
+    std::atomic<bool> done_{false};
 };
 
 // The failed requests of one operation, in failure order.

@@ -113,11 +113,11 @@ StoreResult CatalogueDictionary::Read(ObjectAddress address, std::vector<std::ui
     std::lock_guard lock(lock_);
     const auto words = cache_->GetWords().subspan(static_cast<std::size_t>(entry->read->cacheOffset),
                                                   static_cast<std::size_t>(entry->size / 2));
-    value.clear();
-    value.reserve(static_cast<std::size_t>(entry->size));
+    value.resize(2 * words.size());
+    std::uint8_t* byte = value.data();
     for (const std::uint16_t word : words) {
-        value.push_back(static_cast<std::uint8_t>(word & 0xFF));
-        value.push_back(static_cast<std::uint8_t>(word >> 8));
+        *byte++ = static_cast<std::uint8_t>(word & 0xFF);
+        *byte++ = static_cast<std::uint8_t>(word >> 8);
     }
     return {};
 }

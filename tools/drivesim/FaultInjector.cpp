@@ -20,6 +20,13 @@ FaultInjector::FaultInjector(const FaultSettings& settings, SimulatorLog& log)
     : settings_(settings), log_(log), random_(settings.seed)
 {
     Validate(settings);
+    NoteWhetherClear();
+}
+
+void FaultInjector::NoteWhetherClear()
+{
+    clear_ = !silent_ && settings_.stopAnsweringAfter < 0 && settings_.replyLatency.count() == 0 &&
+             settings_.dropFraction <= 0.0 && settings_.garbleFraction <= 0.0 && settings_.delayFraction <= 0.0;
 }
 
 void FaultInjector::SetSettings(const FaultSettings& settings)
@@ -28,6 +35,7 @@ void FaultInjector::SetSettings(const FaultSettings& settings)
     std::lock_guard lock(lock_);
     settings_ = settings;
     random_.seed(settings.seed);
+    NoteWhetherClear();
 }
 
 void FaultInjector::Validate(const FaultSettings& settings)
@@ -46,6 +54,7 @@ void FaultInjector::SetSilent(bool silent)
 {
     std::lock_guard lock(lock_);
     silent_ = silent;
+    NoteWhetherClear();
     log_.Write(silent ? "fault: the drive stops answering" : "fault: the drive answers again");
 }
 
@@ -90,10 +99,15 @@ void FaultInjector::Garble(std::span<std::uint8_t> frame, const char* what, long
 
 bool FaultInjector::PassRequest(std::span<std::uint8_t> frame)
 {
+    if (clear_.load()) {
+        ++requests_;
+        return true;
+    }
     std::lock_guard lock(lock_);
     const long number = ++requests_;
     if (settings_.stopAnsweringAfter >= 0 && number > settings_.stopAnsweringAfter && !silent_) {
         silent_ = true;
+        NoteWhetherClear();
         log_.Write("fault: the drive stops answering after " + std::to_string(settings_.stopAnsweringAfter) +
                    " requests");
     }
@@ -118,6 +132,10 @@ bool FaultInjector::PassRequest(std::span<std::uint8_t> frame)
 
 bool FaultInjector::PassReply(std::vector<std::uint8_t>& frame, std::chrono::milliseconds& delay)
 {
+    if (clear_.load()) {
+        ++replies_;
+        return true;
+    }
     std::lock_guard lock(lock_);
     const long number = ++replies_;
     delay += settings_.replyLatency;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -67,14 +68,19 @@ private:
 
     Fault Draw(bool replies);
     void Garble(std::span<std::uint8_t> frame, const char* what, long number);
+    // Called under the lock whenever the settings or the silence change.
+    void NoteWhetherClear();
 
     FaultSettings settings_;
     SimulatorLog& log_;
     mutable std::mutex lock_;
     std::mt19937 random_;
-    long requests_ = 0;
-    long replies_ = 0;
+    // Counted without the lock too: a frame no fault can meet passes without it.
+    std::atomic<long> requests_{0};
+    std::atomic<long> replies_{0};
     bool silent_ = false;
+    // Whether no fault, latency or silence can meet any frame now (the usual case).
+    std::atomic<bool> clear_{false};
     FaultCounters counters_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "plugins/packet/PacketFrame.h"
 
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -16,6 +17,7 @@ void MemoryObjectStore::Add(ObjectAddress address, int size, ObjectAccess access
     value.resize(static_cast<std::size_t>(size), 0);
     std::lock_guard lock(lock_);
     objects_[address] = Entry{ObjectInfo{size, access}, std::move(value), {}, {}, 0};
+    indices_[address.index / 64].fetch_or(std::uint64_t{1} << (address.index % 64), std::memory_order_release);
 }
 
 namespace {
@@ -76,17 +78,27 @@ std::vector<ObjectAddress> MemoryObjectStore::Addresses() const
 
 ObjectLookup MemoryObjectStore::Lookup(ObjectAddress address) const
 {
-    std::lock_guard lock(lock_);
     ObjectLookup lookup;
-    const auto found = objects_.lower_bound(ObjectAddress{address.index, 0});
-    lookup.indexKnown = found != objects_.end() && found->first.index == address.index;
-    if (const auto exact = objects_.find(address); exact != objects_.end())
-        lookup.info = exact->second.info;
+    if (!MayHoldIndex(address.index))
+        return lookup;
+    std::lock_guard lock(lock_);
+    // One search: the first entry at or after the address is the object itself, or another
+    // sub-index of its index lies right after it or right before it.
+    const auto found = objects_.lower_bound(address);
+    if (found != objects_.end() && found->first.index == address.index) {
+        lookup.indexKnown = true;
+        if (found->first.subIndex == address.subIndex)
+            lookup.info = found->second.info;
+    } else if (found != objects_.begin()) {
+        lookup.indexKnown = std::prev(found)->first.index == address.index;
+    }
     return lookup;
 }
 
 StoreResult MemoryObjectStore::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
 {
+    if (!MayHoldIndex(address.index))
+        return {StoreStatus::UnknownSubIndex};
     std::lock_guard lock(lock_);
     const auto found = objects_.find(address);
     if (found == objects_.end())
@@ -99,6 +111,8 @@ StoreResult MemoryObjectStore::Read(ObjectAddress address, std::vector<std::uint
 
 StoreResult MemoryObjectStore::Write(ObjectAddress address, std::span<const std::uint8_t> data)
 {
+    if (!MayHoldIndex(address.index))
+        return {StoreStatus::UnknownSubIndex};
     std::lock_guard lock(lock_);
     const auto found = objects_.find(address);
     if (found == objects_.end())

@@ -2,6 +2,9 @@
 
 #include "drivesim/IObjectStore.h"
 
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -40,8 +43,17 @@ private:
         int appliedWrites = 0;
     };
 
+    // Whether an object of the index was ever added, read without the lock: most accesses that
+    // pass through a store in front of others are for objects it does not hold.
+    bool MayHoldIndex(std::uint16_t index) const
+    {
+        return ((indices_[index / 64].load(std::memory_order_acquire) >> (index % 64)) & 1u) != 0;
+    }
+
     mutable std::mutex lock_;
     std::map<ObjectAddress, Entry> objects_;
+    // A bit for each index that has objects; set under the lock once an object of it is in.
+    std::array<std::atomic<std::uint64_t>, 65536 / 64> indices_{};
 };
 
 }  // namespace jov::motion::drivesim

@@ -12,17 +12,19 @@ ObjectLookup ObjectOverlay::Lookup(ObjectAddress address) const
     return behind;
 }
 
+// The overlay's store answers an address it does not hold with UnknownSubIndex and leaves the
+// value alone: one look in it decides, and the access goes on behind it then.
 StoreResult ObjectOverlay::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
 {
-    if (objects_.Lookup(address).info)
-        return objects_.Read(address, value);
+    if (const StoreResult own = objects_.Read(address, value); own.status != StoreStatus::UnknownSubIndex)
+        return own;
     return Next().Read(address, value);
 }
 
 StoreResult ObjectOverlay::Write(ObjectAddress address, std::span<const std::uint8_t> data)
 {
-    if (objects_.Lookup(address).info)
-        return objects_.Write(address, data);
+    if (const StoreResult own = objects_.Write(address, data); own.status != StoreStatus::UnknownSubIndex)
+        return own;
     return Next().Write(address, data);
 }
 

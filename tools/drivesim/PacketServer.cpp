@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace jov::motion::drivesim {
@@ -68,13 +69,12 @@ std::string ErrorText(DriveError error)
 }  // namespace
 
 std::vector<std::uint8_t> BuildReplyFrame(int sequence, DriveError error, std::span<const std::uint8_t> data,
-                                          bool withData)
+                                          bool withData, std::vector<std::uint8_t> frame)
 {
-    std::vector<std::uint8_t> frame;
-    // One allocation for the whole frame.
-    frame.reserve(static_cast<std::size_t>(kSerialHeaderSize) +
-                  (withData ? data.size() + static_cast<std::size_t>(kCrcSize) : 0));
-    frame.resize(static_cast<std::size_t>(kSerialHeaderSize), 0);
+    // At most one allocation for the whole frame, written in place.
+    frame.assign(static_cast<std::size_t>(kSerialHeaderSize) +
+                     (withData ? data.size() + static_cast<std::size_t>(kCrcSize) : 0),
+                 0);
     frame[0] = kStartByte;
     frame[kNodeOffset] = kReplyMarker;
     frame[kReplySequenceOffset] = static_cast<std::uint8_t>(sequence & 0x0F);
@@ -83,8 +83,8 @@ std::vector<std::uint8_t> BuildReplyFrame(int sequence, DriveError error, std::s
     frame[kSequenceOffset] = static_cast<std::uint8_t>(sequence & 0x0F);
     PutCrc(frame.data() + kHeaderCrcOffset, Crc16Xmodem(frame.data(), kHeaderCrcOffset));
     if (withData) {
-        frame.insert(frame.end(), data.begin(), data.end());
-        frame.resize(frame.size() + kCrcSize);
+        if (!data.empty())
+            std::memcpy(frame.data() + kSerialHeaderSize, data.data(), data.size());
         PutCrc(frame.data() + frame.size() - kCrcSize, Crc16Xmodem(data.data(), data.size()));
     }
     return frame;
@@ -139,9 +139,11 @@ void PacketServer::SetFrameObserver(FrameObserver observer)
     frameObserver_ = std::move(observer);
 }
 
-std::optional<ServerReply> PacketServer::Handle(std::span<const std::uint8_t> request)
+std::optional<ServerReply> PacketServer::Handle(std::span<const std::uint8_t> request, std::vector<std::uint8_t> spent)
 {
     std::lock_guard lock(lock_);
+    if (spent.capacity() > spentFrame_.capacity())
+        spentFrame_ = std::move(spent);
     std::optional<ServerReply> reply = HandleFrame(request);
     if (frameObserver_)
         frameObserver_(request.size(), reply ? reply->frame.size() : 0);
@@ -206,7 +208,7 @@ std::optional<ServerReply> PacketServer::HandleRead(int sequence, ObjectAddress 
     ++counters_.reads;
     if (log_.IsVerbose())
         log_.Detail(what() + " (" + std::to_string(value.size()) + " bytes)");
-    return ServerReply{BuildReplyFrame(sequence, {}, value, true), result.busyFor};
+    return ServerReply{BuildReplyFrame(sequence, {}, value, true, std::move(spentFrame_)), result.busyFor};
 }
 
 std::optional<ServerReply> PacketServer::HandleWrite(int sequence, ObjectAddress address, int lengthWords,

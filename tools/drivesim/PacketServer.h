@@ -49,8 +49,10 @@ public:
     // serial address: there the setting applies.
     void SetSerialLine(bool serial);
 
-    // The reply to one whole request frame, or none for a frame addressed to another node.
-    std::optional<ServerReply> Handle(std::span<const std::uint8_t> request);
+    // The reply to one whole request frame, or none for a frame addressed to another node. A
+    // transport may give back the frame of a reply it has sent (spent): a read's reply is built
+    // in its memory, so that a drive answering reads allocates nothing.
+    std::optional<ServerReply> Handle(std::span<const std::uint8_t> request, std::vector<std::uint8_t> spent = {});
 
     // Told the size of each request frame handled and of its reply (0 when none), on the server's
     // thread, as the frame is handled: a benchmark replays the same frames over a bare line.
@@ -94,11 +96,14 @@ private:
     ServerReply lastWriteReply_;
     // The value a read takes from the store, kept between frames.
     std::vector<std::uint8_t> readValue_;
+    // The frame a transport gave back, for the next read's reply.
+    std::vector<std::uint8_t> spentFrame_;
 };
 
 // Builds a reply frame: header with the sequence number and error codes,
-// then, for a read that succeeded, the data and its CRC.
+// then, for a read that succeeded, the data and its CRC; in the memory of
+// the frame given, if any.
 std::vector<std::uint8_t> BuildReplyFrame(int sequence, DriveError error, std::span<const std::uint8_t> data,
-                                          bool withData);
+                                          bool withData, std::vector<std::uint8_t> frame = {});
 
 }  // namespace jov::motion::drivesim

@@ -23,8 +23,9 @@ public:
     // when, or none when either frame was lost or the drive kept silent.
     std::optional<ServerReply> Receive(std::vector<std::uint8_t> request);
     // The same for a request in the transport's own buffer, which a fault may garble in place: a
-    // transport that receives into one buffer hands each frame over without a copy.
-    std::optional<ServerReply> ReceiveInPlace(std::span<std::uint8_t> request);
+    // transport that receives into one buffer hands each frame over without a copy. It may give
+    // back the frame of a reply it has sent (PacketServer::Handle).
+    std::optional<ServerReply> ReceiveInPlace(std::span<std::uint8_t> request, std::vector<std::uint8_t> spent = {});
 
     PacketServer& Server() { return server_; }
     FaultInjector& Faults() { return faults_; }

@@ -129,6 +129,8 @@ void UdpDriveServer::Run()
     std::vector<std::uint8_t> datagram(static_cast<std::size_t>(fieldbus::packet_frame::kMaxFrameLength) + 1);
     // Replies the drive holds back for a while; most go out at once.
     std::vector<PendingReply> pending;
+    // The frame of the reply sent last, given back to the drive for the next one.
+    std::vector<std::uint8_t> spent;
     while (!stop_.load()) {
         FollowStationAddress();
         // A request is one blocking receive; its time-out only bounds how
@@ -167,13 +169,17 @@ void UdpDriveServer::Run()
         }
         if (length == 0 || silent_.load())
             continue;
-        auto reply = drive_.ReceiveInPlace(std::span(datagram).first(static_cast<std::size_t>(length)));
+        auto reply =
+            drive_.ReceiveInPlace(std::span(datagram).first(static_cast<std::size_t>(length)), std::move(spent));
+        spent.clear();
         if (!reply)
             continue;
-        if (reply->delay <= std::chrono::milliseconds(0))
+        if (reply->delay <= std::chrono::milliseconds(0)) {
             Send(reply->frame, sender);
-        else
+            spent = std::move(reply->frame);
+        } else {
             pending.push_back({std::move(reply->frame), sender, Clock::now() + reply->delay});
+        }
     }
 }
 

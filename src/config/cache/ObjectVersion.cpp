@@ -128,7 +128,7 @@ ObjectVersion::ParameterPlace ObjectVersion::Locate(int parameterId) const
         return {};
     }
     const auto index = static_cast<std::size_t>(slot->index);
-    return {parameters_[index], slot->wordOffset, wordCounts_[index]};
+    return {parameters_[index], slot->wordOffset, wordCounts_[index], slot->group, keyWordCounts_[index]};
 }
 
 bool ObjectVersion::GetParameterWords(int parameterId, int& wordOffset, int& wordCount) const

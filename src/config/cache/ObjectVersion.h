@@ -53,6 +53,8 @@ public:
         const ConfigParameter* parameter = nullptr;  ///< null when the parameter is not here
         int wordOffset = -1;
         int wordCount = 0;
+        int group = -1;          ///< its sub-index group, as GetParameterGroup
+        int groupWordCount = 0;  ///< as GetGroupWordCount
     };
     ParameterPlace Locate(int parameterId) const;
     /// False when `group` is not below the number of parameters; otherwise the group's first

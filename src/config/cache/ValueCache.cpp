@@ -95,16 +95,17 @@ bool ValueCache::LocateParameter(int objectId, int parameterId, bool wholeGroup,
     words = {};
     const ObjectVersion* object = nullptr;
     const std::span<std::uint16_t> objectWords = ObjectWords(objectId, &object);
-    int offset = 0;
-    int count = 0;
-    if (objectWords.empty() || !object->GetParameterWords(parameterId, offset, count)) {
+    if (objectWords.empty()) {
         return false;
     }
-    if (wholeGroup) {
-        const ConfigParameter* parameter = object->FindParameter(parameterId);
-        if (parameter->GetGroupKey() != 0) {
-            count = object->GetGroupWordCount(*parameter);
-        }
+    const ObjectVersion::ParameterPlace place = object->Locate(parameterId);
+    if (place.parameter == nullptr) {
+        return false;
+    }
+    const int offset = place.wordOffset;
+    int count = place.wordCount;
+    if (wholeGroup && place.parameter->GetGroupKey() != 0) {
+        count = place.groupWordCount;
     }
     if (offset + count > static_cast<int>(objectWords.size())) {
         return false;

@@ -123,9 +123,12 @@ bool CommandSet::ListParameterSelects(const ObjectVersion& object, SelectList& s
             places.Add(select);
         }
     }
-    selects.reserve(listed.size());
-    for (std::size_t i = first; i < listed.size(); ++i) {
-        selects.push_back(std::make_shared<Select>(listed[i]));
+    // The new selects in one allocation; each pointer shares the ownership of them all.
+    const auto added =
+        std::make_shared<std::vector<Select>>(listed.begin() + static_cast<std::ptrdiff_t>(first), listed.end());
+    selects.reserve(selects.size() + added->size());
+    for (Select& select : *added) {
+        selects.push_back(std::shared_ptr<Select>(added, &select));
     }
     return !selects.empty();
 }
@@ -140,10 +143,16 @@ struct IndexRange {
     int first;
     int last;
 };
+// In ascending order, apart from one another.
 constexpr std::array kDirectSubIndexIndexes{
     IndexRange{0x100C, 0x100D}, IndexRange{0x6068, 0x6068}, IndexRange{0x606D, 0x6070}, IndexRange{0x607C, 0x607C},
     IndexRange{0x60BA, 0x60BD}, IndexRange{0x60D1, 0x60D8}, IndexRange{0x60FD, 0x60FE},
 };
+static_assert(std::adjacent_find(kDirectSubIndexIndexes.begin(), kDirectSubIndexIndexes.end(),
+                                 [](const IndexRange& before, const IndexRange& after) {
+                                     return before.first > before.last || before.last >= after.first;
+                                 }) == kDirectSubIndexIndexes.end(),
+              "the ranges must be in ascending order and apart");
 
 }  // namespace
 
@@ -167,8 +176,17 @@ bool IsProcessDataObject(int objectId) noexcept
 
 bool IsDirectSubIndexIndex(int index) noexcept
 {
-    return std::any_of(kDirectSubIndexIndexes.begin(), kDirectSubIndexIndexes.end(),
-                       [index](const IndexRange& range) { return index >= range.first && index <= range.last; });
+    // Asked for every parameter a transfer lists: the ranges are in order, so the search ends at
+    // the first range above the index.
+    for (const IndexRange& range : kDirectSubIndexIndexes) {
+        if (index < range.first) {
+            return false;
+        }
+        if (index <= range.last) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int SubIndexOfGroup(int index, int group) noexcept

@@ -65,21 +65,19 @@ bool JOVKalmirCommandSet::GetParameterSelect(int objectId, int parameterId, Sele
     if (index <= 0) {
         return false;
     }
-    const ConfigParameter* parameter = object->FindParameter(parameterId);
-    int group = 0;
-    int wordOffset = 0;
-    if (parameter == nullptr || !object->GetParameterGroup(parameterId, group) ||
-        !object->GetParameterOffset(parameterId, wordOffset)) {
+    // One look-up for the parameter's group, offset and group words.
+    const ObjectVersion::ParameterPlace place = object->Locate(parameterId);
+    if (place.parameter == nullptr) {
         return false;
     }
     select.index = index;
     select.bySubIndex = true;
-    select.subIndex = SubIndexOfGroup(index, group);
-    select.wordOffset = wordOffset;
-    select.size = 2 * object->GetGroupWordCount(*parameter);
+    select.subIndex = SubIndexOfGroup(index, place.group);
+    select.wordOffset = place.wordOffset;
+    select.size = 2 * place.groupWordCount;
     if (objectId == kPrefixObjectId) {
         // Carries the object's words from its first word through the parameter.
-        select.size += 2 * wordOffset;
+        select.size += 2 * place.wordOffset;
         select.wordOffset = 0;
     }
     return true;

@@ -73,36 +73,44 @@ void JOVPacketInterface::SetLogger(ICommLogger* logger, bool errorDetail)
 {
     std::lock_guard lock(loggerLock_);
     logger_ = logger;
-    if (logger_ != nullptr)
-        logger_->SetErrorDetail(errorDetail);
+    if (logger != nullptr)
+        logger->SetErrorDetail(errorDetail);
 }
 
 ICommLogger* JOVPacketInterface::GetLogger()
 {
-    std::lock_guard lock(loggerLock_);
-    return logger_;
+    return logger_.load();
 }
 
 bool JOVPacketInterface::LogFrame(bool sent, const std::uint8_t* bytes, int length, bool force)
 {
-    std::lock_guard lock(loggerLock_);
-    if (logger_ == nullptr)
+    // Without a logger, as in most exchanges, nothing waits for the lock.
+    if (logger_.load() == nullptr)
         return false;
-    return logger_->LogBlock(sent, node_.load(), kObjectAccessKind, bytes,
-                             static_cast<std::uint32_t>(std::max(length, 0)), force);
+    std::lock_guard lock(loggerLock_);
+    ICommLogger* const logger = logger_.load();
+    if (logger == nullptr)
+        return false;
+    return logger->LogBlock(sent, node_.load(), kObjectAccessKind, bytes,
+                            static_cast<std::uint32_t>(std::max(length, 0)), force);
 }
 
 void JOVPacketInterface::LogFailure(int statusClass, int detail)
 {
+    if (logger_.load() == nullptr)
+        return;
     std::lock_guard lock(loggerLock_);
-    if (logger_ != nullptr)
-        logger_->LogError(node_.load(), kStatusClassKind, statusClass, detail);
+    if (ICommLogger* const logger = logger_.load(); logger != nullptr)
+        logger->LogError(node_.load(), kStatusClassKind, statusClass, detail);
 }
 
 bool JOVPacketInterface::IsErrorDetailOn()
 {
+    if (logger_.load() == nullptr)
+        return false;
     std::lock_guard lock(loggerLock_);
-    return logger_ != nullptr && logger_->GetErrorDetail();
+    ICommLogger* const logger = logger_.load();
+    return logger != nullptr && logger->GetErrorDetail();
 }
 
 // --- contract --------------------------------------------------------------

@@ -90,7 +90,7 @@ protected:
     IPacketOperator* CurrentOperator();
     int NodeAddress() const { return node_.load(); }
 
-    // Logging; every call takes the logger lock and does nothing without a logger.
+    // Logging; each call does nothing without a logger, and uses one under the logger lock.
     bool LogFrame(bool sent, const std::uint8_t* bytes, int length, bool force);
     void LogFailure(int statusClass, int detail);
     bool IsErrorDetailOn();
@@ -140,8 +140,10 @@ private:
 
     std::unique_ptr<IPacketTransport> transport_;
 
+    // Held while the logger is used or replaced, so that a logger set aside is no longer in use;
+    // the pointer is read without it to pass over the logging when there is no logger.
     std::mutex loggerLock_;
-    ICommLogger* logger_ = nullptr;
+    std::atomic<ICommLogger*> logger_{nullptr};
 
     // Guards the transport, the operator, the request copy and the timings.
     mutable std::mutex transferLock_;

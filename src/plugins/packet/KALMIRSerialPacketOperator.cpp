@@ -62,7 +62,9 @@ int KALMIRSerialPacketOperator::Validate(const std::uint8_t* frame, int payloadL
 
 bool KALMIRSerialPacketOperator::AnswersAnotherRequest(const std::uint8_t* frame, int length)
 {
-    return VerifyHeader(frame, length) == status_class::Success && (frame[kReplySequenceOffset] & 0x0F) != sequence_;
+    // The sequence number first: the awaited reply, which carries the number sent, needs no CRC here.
+    return length >= HeaderSize() && (frame[kReplySequenceOffset] & 0x0F) != sequence_ &&
+           VerifyHeader(frame, length) == status_class::Success;
 }
 
 bool KALMIRSerialPacketOperator::AllowSequenceRetry()

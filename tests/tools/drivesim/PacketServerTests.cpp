@@ -206,6 +206,19 @@ TEST(MemoryObjectStoreTest, LookupTellsUnknownIndexFromUnknownSubIndex)
     EXPECT_FALSE(store.Lookup({0x2000, 1}).info.has_value());
     EXPECT_FALSE(store.Lookup({0x1FFF, 2}).indexKnown);
     EXPECT_FALSE(store.Lookup({0x2001, 0}).indexKnown);
+    // With neighbours on both sides: a sub-index above all of its index's, an index between two known ones.
+    store.Add({0x1FFF, 9}, 2, ObjectAccess::ReadOnly);
+    store.Add({0x2002, 0}, 2, ObjectAccess::ReadOnly);
+    EXPECT_TRUE(store.Lookup({0x2000, 7}).indexKnown);
+    EXPECT_FALSE(store.Lookup({0x2000, 7}).info.has_value());
+    EXPECT_TRUE(store.Lookup({0x1FFF, 0}).indexKnown);
+    EXPECT_FALSE(store.Lookup({0x2001, 0}).indexKnown);
+    EXPECT_TRUE(store.Lookup({0x2002, 0}).info.has_value());
+    std::vector<std::uint8_t> value;
+    EXPECT_EQ(store.Read({0x2001, 0}, value).status, StoreStatus::UnknownSubIndex);
+    EXPECT_EQ(store.Read({0x2000, 7}, value).status, StoreStatus::UnknownSubIndex);
+    EXPECT_EQ(store.Write({0xFFFF, 0}, std::vector<std::uint8_t>{1, 2}).status, StoreStatus::UnknownSubIndex);
+    EXPECT_EQ(store.Read({0x2002, 0}, value).status, StoreStatus::Done);
     EXPECT_THROW(store.Add({0x2000, 3}, fieldbus::packet_frame::kMaxPayloadLength + 1, ObjectAccess::ReadWrite),
                  std::invalid_argument);
     EXPECT_THROW(store.Value({0x2000, 3}), std::out_of_range);
