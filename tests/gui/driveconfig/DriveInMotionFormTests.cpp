@@ -14,6 +14,7 @@
 #include "control/modes/BridgeControllers.h"
 #include "control/resources/DriveTransferHost.h"
 #include "drivesim/RunningDrive.h"
+#include "drivesim/motion/ControlledNumber.h"
 #include "drivesim/motion/DigitalInputLevels.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
@@ -27,6 +28,7 @@
 #include "gui/driveconfig/homing/HomingEditors.h"
 #include "gui/driveconfig/io/DigitalIOViews.h"
 #include "gui/driveconfig/multimeter/CMMeterPane.h"
+#include "gui/driveconfig/thermal/TemperatureViews.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
@@ -136,11 +138,15 @@ protected:
     QApplication& qtApp = qortest::EnsureApplication();
     // What a test puts on the drive's digital inputs.
     std::shared_ptr<drivesim::DigitalInputLevels> inputs = std::make_shared<drivesim::DigitalInputLevels>();
+    // The resistance of the motor's thermistor: a cold PTC sensor's.
+    std::shared_ptr<drivesim::ControlledNumber> thermistor =
+        std::make_shared<drivesim::ControlledNumber>(500, std::filesystem::path{}, "ohms");
     drivesim::SimulationSettings motion = [this] {
         drivesim::SimulationSettings settings;
         settings.hardware.indexCount = 20000;
         settings.hardware.positiveStop = kPositiveStop;
         settings.inputLevels = inputs;
+        settings.thermistorOhms = thermistor;
         return settings;
     }();
     drivesim::SimulatorLog log;
@@ -291,6 +297,73 @@ TEST_F(DriveInMotion, ASetDigitalInputIsSeenLiveByTheDigitalInputsForm)
     EXPECT_EQ(stateOf(1), 0);
     inputs->Set(0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return stateOf(2) == 0; }, 5000));
+}
+
+// The events the drive reports now, as the drive status pane's poll reads them.
+motion::drive::model::Events DriveEvents(FormSession& forms)
+{
+    auto* transfers = forms.GetTransferSet();
+    EXPECT_TRUE(transfers->ExchangeTransfer(transfer::kEventsGroup, true));
+    EXPECT_TRUE(transfers->TransferFromCache(transfer::kEventsGroup, 0));
+    EXPECT_TRUE(transfers->ExchangeTransfer(transfer::kEventCountersGroup, true));
+    EXPECT_TRUE(transfers->TransferFromCache(transfer::kEventCountersGroup, 0));
+    return transfers->CopyEvents(0);
+}
+
+TEST_F(DriveInMotion, AtRestTheFactoryDriveReportsItsStateButNoWarning)
+{
+    const motion::drive::model::Events events = DriveEvents(*formSession);
+    std::vector<int> active;
+    for (int event = 0; event < 128; ++event)
+        if (events.At(static_cast<std::size_t>(event)).active)
+            active.push_back(event);
+    // "Software Disable" (the drive powers up disabled) and "Absolute Position Valid" (it counts
+    // from power-up); no "PVT Buffer Empty" outside a PVT stream, no fault.
+    EXPECT_EQ(active, (std::vector<int>{1, 96}));
+}
+
+// The motor's thermistor set up in the "Thermistor" form as an engineer does; a motor that gets hot
+// raises "Motor Over Temp" in the drive status and its event counter, until it has cooled to the
+// inactive level.
+class HotMotor : public DriveInMotion {
+protected:
+    HotMotor()
+    {
+        // A board with the thermistor input, as a typical drive's.
+        catalogue.Dictionary().WithEditor(
+            [](cfg::CacheEditor& editor) { return editor.setField<unsigned int>(cfg::kSignalConfig, 192, 30, 1); });
+    }
+};
+
+TEST_F(HotMotor, AHotThermistorRaisesMotorOverTempUntilItHasCooled)
+{
+    constexpr std::size_t kMotorOverTemp = 52;
+    auto* form = Open<CConfThermistorView>();
+    guitest::Choose(FindControl<QComboBox>(form, CConfThermistorView::IdSensorType), QStringLiteral("Thermistor"));
+    guitest::Type(FindControl<QLineEdit>(form, CConfThermistorView::IdActiveLevel), QStringLiteral("4000"));
+    guitest::Type(FindControl<QLineEdit>(form, CConfThermistorView::IdInactiveLevel), QStringLiteral("1500"));
+    app.boxes.clear();
+    form->OnApplyChanges();
+    ASSERT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.front().text.toStdString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OnDrive<std::uint16_t>(cfg::kThermalRegulatorConfig, 1) == 4000; }, 5000));
+    EXPECT_FALSE(DriveEvents(*formSession).At(kMotorOverTemp).active) << "a cold motor";
+    EXPECT_EQ(OnDrive<std::uint16_t>(cfg::kTemperatureState, 1), 500) << "the reading";
+
+    struct Step {
+        std::uint32_t ohms;
+        bool active;
+        int count;
+    };
+    // Up to the active level, back between the levels (still hot), down to the inactive level,
+    // and hot again: counted each time it comes.
+    for (const Step step :
+         {Step{3999, false, 0}, Step{4000, true, 1}, Step{2500, true, 1}, Step{1500, false, 1}, Step{6000, true, 2}}) {
+        thermistor->Set(step.ohms);
+        const motion::drive::model::EventEntry entry = DriveEvents(*formSession).At(kMotorOverTemp);
+        EXPECT_EQ(entry.active, step.active) << step.ohms << " ohms";
+        EXPECT_TRUE(entry.inHistory || step.count == 0) << step.ohms << " ohms";
+        EXPECT_EQ(entry.count, step.count) << step.ohms << " ohms";
+    }
 }
 
 class JoggingDrive : public DriveInMotion {

@@ -5,11 +5,20 @@
 #include <cstdint>
 #include <mutex>
 
+namespace jov::motion::drive::config {
+class CacheEditor;
+}
+
 namespace jov::motion::drivesim {
 
 class CatalogueDictionary;
 class DriveMotion;
 class FaultLogObjects;
+
+// Event `event` as the drive reports it: active or not in the event status words (object 13) and,
+// when it was `raised` (became active), latched in the event history (object 39) and counted in the
+// fault counters' parameter `counterParameter` (object 56; none below 0).
+void ReportEvent(drive::config::CacheEditor& editor, int event, bool active, bool raised, int counterParameter);
 
 // The drive's faults as a host reads them: while the power state machine holds a fault (until a
 // fault reset), its event is active in the event status words (object 13: event 16w + b is bit

@@ -81,6 +81,7 @@ struct DriveHardware {
     static constexpr double kNoSwitch = 1e18;
 };
 
+class ControlledNumber;
 class DigitalInputLevels;
 
 struct SimulationSettings {
@@ -94,6 +95,9 @@ struct SimulationSettings {
     unsigned seed = 1;
     // Integration steps per current-loop cycle.
     int substeps = 1;
+    // The resistance of the motor's thermistor on the drive's thermistor input, in ohms (none: no
+    // sensor, the input reads open); shared the same way.
+    std::shared_ptr<ControlledNumber> thermistorOhms;
 };
 
 // The motor a simulated drive comes with when it is given none: the defaults above with the
