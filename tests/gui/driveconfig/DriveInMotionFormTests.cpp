@@ -27,11 +27,15 @@
 #include "gui/driveconfig/homing/HomeHardStopPane.h"
 #include "gui/driveconfig/homing/HomingEditors.h"
 #include "gui/driveconfig/io/DigitalIOViews.h"
+#include "gui/driveconfig/limits/LimitPanes.h"
+#include "gui/driveconfig/limits/LimitViews.h"
 #include "gui/driveconfig/multimeter/CMMeterPane.h"
 #include "gui/driveconfig/thermal/TemperatureViews.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -363,6 +367,76 @@ TEST_F(HotMotor, AHotThermistorRaisesMotorOverTempUntilItHasCooled)
         EXPECT_EQ(entry.active, step.active) << step.ohms << " ohms";
         EXPECT_TRUE(entry.inHistory || step.count == 0) << step.ohms << " ohms";
         EXPECT_EQ(entry.count, step.count) << step.ohms << " ohms";
+    }
+}
+
+// The shunt regulator as the "Voltage Limits" form shows it from the factory (the board's internal
+// shunt in use from 55.2 V), and what it does while the motor brakes from a fast jog: the bus rises
+// to the turn-on voltage, the shunt switches on (Drive Status keeps it in its history, the event
+// counter counts it) and holds the bus there. With the shunt unticked and applied the bus rises
+// beyond it, to the power stage's trip: the drive faults "Over Voltage".
+TEST_F(DriveInMotion, TheShuntSwitchesOnWhileTheMotorBrakesAndHoldsTheBusNearItsTurnOnVoltage)
+{
+    constexpr std::size_t kShuntRegulatorActive = 14;
+    constexpr int kJoggingObject = 115;
+    constexpr double kTurnOn = 55.2;  // V
+    // Jog speed 0 at 35 turns a second, reached and left at about 5000 rad/s^2 (counts a
+    // velocity-loop cycle, squared): braking at some 5 A, the motor feeds the bus.
+    catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+        return editor.setValue<double>(kJoggingObject, 0, 0.52) && editor.setValue<double>(kJoggingObject, 1, 0.52) &&
+               editor.setValue<double>(kJoggingObject, 2, 35 * kMotorTurn / kVelocityLoopRate);
+    });
+    auto* form = Open<CDriveConfVoltageLimitsView>();
+    CDriveConfShuntPane* pane = form->ShuntPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_NEAR(FindControl<QLineEdit>(pane, CDriveConfShuntPane::IdTurnOn)->text().toDouble(), kTurnOn, 0.05);
+    auto* internal = FindControl<QCheckBox>(pane, CDriveConfShuntPane::IdUseInternal);
+    ASSERT_TRUE(internal->isEnabled()) << "the board has an internal shunt";
+    EXPECT_TRUE(internal->isChecked());
+    const auto bus = [this] {
+        return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.Signals().busVoltage; });
+    };
+
+    constexpr std::size_t kOverVoltage = 69;
+    struct Case {
+        bool shunt;
+        int count;  // of the shunt's event, after the stop
+    };
+    for (const Case c : {Case{true, 1}, Case{false, 1}}) {
+        if (internal->isChecked() != c.shunt) {
+            internal->click();
+            app.boxes.clear();
+            form->OnApplyChanges();
+            ASSERT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.front().text.toStdString());
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return OnDrive<std::uint16_t>(cfg::kVoltageProtectionConfig, 3) == (c.shunt ? 1 : 0); }, 5000));
+        }
+        motion::host::control::JogCommander jog(Controller());
+        ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
+        ASSERT_TRUE(jog.Start(0, false));  // away from the end stop
+        for (int step = 0; step < 30; ++step)
+            clock.Advance(std::chrono::milliseconds(10));
+        jog.Stop();
+        double highest = 0;
+        for (int step = 0; step < 100; ++step) {
+            clock.Advance(std::chrono::milliseconds(1));
+            highest = std::max(highest, bus());
+        }
+        const motion::drive::model::Events events = DriveEvents(*formSession);
+        const motion::drive::model::EventEntry entry = events.At(kShuntRegulatorActive);
+        EXPECT_EQ(entry.count, c.count) << (c.shunt ? "with" : "without") << " the shunt";
+        EXPECT_FALSE(entry.active) << "off again once the motor stands";
+        EXPECT_EQ(events.At(kOverVoltage).active, !c.shunt);
+        EXPECT_EQ(BridgeOn(), c.shunt) << "an over-voltage trip switches the bridge off";
+        if (c.shunt) {
+            EXPECT_TRUE(entry.inHistory);
+            EXPECT_GT(highest, kTurnOn - 0.1) << "the bus rose to the turn-on voltage";
+            EXPECT_LT(highest, kTurnOn + 1) << "and the shunt held it there";
+        } else {
+            EXPECT_GT(highest, 60) << "nothing held the bus below the trip";
+        }
+        jog.Stop();
+        EXPECT_TRUE(jog.GetBridgeController()->SetEnable(false));
     }
 }
 

@@ -192,7 +192,7 @@ void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSett
     // measurement's full scale). The host offers nominal bus voltages between the two.
     const std::uint16_t ratedTenths = tenthsOf(hardware.busVoltage);
     const std::uint16_t underTenths = tenthsOf(hardware.busVoltage * 0.25);
-    const std::uint16_t overTenths = tenthsOf(std::min(hardware.busVoltage * 1.25, hardware.busVoltageScale));
+    const std::uint16_t overTenths = tenthsOf(hardware.OverVoltageTrip());
     const std::uint16_t overCurrentTenths = tenthsOf(hardware.currentScale * hardware.overCurrentLevel);
     // The switching periods in 100 ns: the drive switches at its current-loop rate by default and
     // takes selections up to four times that.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -78,7 +80,16 @@ struct DriveHardware {
     // Mechanical end stops the rotor cannot pass, at encoder counts as the switches (none by default).
     double negativeStop = -kNoSwitch;
     double positiveStop = kNoSwitch;
+    // The DC bus: the capacitance that takes what the motor feeds back while it brakes (the supply
+    // only feeds), and the power board's internal shunt resistor, which the drive switches across
+    // the bus above its turn-on voltage.
+    double busCapacitance = 470e-6;  // F
+    double shuntResistance = 10.0;   // ohm
     static constexpr double kNoSwitch = 1e18;
+
+    // The bus voltage at which the power stage trips: a quarter above the rating, at most what the
+    // measurement reads.
+    double OverVoltageTrip() const { return std::min(busVoltage * 1.25, busVoltageScale); }
 };
 
 class ControlledNumber;

@@ -271,9 +271,10 @@ void NativeMotionObjects::ReportStatus()
 
 void NativeMotionObjects::ReportBusVoltage()
 {
-    const DriveHardware hardware = motion_.With([](MotionSimulation& drive) { return drive.Settings().hardware; });
+    const double perUnit = motion_.With(
+        [](MotionSimulation& drive) { return drive.Signals().busVoltage / drive.Settings().hardware.busVoltageScale; });
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
-        editor.setValue<double>(kPowerBridgeState, 0, hardware.busVoltage / hardware.busVoltageScale);
+        editor.setValue<double>(kPowerBridgeState, 0, perUnit);
         return true;
     });
 }
