@@ -31,6 +31,7 @@
 #include "gui/driveconfig/limits/LimitViews.h"
 #include "gui/driveconfig/multimeter/CMMeterPane.h"
 #include "gui/driveconfig/thermal/TemperatureViews.h"
+#include "gui/driveconfig/thermal/ThermalRegulationView.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
@@ -130,6 +131,17 @@ protected:
         return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
     }
     motion::host::DriveController* Controller() { return session->GetDriveController(); }
+    // The jog of speed selection 0: its acceleration and deceleration in counts a velocity-loop
+    // cycle squared, its speed in turns a second.
+    void SetJog(double acceleration, double deceleration, double turnsPerSecond)
+    {
+        constexpr int kJoggingObject = 115;
+        catalogue.Dictionary().WithEditor([&](cfg::CacheEditor& editor) {
+            return editor.setValue<double>(kJoggingObject, 0, acceleration) &&
+                   editor.setValue<double>(kJoggingObject, 1, deceleration) &&
+                   editor.setValue<double>(kJoggingObject, 2, turnsPerSecond * kMotorTurn / kVelocityLoopRate);
+        });
+    }
     // Homing to the index, searching forwards (method 34) at two turns a second.
     void HomeToTheIndex()
     {
@@ -303,6 +315,18 @@ TEST_F(DriveInMotion, ASetDigitalInputIsSeenLiveByTheDigitalInputsForm)
     EXPECT_TRUE(QTest::qWaitFor([&] { return stateOf(2) == 0; }, 5000));
 }
 
+// A multimeter's poll, and the value it read once it has landed.
+double PolledValue(CMMeterPane& pane)
+{
+    const unsigned landed = pane.LandedReads();
+    pane.Poll();
+    EXPECT_TRUE(qortest::WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return pane.LandedReads() > landed;
+    }));
+    return pane.ValueText().toDouble();
+}
+
 // The events the drive reports now, as the drive status pane's poll reads them.
 motion::drive::model::Events DriveEvents(FormSession& forms)
 {
@@ -326,7 +350,7 @@ TEST_F(DriveInMotion, AtRestTheFactoryDriveReportsItsStateButNoWarning)
     EXPECT_EQ(active, (std::vector<int>{1, 96}));
 }
 
-// The motor's thermistor set up in the "Thermistor" form as an engineer does; a motor that gets hot
+// The motor's thermistor set up in the "Temperature" form as an engineer does; a motor that gets hot
 // raises "Motor Over Temp" in the drive status and its event counter, until it has cooled to the
 // inactive level.
 class HotMotor : public DriveInMotion {
@@ -342,10 +366,15 @@ protected:
 TEST_F(HotMotor, AHotThermistorRaisesMotorOverTempUntilItHasCooled)
 {
     constexpr std::size_t kMotorOverTemp = 52;
-    auto* form = Open<CConfThermistorView>();
-    guitest::Choose(FindControl<QComboBox>(form, CConfThermistorView::IdSensorType), QStringLiteral("Thermistor"));
-    guitest::Type(FindControl<QLineEdit>(form, CConfThermistorView::IdActiveLevel), QStringLiteral("4000"));
-    guitest::Type(FindControl<QLineEdit>(form, CConfThermistorView::IdInactiveLevel), QStringLiteral("1500"));
+    // The "Temperature" form of a drive with a thermal regulator holds the thermistor's settings.
+    auto* form = Open<ConfThermalView>();
+    ThermistorConfPane* pane = form->Thermistor();
+    ASSERT_NE(pane, nullptr) << "the board has a thermistor input";
+    EXPECT_TRUE(FindControl<QComboBox>(pane, CConfThermistorView::IdSensorType)->isEnabled())
+        << "whatever the regulation option (the factory's: none)";
+    guitest::Choose(FindControl<QComboBox>(pane, CConfThermistorView::IdSensorType), QStringLiteral("Thermistor"));
+    guitest::Type(FindControl<QLineEdit>(pane, CConfThermistorView::IdActiveLevel), QStringLiteral("4000"));
+    guitest::Type(FindControl<QLineEdit>(pane, CConfThermistorView::IdInactiveLevel), QStringLiteral("1500"));
     app.boxes.clear();
     form->OnApplyChanges();
     ASSERT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.front().text.toStdString());
@@ -378,14 +407,10 @@ TEST_F(HotMotor, AHotThermistorRaisesMotorOverTempUntilItHasCooled)
 TEST_F(DriveInMotion, TheShuntSwitchesOnWhileTheMotorBrakesAndHoldsTheBusNearItsTurnOnVoltage)
 {
     constexpr std::size_t kShuntRegulatorActive = 14;
-    constexpr int kJoggingObject = 115;
     constexpr double kTurnOn = 55.2;  // V
-    // Jog speed 0 at 35 turns a second, reached and left at about 5000 rad/s^2 (counts a
-    // velocity-loop cycle, squared): braking at some 5 A, the motor feeds the bus.
-    catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
-        return editor.setValue<double>(kJoggingObject, 0, 0.52) && editor.setValue<double>(kJoggingObject, 1, 0.52) &&
-               editor.setValue<double>(kJoggingObject, 2, 35 * kMotorTurn / kVelocityLoopRate);
-    });
+    // 35 turns a second, reached and left at about 5000 rad/s^2: braking at some 5 A, the motor
+    // feeds the bus.
+    SetJog(0.52, 0.52, 35);
     auto* form = Open<CDriveConfVoltageLimitsView>();
     CDriveConfShuntPane* pane = form->ShuntPane();
     ASSERT_NE(pane, nullptr);
@@ -438,6 +463,33 @@ TEST_F(DriveInMotion, TheShuntSwitchesOnWhileTheMotorBrakesAndHoldsTheBusNearIts
         jog.Stop();
         EXPECT_TRUE(jog.GetBridgeController()->SetEnable(false));
     }
+}
+
+// The drive latches the position each time the encoder's index passes; the multimeter's "Position
+// Capture Value" shows it: nothing before the motor has turned, the index's position (count 20000
+// of the turn) once it has passed it.
+TEST_F(DriveInMotion, TheMultimeterShowsThePositionCapturedAtTheIndex)
+{
+    constexpr int kPositionCapture = 12;
+    SetJog(0.05, 0.05, 1);
+    CMMeterPane pane(session.get());
+    ASSERT_TRUE(pane.selectSignal(kPositionCapture));
+    EXPECT_TRUE(pane.TitleText().startsWith(QStringLiteral("Position Capture Value (")))
+        << pane.TitleText().toStdString();
+    const auto poll = [&pane] { return PolledValue(pane); };
+    pane.Poll();
+    pane.Poll();  // the first two polls after the choice read nothing
+    EXPECT_EQ(poll(), 0) << "no index has passed";
+    motion::host::control::JogCommander jog(Controller());
+    ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
+    // A turn a second, forwards from where the rotor stood: half a second passes one index.
+    ASSERT_TRUE(jog.Start(0, true));
+    for (int step = 0; step < 50; ++step)
+        clock.Advance(std::chrono::milliseconds(10));
+    jog.Stop();
+    // In counts: the test's program has no units translation.
+    EXPECT_EQ(poll(), 20000) << "the index of the first turn";
+    EXPECT_TRUE(jog.GetBridgeController()->SetEnable(false));
 }
 
 class JoggingDrive : public DriveInMotion {
@@ -512,28 +564,15 @@ TEST_F(JoggingDrive, YesLeavesJoggingAndDisablesTheBridgeBeforeTheConfigurationI
 TEST_F(DriveInMotion, TheMultimeterFollowsTheMeasuredPositionWhileTheMotorJogs)
 {
     constexpr int kPositionMeasured = 9;
-    constexpr int kJoggingObject = 115;
-    // Jog speed 0 at a turn a second, reached within a few cycles.
-    catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
-        return editor.setValue<double>(kJoggingObject, 0, 0.05) && editor.setValue<double>(kJoggingObject, 1, 0.05) &&
-               editor.setValue<double>(kJoggingObject, 2, kMotorTurn / kVelocityLoopRate);
-    });
+    // A turn a second, reached within a few cycles.
+    SetJog(0.05, 0.05, 1);
     motion::host::control::JogCommander jog(Controller());
     ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
     ASSERT_TRUE(jog.Start(0, true));
     CMMeterPane pane(session.get());
     ASSERT_TRUE(pane.selectSignal(kPositionMeasured));
     EXPECT_TRUE(pane.TitleText().startsWith(QStringLiteral("Position Measured ("))) << pane.TitleText().toStdString();
-    // A poll, and the value it read once it has landed.
-    const auto poll = [&pane] {
-        const unsigned landed = pane.LandedReads();
-        pane.Poll();
-        EXPECT_TRUE(qortest::WaitUntil([&] {
-            QCoreApplication::processEvents();
-            return pane.LandedReads() > landed;
-        }));
-        return pane.ValueText().toDouble();
-    };
+    const auto poll = [&pane] { return PolledValue(pane); };
     // The first two polls after the choice read nothing.
     pane.Poll();
     pane.Poll();

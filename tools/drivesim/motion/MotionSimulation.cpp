@@ -39,6 +39,9 @@ MotionSimulation::MotionSimulation(const SimulationSettings& settings)
       followingErrorWindow_(settings.hardware.followingErrorLimit)
 {
     loops_.SetGains(TunedGains(settings_));
+    // The power stage's own shunt, in use from the factory's turn-on voltage until the drive's
+    // configuration says otherwise.
+    bus_.SetShunt(DcBus::Shunt{settings.hardware.FactoryShuntTurnOn(), settings.hardware.shuntResistance});
     commutationOffset_ = settings.hardware.electricalOffset;
     lastVelocityCount_ = encoder_.Count(motor_.State().motorAngle);
     power_.PowerUp();

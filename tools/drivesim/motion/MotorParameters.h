@@ -90,6 +90,8 @@ struct DriveHardware {
     // The bus voltage at which the power stage trips: a quarter above the rating, at most what the
     // measurement reads.
     double OverVoltageTrip() const { return std::min(busVoltage * 1.25, busVoltageScale); }
+    // The shunt regulator's turn-on voltage from the factory.
+    double FactoryShuntTurnOn() const { return busVoltage * 1.15; }
 };
 
 class ControlledNumber;

@@ -33,6 +33,7 @@ constexpr int kCurrentLoop = 178;
 constexpr int kVelocityLoop = 179;
 constexpr int kPositionLoop = 187;
 constexpr int kPositionLoopState = 59;  // parameter 0 the measured position (counts)
+constexpr int kIndexCaptureValue = 6;   // of the position loop state: the position latched at the last index
 // Parameters 0 and 1 the measured velocity before and after the velocity loop's filters (counts per
 // velocity-loop cycle); the drive filters nothing there.
 constexpr int kVelocityLoopState = 50;
@@ -281,9 +282,12 @@ void NativeMotionObjects::ReportBusVoltage()
 
 void NativeMotionObjects::ReportPosition()
 {
-    const auto position = motion_.With([](MotionSimulation& drive) { return drive.Signals().position; });
-    dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+    const auto [position, captured] = motion_.With([](MotionSimulation& drive) {
+        return std::pair{drive.Signals().position, drive.Signals().capturedPosition};
+    });
+    dictionary_.WithEditor([&, position = position, captured = captured](cfg::CacheEditor& editor) {
         editor.setValue<std::int32_t>(kPositionLoopState, 0, static_cast<std::int32_t>(position));
+        editor.setValue<std::int32_t>(kPositionLoopState, kIndexCaptureValue, static_cast<std::int32_t>(captured));
         return true;
     });
 }

@@ -23,7 +23,6 @@ constexpr int kShuntsInUse = 3;
 constexpr int kExternalResistance = 4;  // ohm
 constexpr std::uint16_t kInternalShunt = 1;
 constexpr std::uint16_t kExternalShunt = 2;
-constexpr double kFactoryTurnOn = 1.15;  // of the rated bus voltage
 constexpr std::uint16_t kInternalShuntWatts = 50;
 constexpr double kShuntSwitchAmperes = 6;  // what the shunt's switch carries continuously
 
@@ -55,13 +54,16 @@ double PerUnitVolts(cfg::CacheEditor& editor, const BoardLayout& board)
     return tenths / 10.0;
 }
 
-std::optional<DcBus::Shunt> ShuntInUse(cfg::CacheEditor& editor)
+// The shunts in use as the configuration says; none when no shunt is in use. The outer none: the
+// power board names no shunt of its own (its data holds none), so the configuration says nothing.
+std::optional<std::optional<DcBus::Shunt>> ShuntInUse(cfg::CacheEditor& editor)
 {
     const BoardLayout& board = LayoutOf(editor);
     std::uint16_t word = 0;
     std::uint16_t inUse = 0;
     double turnOn = 0;
     if (!editor.getValue<std::uint16_t>(cfg::kPowerBoardConfig, board.typeParameter, word) ||
+        ((word >> board.typeShift) & 3u) == 0 ||
         !editor.getValue<std::uint16_t>(cfg::kVoltageProtectionConfig, kShuntsInUse, inUse) ||
         !editor.getValue<double>(cfg::kVoltageProtectionConfig, kTurnOnVoltage, turnOn))
         return std::nullopt;
@@ -76,8 +78,8 @@ std::optional<DcBus::Shunt> ShuntInUse(cfg::CacheEditor& editor)
         editor.getValue<std::uint16_t>(cfg::kVoltageProtectionConfig, kExternalResistance, raw) && raw > 0)
         siemens += 1.0 / raw;
     if (siemens <= 0)
-        return std::nullopt;
-    return DcBus::Shunt{turnOn * PerUnitVolts(editor, board), 1 / siemens};
+        return std::optional<DcBus::Shunt>{};
+    return std::optional<DcBus::Shunt>{DcBus::Shunt{turnOn * PerUnitVolts(editor, board), 1 / siemens}};
 }
 
 }  // namespace
@@ -107,7 +109,7 @@ void ShuntObjects::WriteFactorySettings(CatalogueDictionary& dictionary, const S
         const double perUnit = PerUnitVolts(editor, board);
         if (perUnit > 0)
             editor.setValue<double>(cfg::kVoltageProtectionConfig, kTurnOnVoltage,
-                                    kFactoryTurnOn * hardware.busVoltage / perUnit);
+                                    hardware.FactoryShuntTurnOn() / perUnit);
         editor.setValue<std::uint16_t>(cfg::kVoltageProtectionConfig, kShuntsInUse, kInternalShunt);
         return true;
     });
@@ -116,10 +118,11 @@ void ShuntObjects::WriteFactorySettings(CatalogueDictionary& dictionary, const S
 void ShuntObjects::Update()
 {
     std::lock_guard lock(lock_);
-    const std::optional<DcBus::Shunt> shunt =
+    const std::optional<std::optional<DcBus::Shunt>> shunt =
         dictionary_.WithEditor([](cfg::CacheEditor& editor) { return ShuntInUse(editor); });
     const auto [on, times] = motion_.With([&shunt](MotionSimulation& drive) {
-        drive.Bus().SetShunt(shunt);
+        if (shunt)
+            drive.Bus().SetShunt(*shunt);
         return std::pair{drive.Bus().ShuntOn(), drive.Bus().TimesShuntOn()};
     });
     dictionary_.WithEditor([&, on = on, times = times](cfg::CacheEditor& editor) {

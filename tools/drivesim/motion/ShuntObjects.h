@@ -17,6 +17,8 @@ struct SimulationSettings;
 // motion's DC bus above the turn-on voltage; while they are on, event 14 "Shunt Regulator Active" is
 // active in the event status words, and each time they switch on it is latched in the history and
 // counted (fault counter 26). The bus voltage is the power bridge's reading (object 7 parameter 0).
+// A drive whose power board names no shunt (its data holds none: a drive no factory set up) keeps
+// the power stage's own, in use from the factory's turn-on voltage.
 class ShuntObjects : public ObjectStoreDecorator {
 public:
     static constexpr int kShuntActiveEvent = 14;
