@@ -44,6 +44,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+
 namespace {
 
 using jov::mfcext::mvc::DriveSession;
@@ -783,10 +785,17 @@ TEST_F(FrameDriveTest, DisconnectLeavesEveryStatusFieldNotConnected)
     EXPECT_FALSE(Frame().Action(cmd::AutoApply)->isChecked());
 }
 
+// How a drive stops answering: its program ends (nothing listens at its address any more), or it
+// stands still and takes requests in without answering any, as a drive stopped by SIGSTOP does.
+enum class Quiet { Ended, Silent };
+
+class FrameDriveGoneQuiet : public FrameDriveTest, public ::testing::WithParamInterface<Quiet> {};
+
 // A drive that stops answering never freezes the window: the status bar's polls wait for it off the
 // user-interface thread, the window keeps painting until the failed exchange disconnects, and the
-// polling then ends.
-TEST_F(FrameDriveTest, ASilentDriveLeavesTheWindowPainting)
+// polling then ends. With nothing but the polls sent, the drive is taken for lost within the next
+// poll and the attempts one command is given, not after every request of a poll has timed out.
+TEST_P(FrameDriveGoneQuiet, ADriveThatStopsAnsweringIsLostSoonAndLeavesTheWindowPainting)
 {
     std::string error;
     ASSERT_TRUE(app_.AttachSession(error)) << error;
@@ -798,7 +807,11 @@ TEST_F(FrameDriveTest, ASilentDriveLeavesTheWindowPainting)
     Frame().DriveStatus().Refresh();
     ASSERT_GT(ListedEvents(Frame().DriveStatus()), 0);
     const qortest::PaintProbe<jov::setup::qor::CMainFrame> probe(&Frame());
-    served.server.Stop();
+    const auto quiet = std::chrono::steady_clock::now();
+    if (GetParam() == Quiet::Ended)
+        served.server.Stop();
+    else
+        served.server.SetSilent(true);
 
     const auto disconnectBox = [this] {
         return std::any_of(boxes_.begin(), boxes_.end(), [](const jov::mfcext::mvc::MessageBoxRequest& box) {
@@ -806,6 +819,8 @@ TEST_F(FrameDriveTest, ASilentDriveLeavesTheWindowPainting)
         });
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return disconnectBox() && !Session().IsConnected(); }, 30000));
+    // A poll every 2 s, five attempts of 300 ms for its first request, and some room.
+    EXPECT_LT(std::chrono::steady_clock::now() - quiet, std::chrono::milliseconds(5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Frame().StatusPanes().IsPolling(DriveStatusBar::DriveTimer); }, 5000));
     EXPECT_EQ(Pane(DriveStatusBar::ConnectionPane).text(), texts::kNotConnected);
     EXPECT_LT(probe.LongestGapMs(), qortest::kLongestUnpaintedMs);
@@ -813,6 +828,11 @@ TEST_F(FrameDriveTest, ASilentDriveLeavesTheWindowPainting)
     Frame().DriveStatus().Refresh();
     EXPECT_EQ(ListedEvents(Frame().DriveStatus()), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EndedOrSilent, FrameDriveGoneQuiet, ::testing::Values(Quiet::Ended, Quiet::Silent),
+                         [](const ::testing::TestParamInfo<Quiet>& info) {
+                             return info.param == Quiet::Ended ? "Ended" : "Silent";
+                         });
 
 // Stop on a drive that has gone silent: the command waits for the drive off the user-interface
 // thread, so the window keeps painting; a second Stop meanwhile adds nothing; the stop reaches
