@@ -243,8 +243,8 @@ int JOVPacketInterface::ReadObject(std::uint16_t index, std::uint8_t subIndex, v
         if (ReadHeldBack())
             return status_class::LineFailure;
         int result = RequestResponse(index, subIndex, buffer, length, received);
-        for (int attempt = 1; (IsLineDamage(result) || requestDamaged_) && attempt < kReadAttempts && !SilentOrClosing();
-             ++attempt) {
+        for (int attempt = 1;
+             (IsLineDamage(result) || requestDamaged_) && attempt < kReadAttempts && !SilentOrClosing(); ++attempt) {
             requestDamaged_ = false;
             result = RequestResponse(index, subIndex, buffer, length, received);
         }
@@ -637,7 +637,8 @@ int JOVPacketInterface::WriteWithAck(std::uint16_t index, std::uint8_t subIndex,
     }
 
     int result = ReceiveReply(request_.data(), frameLength, NoReplyReport::Log);
-    for (int attempt = 1; result != status_class::Success && attempt < kWriteAttempts && !SilentOrClosing(); ++attempt) {
+    for (int attempt = 1; result != status_class::Success && attempt < kWriteAttempts && !SilentOrClosing();
+         ++attempt) {
         std::this_thread::sleep_for(RetryPause(index, subIndex));
         // The same frame, sequence number included, so that a drive that did
         // apply the write and lost its acknowledgement does not apply it twice.
