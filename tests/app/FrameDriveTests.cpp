@@ -7,6 +7,7 @@
 
 #include "app/CSessionSaveDlg.h"
 #include "app/CaptionBar.h"
+#include "app/ProgramSessionShell.h"
 #include "app/frame/CFaultLogActivityForm.h"
 #include "app/frame/CFaultLogCounterForm.h"
 #include "app/frame/CStatus.h"
@@ -18,6 +19,7 @@
 #include "app/frame/DriveStatusTexts.h"
 #include "app/frame/GlobalHotKey.h"
 #include "app/session/HostDriveSession.h"
+#include "app/session/SessionManager.h"
 #include "app/session/SessionOperations.h"
 #include "channel/EthernetChannel.h"
 #include "config/cache/CacheEditor.h"
@@ -45,6 +47,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -81,6 +84,11 @@ protected:
         AppFixture::SetUp();
         ASSERT_TRUE(Start());
         Settle();
+        ConnectDrive();
+    }
+    // A session connected read/write with the drive's configuration uploaded, the window's own.
+    void ConnectDrive()
+    {
         channel.SetAddress(0x7F000001);
         channel.SetPort(served.server.Port());
         auto session = std::make_unique<jov::setup::qor::drive::HostDriveSession>(app_.MakeSessionEnvironment());
@@ -112,7 +120,8 @@ protected:
             ++saveQuestions;
             for (int id : {jov::setup::qor::CSessionSaveDlg::IdKeep, jov::setup::qor::CSessionSaveDlg::IdSave,
                            jov::setup::qor::CSessionSaveDlg::IdStore}) {
-                jov::mfcext::mvc::FindControl<QAbstractButton>(dialog, id)->setChecked(false);
+                jov::mfcext::mvc::FindControl<QAbstractButton>(dialog, id)->setChecked(
+                    id == jov::setup::qor::CSessionSaveDlg::IdSave && saveProject);
             }
             jov::mfcext::mvc::FindControl<QAbstractButton>(dialog, jov::setup::qor::CSessionSaveDlg::IdOk)->click();
         });
@@ -140,6 +149,8 @@ protected:
 
     drivesim::SimulationSettings motion;
     bool motionEngine;
+    // The save questions answered by DeclineSaveQuestions save the project after all.
+    bool saveProject = false;
     drivesim::SimulatorLog log;
     drivesim::ManualClock clock;
     drivesim::CatalogueDrive catalogue{TunedFor(motion, motionEngine), log};
@@ -887,6 +898,61 @@ TEST_F(FrameDriveTest, DriveCommandsToASilentDriveLeaveTheWindowPaintingAndSayWh
     EXPECT_TRUE(said("\"Disable Drive\" did not reach the drive: the connection to the drive was lost.\n"
                      "The motor may still be moving"));
     EXPECT_TRUE(DriveBridgeOn()) << "the drive never heard it";
+}
+
+// Disconnect and Exit while a Stop waits for a drive that has gone silent and is not yet taken for
+// lost: each answers at once instead of waiting out the Stop's attempts, gives the Stop up, closes
+// the link and says what that means; Exit still saves the project the user asked to save.
+TEST_F(FrameDriveTest, DisconnectAndExitGiveUpAtOnceOnWhatASilentDriveLeavesUnanswered)
+{
+    QTemporaryDir folder;
+    const QString project = folder.filePath(QStringLiteral("silent.qxf"));
+    app_.SessionShell().SetSaveFileHook([&project](const QString&) { return project; });
+    DeclineSaveQuestions();
+    struct Case {
+        const char* what;
+        std::function<void()> leave;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"Disconnect", [this] { Frame().Action(cmd::Disconnect)->trigger(); }, false},
+        {"Exit", [this] { EXPECT_TRUE(Frame().close()); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (app_.CurrentSession() == nullptr || !Session().IsConnected()) {
+            served.server.SetSilent(false);
+            if (app_.CurrentSession() != nullptr)
+                jov::mfcext::mvc::SessionManager::Instance().Terminate(app_.CurrentSession());
+            ConnectDrive();
+        }
+        std::string error;
+        ASSERT_TRUE(app_.AttachSession(error)) << error;
+        Frame().show();
+        Frame().UpdateDriveStatus();
+        boxes_.clear();
+        saveProject = c.saves;
+
+        served.server.SetSilent(true);
+        Frame().Action(cmd::StopMotion)->trigger();
+        ASSERT_TRUE(Frame().DriveCommands().IsOut(jov::setup::qor::DriveCommandRunner::StopLane));
+        const auto start = std::chrono::steady_clock::now();
+        c.leave();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000))
+            << "five attempts of the Stop take 2.3 s";
+        EXPECT_TRUE(app_.CurrentSession() == nullptr || !Session().IsConnected());
+        EXPECT_FALSE(Frame().DriveCommands().AnyOut());
+        ASSERT_FALSE(boxes_.empty());
+        EXPECT_EQ(boxes_.front().text.toStdString(),
+                  "The drive does not answer: the connection to it was closed without waiting.\n"
+                  "\"Stop Motion\" did not reach the drive.\n"
+                  "The motor may still be moving: stop it at the machine.");
+        EXPECT_EQ(QFile::exists(project), c.saves);
+        // Nothing more comes of what was given up.
+        Settle();
+        QTest::qWait(300);
+        EXPECT_EQ(boxes_.size(), 1u) << boxes_.back().text.toStdString();
+    }
 }
 
 // Auto Apply is offered while the drive is connected with read/write access, and switched off
