@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "PaintProbe.h"
 #include "control/TunedDrive.h"
+#include "control/commanders/DriveCommander.h"
 
 #include "app/CSessionSaveDlg.h"
 #include "app/CaptionBar.h"
@@ -217,6 +218,16 @@ TEST_F(FrameDriveTest, StatusPanesShowTheConnectionAndTheBridgeInItsColours)
         << Frame().Caption().Message().toStdString();
     EXPECT_TRUE(Frame().Caption().Message().contains("Loops : <b>Velocity</b>"));
     EXPECT_TRUE(Frame().Caption().Message().contains("Gains : <b>Gain 0</b>"));
+    // While the waveform generator drives the motor (started as its pane starts it), the caption
+    // names it: the drive reports the test signal's own source code.
+    jov::motion::host::control::WaveformCommander generator(Session().GetDriveController());
+    ASSERT_TRUE(generator.ActivateTestMode(0, false));
+    Frame().Caption().Refresh(&Session());
+    EXPECT_TRUE(Frame().Caption().Message().contains("Command : <b>Waveform Generator</b>"))
+        << Frame().Caption().Message().toStdString();
+    ASSERT_TRUE(generator.StopTestMode(false));
+    Frame().Caption().Refresh(&Session());
+    EXPECT_FALSE(Frame().Caption().Message().contains("Waveform Generator"));
     // Switching gains goes to the drive, which then reports the other gain set as active.
     ASSERT_TRUE(jov::setup::qor::drive_commands::SwitchGains(Session()));
     Frame().Caption().Refresh(&Session());
