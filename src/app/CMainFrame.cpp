@@ -118,7 +118,9 @@ constexpr std::array<DriveCommandEntry, 8> kDriveCommands{{
     {cmd::DisableDrive, "Disable Drive", DriveCommandRunner::DisableLane, DisableWork},
     {kEmergencyDisable, "Disable Drive", DriveCommandRunner::DisableLane, DisableWork},
     {cmd::StopMotion, "Stop Motion", DriveCommandRunner::StopLane,
-     [](Session& session, const SwitchedOn&) -> Work { return [&session] { return commands::SetStop(session, true); }; }},
+     [](Session& session, const SwitchedOn&) -> Work {
+         return [&session] { return commands::SetStop(session, true); };
+     }},
     {cmd::MotionReady, "Motion Ready", DriveCommandRunner::OtherLane,
      [](Session& session, const SwitchedOn&) -> Work {
          return [&session] { return commands::SetStop(session, false); };
@@ -131,9 +133,7 @@ constexpr std::array<DriveCommandEntry, 8> kDriveCommands{{
          return [&session, canSwitch = *canSwitch] { return commands::SwitchConfigurations(session, canSwitch); };
      }},
     {cmd::SwitchGains, "Switch Gains", DriveCommandRunner::OtherLane,
-     [](Session& session, const SwitchedOn&) -> Work {
-         return [&session] { return commands::SwitchGains(session); };
-     }},
+     [](Session& session, const SwitchedOn&) -> Work { return [&session] { return commands::SwitchGains(session); }; }},
     {cmd::MotionEngineRun, "Run", DriveCommandRunner::OtherLane,
      [](Session& session, const SwitchedOn& switchedOn) -> Work {
          jov::motion::host::control::MotionEngineCommander* engine = session.GetMotionEngineCommander();

@@ -121,8 +121,8 @@ protected:
             ++saveQuestions;
             for (int id : {jov::setup::qor::CSessionSaveDlg::IdKeep, jov::setup::qor::CSessionSaveDlg::IdSave,
                            jov::setup::qor::CSessionSaveDlg::IdStore}) {
-                jov::mfcext::mvc::FindControl<QAbstractButton>(dialog, id)->setChecked(
-                    id == jov::setup::qor::CSessionSaveDlg::IdSave && saveProject);
+                jov::mfcext::mvc::FindControl<QAbstractButton>(dialog, id)
+                    ->setChecked(id == jov::setup::qor::CSessionSaveDlg::IdSave && saveProject);
             }
             jov::mfcext::mvc::FindControl<QAbstractButton>(dialog, jov::setup::qor::CSessionSaveDlg::IdOk)->click();
         });
