@@ -30,6 +30,8 @@
 #include "comm/IDriveConnector.h"
 #include "control/commanders/MotionEngineCommander.h"
 #include "control/controller/DriveController.h"
+#include "control/resources/ChannelResources.h"
+#include "comm/RequestWorker.h"
 #include "control/resources/HostResources.h"
 #include "framework/BackgroundWork.h"
 #include "framework/CJOVApp.h"
@@ -1300,18 +1302,31 @@ void CMainFrame::StopMonitoring()
 
 QString CMainFrame::GiveUpOnSilentDrive()
 {
-    // A drive that answers needs a few milliseconds for what is out, a slow serial line some tens.
+    // A drive that answers takes a few milliseconds for a request, a slow serial line some tens:
+    // what is out is waited for while the drive answers its requests, and given up once it has
+    // answered none for this long.
     constexpr auto kAnswerWait = std::chrono::milliseconds(250);
     const auto running = [this] { return commands_->AnyRunning() || statusPanes_->ReadRunning(); };
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
-    while (running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
     jov::mfcext::mvc::DriveSession* session = GetSession();
     auto* controller = session != nullptr ? session->GetDriveController() : nullptr;
     auto* connector =
         controller != nullptr ? controller->GetActiveConnector(drive::HostDriveSession::kSessionLink) : nullptr;
-    if (!running() || connector == nullptr) {
+    auto* link = connector != nullptr ? session->GetLink(drive::HostDriveSession::kSessionLink) : nullptr;
+    if (!running() || link == nullptr) {
+        return {};
+    }
+    const std::shared_ptr<jov::motion::fieldbus::RequestWorker> worker = link->GetRequestQueue();
+    const auto answered = [&worker] { return worker != nullptr ? worker->Answered() : 0u; };
+    unsigned lastAnswered = answered();
+    auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
+    while (running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (const unsigned now = answered(); now != lastAnswered) {
+            lastAnswered = now;
+            deadline = std::chrono::steady_clock::now() + kAnswerWait;
+        }
+    }
+    if (!running()) {
         return {};
     }
     QStringList commandsOut;
