@@ -1296,6 +1296,8 @@ void CMainFrame::StopMonitoring()
     commands_->Finish();
     UpdateCommandStates();
     if (!givenUp.isEmpty()) {
+        // The window shows the closed link before it says why.
+        ShowDisconnected();
         app_.DoMessageBox(givenUp, QMessageBox::Ok, QMessageBox::Warning);
     }
 }
@@ -1361,6 +1363,7 @@ jov::mfcext::mvc::PendingRead CMainFrame::ReleaseDrive()
     UpdateCommandStates();
     if (!givenUp.isEmpty()) {
         pending.Wait();
+        ShowDisconnected();
         app_.DoMessageBox(givenUp, QMessageBox::Ok, QMessageBox::Warning);
     }
     return pending;

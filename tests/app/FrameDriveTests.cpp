@@ -920,6 +920,13 @@ TEST_F(FrameDriveTest, DisconnectAndExitGiveUpAtOnceOnWhatASilentDriveLeavesUnan
     const QString project = folder.filePath(QStringLiteral("silent.qxf"));
     app_.SessionShell().SetSaveFileHook([&project](const QString&) { return project; });
     DeclineSaveQuestions();
+    QString shownOver;  // the connection pane as the first box came
+    app_.SetMessageBoxHook([&](const jov::mfcext::mvc::MessageBoxRequest& request) {
+        if (boxes_.empty())
+            shownOver = Pane(DriveStatusBar::ConnectionPane).text();
+        boxes_.push_back(request);
+        return QMessageBox::Ok;
+    });
     struct Case {
         const char* what;
         std::function<void()> leave;
@@ -954,6 +961,7 @@ TEST_F(FrameDriveTest, DisconnectAndExitGiveUpAtOnceOnWhatASilentDriveLeavesUnan
         EXPECT_TRUE(app_.CurrentSession() == nullptr || !Session().IsConnected());
         EXPECT_FALSE(Frame().DriveCommands().AnyOut());
         ASSERT_FALSE(boxes_.empty());
+        EXPECT_EQ(shownOver, texts::kNotConnected) << "the window shows the closed link before it says why";
         EXPECT_EQ(boxes_.front().text.toStdString(),
                   "The drive does not answer: the connection to it was closed without waiting.\n"
                   "\"Stop Motion\" did not reach the drive.\n"
