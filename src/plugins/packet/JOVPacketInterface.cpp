@@ -121,7 +121,10 @@ bool JOVPacketInterface::IsErrorDetailOn()
 
 void JOVPacketInterface::SetNodeAddress(int node)
 {
-    node_ = node;
+    // Another drive: what the last one left unanswered says nothing of it.
+    std::lock_guard lock(transferLock_);
+    if (node_.exchange(node) != node)
+        silence_.Reset();
 }
 
 bool JOVPacketInterface::IsOpen()

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace jov::motion::drivesim {
@@ -89,6 +90,14 @@ protected:
         return link.object->WriteObject(fm::kOperationModeIndex, fm::kModeChangeSubIndex, value.data(), 4);
     }
     int Mode() { return Read(fm::kOperationModeIndex, 1, 2).value_or(Bytes{0xFF})[0]; }
+    // The drive is back once its restart time has passed. A link sends no read for one read
+    // time-out after attempts the drive left unanswered (a drive that stopped answering is not
+    // asked again at once), so a host waits that long before it asks the restarted drive.
+    void AwaitRestart()
+    {
+        clock.Advance(fm::kRestartTime);
+        std::this_thread::sleep_for(fieldbus::testing::FastTimings().readTimeout);
+    }
 
     ScratchFolder scratch;
     const std::filesystem::path memoryFile = scratch.path / "memory";
@@ -112,7 +121,7 @@ TEST_F(Restarting, ModeChangeRestartsIntoTheBootLoaderAndBack)
 
     ASSERT_EQ(ChangeMode(fm::kEnterBootLoader), 0);
     EXPECT_FALSE(Read(fm::kOperationModeIndex, 1, 2));  // away while it restarts
-    clock.Advance(fm::kRestartTime);
+    AwaitRestart();
     // Boot loaders of command set 0x0300 report the combined mode, 2; the mode-control object the
     // classic 1, which a host reads on connecting.
     EXPECT_EQ(Mode(), 2);
@@ -122,7 +131,7 @@ TEST_F(Restarting, ModeChangeRestartsIntoTheBootLoaderAndBack)
     EXPECT_FALSE(Read(0x6041, 0, 2));                    // no motor in the boot loader
 
     ASSERT_EQ(ChangeMode(fm::kEnterMain), 0);
-    clock.Advance(fm::kRestartTime);
+    AwaitRestart();
     EXPECT_EQ(Mode(), 4);
     EXPECT_FALSE(drive.InBootLoader());
     const auto status = Read(0x6041, 0, 2);
@@ -154,7 +163,7 @@ TEST_F(Restarting, ResetWordRestartsFromWhatWasStored)
 
     ASSERT_EQ(ChangeMode(drive::config::nonvolatile::kResetGuardWord), 0) << "the drive answers before it restarts";
     EXPECT_FALSE(Read(fm::kOperationModeIndex, 1, 2)) << "away while it restarts";
-    clock.Advance(fm::kRestartTime);
+    AwaitRestart();
     EXPECT_EQ(Mode(), 4);
     EXPECT_FALSE(drive.InBootLoader());
     EXPECT_EQ(runningPeriod(), 2500) << "40 kHz, as stored";
@@ -179,7 +188,7 @@ TEST_F(Restarting, AStoredAddressActsFromTheRestart)
     };
     const auto restart = [this] {
         ASSERT_EQ(ChangeMode(drive::config::nonvolatile::kResetGuardWord), 0);
-        clock.Advance(fm::kRestartTime);
+        AwaitRestart();
     };
     unsigned short first = 0;
     ASSERT_TRUE(drive.With([&](CatalogueDrive& catalogue, MovingDrive*) {
@@ -222,7 +231,7 @@ TEST_F(Restarting, DaemonVersionRecordInEitherMode)
         EXPECT_EQ((*record)[0], fm::kDaemonMinor);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(record->data() + 4)), fm::kDaemonText);
         ASSERT_EQ(ChangeMode(mode), 0);
-        clock.Advance(fm::kRestartTime);
+        AwaitRestart();
     }
     EXPECT_FALSE(drive.InBootLoader());
 }
@@ -239,7 +248,7 @@ TEST_F(Restarting, BootLoaderTakesAnImageInWholeBlocksWithinASession)
 
     EXPECT_NE(write(6, first), 0);  // the main firmware takes no image
     ASSERT_EQ(ChangeMode(fm::kEnterBootLoader), 0);
-    clock.Advance(fm::kRestartTime);
+    AwaitRestart();
 
     EXPECT_NE(write(6, first), 0);  // no session open
     ASSERT_EQ(write(FirmwareSession::kOpenSubIndex, open), 0);
@@ -285,7 +294,7 @@ protected:
     void EnterBootLoader()
     {
         ASSERT_EQ(ChangeMode(fm::kEnterBootLoader), 0);
-        clock.Advance(fm::kRestartTime);
+        AwaitRestart();
     }
     // Downloads the main firmware of the protocol version and runs it.
     void Flash(int protocolIndex)
@@ -295,7 +304,7 @@ protected:
         ASSERT_EQ(Write(6, MainImage(protocolIndex)), 0);
         ASSERT_EQ(Close(), 0);
         ASSERT_EQ(ChangeMode(fm::kEnterMain), 0);
-        clock.Advance(fm::kRestartTime);
+        AwaitRestart();
         ASSERT_FALSE(drive.InBootLoader());  // back in the main firmware
         ASSERT_EQ(drive.MainProtocolIndex(), protocolIndex);
     }
@@ -329,7 +338,7 @@ TEST_F(Flashing, RestartsIntoTheVersionItsImageNamesAndKeepsItsMemory)
     ASSERT_EQ(Write(6, MainImage(42)), 0);
     ASSERT_EQ(Close(), 0);
     ASSERT_EQ(ChangeMode(fm::kEnterMain), 0);
-    clock.Advance(fm::kRestartTime);
+    AwaitRestart();
     EXPECT_EQ(drive.MainProtocolIndex(), 42);
     EXPECT_EQ(stored(), before);
 
@@ -339,7 +348,7 @@ TEST_F(Flashing, RestartsIntoTheVersionItsImageNamesAndKeepsItsMemory)
     ASSERT_EQ(Write(6, MainImage(30)), 0);
     ASSERT_EQ(Close(), 0);
     ASSERT_EQ(ChangeMode(fm::kEnterMain), 0);
-    clock.Advance(fm::kRestartTime);
+    AwaitRestart();
     EXPECT_FALSE(drive.InBootLoader());
     EXPECT_EQ(drive.MainProtocolIndex(), 30);
     ASSERT_TRUE(connector.Disconnect());
@@ -381,7 +390,7 @@ TEST_F(Flashing, RunsNoFirmwareItDidNotReceiveWhole)
     ASSERT_EQ(Write(6, MainImage(42)), 0);  // the old main firmware is being replaced
     EXPECT_NE(ChangeMode(fm::kEnterMain), 0);
     drive.PowerCycle();  // power lost in the middle of the image
-    clock.Advance(fm::kRestartTime);
+    AwaitRestart();
     EXPECT_TRUE(drive.InBootLoader());
     EXPECT_NE(ChangeMode(fm::kEnterUpdater), 0);  // the restart forgot the updater
 
@@ -389,7 +398,7 @@ TEST_F(Flashing, RunsNoFirmwareItDidNotReceiveWhole)
     ASSERT_EQ(Write(6, MainImage(42)), 0);
     ASSERT_EQ(Close(), 0);
     drive.PowerCycle();
-    clock.Advance(fm::kRestartTime);
+    AwaitRestart();
     EXPECT_FALSE(drive.InBootLoader());
 }
 
