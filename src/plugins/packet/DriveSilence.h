@@ -8,7 +8,7 @@ namespace jov::motion::fieldbus {
 // wait for an answer. An attempt in which anything at all came back (a late or a damaged reply
 // too) shows the drive is there, however slowly it answers, and ends the silence. Once as many
 // attempts in a row as a write is given have gone unanswered, the drive is taken for silent:
-// the link retries no more, and reads that follow at once are not sent, so that a poll of many
+// the link retries a read no more (a write keeps its attempts: it may be a stop), and reads that follow at once are not sent, so that a poll of many
 // requests fails in the time of one command instead of waiting out every request. A read sent
 // after a pause of one attempt's wait still asks the drive, which ends the silence when it is
 // answered. Not thread-safe: the link uses it under its transfer lock.

@@ -648,8 +648,9 @@ int JOVPacketInterface::WriteWithAck(std::uint16_t index, std::uint8_t subIndex,
     }
 
     int result = ReceiveReply(request_.data(), frameLength, NoReplyReport::Log);
-    for (int attempt = 1; result != status_class::Success && attempt < kWriteAttempts && !SilentOrClosing();
-         ++attempt) {
+    // A write keeps its attempts on a drive taken for silent: it may be a stop, and a drive that
+    // stalled for a moment takes it when it answers again. Only a closing link gives up.
+    for (int attempt = 1; result != status_class::Success && attempt < kWriteAttempts && !GivenUpByClose(); ++attempt) {
         std::this_thread::sleep_for(RetryPause(index, subIndex));
         // The same frame, sequence number included, so that a drive that did
         // apply the write and lost its acknowledgement does not apply it twice.

@@ -265,7 +265,7 @@ TEST_F(PacketInterfaceTest, ADriveSilentForFiveAttemptsIsAskedOnceMoreNotFiveTim
 
     before = requests();
     EXPECT_EQ(Write(sim_, kValue, {2, 2, 2, 2}), sc::NoReply);
-    EXPECT_EQ(requests() - before, 1) << "a write still goes out, once";
+    EXPECT_EQ(requests() - before, 5) << "a write still goes out with its five attempts (it may be a stop)";
     std::this_thread::sleep_for(testing::FastTimings().readTimeout);
     before = requests();
     EXPECT_EQ(Read(sim_, kValue, value), sc::LineFailure);
