@@ -19,6 +19,7 @@
 #include "app/frame/IMainFrameHost.h"
 #include "app/frame/ToolbarCustomizeDialog.h"
 #include "app/session/DriveSession.h"
+#include "app/session/HostDriveSession.h"
 #include "app/session/SessionManager.h"
 #include "model/DriveModel.h"
 #include "persist/motordb/MotorDatabase.h"
@@ -27,7 +28,11 @@
 #include "app/MotorDbFileLocDlg.h"
 #include "app/ShellServices.h"
 #include "config/support/DebugLog.h"
+#include "comm/IDriveConnector.h"
 #include "control/commanders/MotionEngineCommander.h"
+#include "control/controller/DriveController.h"
+#include "control/resources/ChannelResources.h"
+#include "comm/RequestWorker.h"
 #include "control/resources/HostResources.h"
 #include "framework/BackgroundWork.h"
 #include "framework/CJOVApp.h"
@@ -70,8 +75,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace jov::setup::qor {
@@ -81,45 +88,76 @@ namespace form = jov::mfcext::mvc::form;
 
 namespace {
 
-// The lane a drive command runs in: a stop and a disable have their own.
-DriveCommandRunner::Lane LaneOf(int commandId)
+static_assert(DriveCommandRunner::kLanes == 3, "CMainFrame::laneCommands_ holds one command per lane");
+
+// The main window's drive commands, all run off the user-interface thread: the name a message
+// gives each, the lane it runs in (a stop and a disable have their own) and what it takes on this
+// thread before its work goes to the worker. `prepare` answers no work when the command cannot
+// start (a form refused it and said why); `switchedOn` is set by the work that switches the
+// motion engine, for its landing.
+struct DriveCommandEntry {
+    int id;
+    const char* name;
+    DriveCommandRunner::Lane lane;
+    std::optional<DriveCommandRunner::Work> (*prepare)(jov::mfcext::mvc::DriveSession& session,
+                                                       const std::shared_ptr<bool>& switchedOn);
+};
+
+namespace commands = drive_commands;
+using Work = std::optional<DriveCommandRunner::Work>;
+using Session = jov::mfcext::mvc::DriveSession;
+using SwitchedOn = std::shared_ptr<bool>;
+
+Work DisableWork(Session& session, const SwitchedOn&)
 {
-    switch (commandId) {
-        case cmd::StopMotion: return DriveCommandRunner::StopLane;
-        case cmd::DisableDrive:
-        case kEmergencyDisable: return DriveCommandRunner::DisableLane;
-        default: return DriveCommandRunner::OtherLane;
-    }
+    return [&session] { return commands::Disable(session); };
+}
+
+constexpr std::array<DriveCommandEntry, 8> kDriveCommands{{
+    {cmd::EnableDrive, "Enable Drive", DriveCommandRunner::OtherLane,
+     [](Session& session, const SwitchedOn&) -> Work {
+         return [&session, mode = commands::ConfiguredMode(session)] { return commands::Enable(session, mode); };
+     }},
+    {cmd::DisableDrive, "Disable Drive", DriveCommandRunner::DisableLane, DisableWork},
+    {kEmergencyDisable, "Disable Drive", DriveCommandRunner::DisableLane, DisableWork},
+    {cmd::StopMotion, "Stop Motion", DriveCommandRunner::StopLane,
+     [](Session& session, const SwitchedOn&) -> Work {
+         return [&session] { return commands::SetStop(session, true); };
+     }},
+    {cmd::MotionReady, "Motion Ready", DriveCommandRunner::OtherLane,
+     [](Session& session, const SwitchedOn&) -> Work {
+         return [&session] { return commands::SetStop(session, false); };
+     }},
+    {cmd::SwitchConfigurations, "Switch Configurations", DriveCommandRunner::OtherLane,
+     [](Session& session, const SwitchedOn&) -> Work {
+         const std::optional<bool> canSwitch = commands::PrepareConfigurationSwitch(session);
+         if (!canSwitch)
+             return std::nullopt;
+         return [&session, canSwitch = *canSwitch] { return commands::SwitchConfigurations(session, canSwitch); };
+     }},
+    {cmd::SwitchGains, "Switch Gains", DriveCommandRunner::OtherLane,
+     [](Session& session, const SwitchedOn&) -> Work { return [&session] { return commands::SwitchGains(session); }; }},
+    {cmd::MotionEngineRun, "Run", DriveCommandRunner::OtherLane,
+     [](Session& session, const SwitchedOn& switchedOn) -> Work {
+         jov::motion::host::control::MotionEngineCommander* engine = session.GetMotionEngineCommander();
+         if (engine != nullptr)
+             engine->TakeModel();
+         return [engine, switchedOn] { return commands::SwitchMotionEngine(engine, *switchedOn); };
+     }},
+}};
+
+const DriveCommandEntry* FindDriveCommand(int commandId)
+{
+    const auto* entry = std::find_if(kDriveCommands.begin(), kDriveCommands.end(),
+                                     [commandId](const DriveCommandEntry& e) { return e.id == commandId; });
+    return entry != kDriveCommands.end() ? entry : nullptr;
 }
 
 // A drive command as a message names it (the menu's text may carry the hot key's).
 QString DriveCommandName(int commandId)
 {
-    switch (commandId) {
-        case cmd::EnableDrive: return QStringLiteral("Enable Drive");
-        case cmd::DisableDrive:
-        case kEmergencyDisable: return QStringLiteral("Disable Drive");
-        case cmd::StopMotion: return QStringLiteral("Stop Motion");
-        case cmd::MotionReady: return QStringLiteral("Motion Ready");
-        case cmd::SwitchConfigurations: return QStringLiteral("Switch Configurations");
-        case cmd::SwitchGains: return QStringLiteral("Switch Gains");
-        default: return QStringLiteral("Run");
-    }
-}
-
-bool RunsOffThisThread(int commandId)
-{
-    switch (commandId) {
-        case cmd::EnableDrive:
-        case cmd::DisableDrive:
-        case cmd::StopMotion:
-        case cmd::MotionReady:
-        case cmd::SwitchConfigurations:
-        case cmd::SwitchGains:
-        case cmd::MotionEngineRun:
-        case kEmergencyDisable: return true;
-        default: return false;
-    }
+    const DriveCommandEntry* entry = FindDriveCommand(commandId);
+    return entry != nullptr ? QString::fromLatin1(entry->name) : QString();
 }
 
 // Esc in an open pop-up (a list, a menu) closes the pop-up. Qt would then also run the main
@@ -1069,7 +1107,8 @@ void CMainFrame::UpdateCommandStates()
     const DriveFacts facts = CurrentDriveFacts();
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
         if (const auto state = DriveCommandState(it.key(), facts)) {
-            const bool out = RunsOffThisThread(it.key()) && commands_->IsOut(LaneOf(it.key()));
+            const DriveCommandEntry* command = FindDriveCommand(it.key());
+            const bool out = command != nullptr && commands_->IsOut(command->lane);
             it.value()->setEnabled(state->enabled && !out);
             if (it.value()->isCheckable()) {
                 it.value()->setChecked(state->checked);
@@ -1252,18 +1291,82 @@ void CMainFrame::ApplyTheme(int themeCommand)
 
 void CMainFrame::StopMonitoring()
 {
+    const QString givenUp = GiveUpOnSilentDrive();
     statusPanes_->StopMonitoring();
     lostRead_.Wait();
     commands_->Finish();
     UpdateCommandStates();
+    if (!givenUp.isEmpty()) {
+        // The window shows the closed link before it says why.
+        ShowDisconnected();
+        app_.DoMessageBox(givenUp, QMessageBox::Ok, QMessageBox::Warning);
+    }
+}
+
+QString CMainFrame::GiveUpOnSilentDrive()
+{
+    // A drive that answers takes a few milliseconds for a request, a slow serial line some tens:
+    // what is out is waited for while the drive answers its requests, and given up once it has
+    // answered none for this long.
+    constexpr auto kAnswerWait = std::chrono::milliseconds(250);
+    const auto running = [this] { return commands_->AnyRunning() || statusPanes_->ReadRunning(); };
+    jov::mfcext::mvc::DriveSession* session = GetSession();
+    auto* controller = session != nullptr ? session->GetDriveController() : nullptr;
+    auto* connector =
+        controller != nullptr ? controller->GetActiveConnector(drive::HostDriveSession::kSessionLink) : nullptr;
+    auto* link = connector != nullptr ? session->GetLink(drive::HostDriveSession::kSessionLink) : nullptr;
+    if (!running() || link == nullptr) {
+        return {};
+    }
+    const std::shared_ptr<jov::motion::fieldbus::RequestWorker> worker = link->GetRequestQueue();
+    const auto answered = [&worker] { return worker != nullptr ? worker->Answered() : 0u; };
+    unsigned lastAnswered = answered();
+    auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
+    while (running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (const unsigned now = answered(); now != lastAnswered) {
+            lastAnswered = now;
+            deadline = std::chrono::steady_clock::now() + kAnswerWait;
+        }
+    }
+    if (!running()) {
+        return {};
+    }
+    QStringList commandsOut;
+    bool stopOrDisable = false;
+    for (int lane = 0; lane < DriveCommandRunner::kLanes; ++lane) {
+        if (commands_->IsRunning(static_cast<DriveCommandRunner::Lane>(lane))) {
+            commandsOut << QStringLiteral("\"%1\"").arg(DriveCommandName(laneCommands_[std::size_t(lane)]));
+            stopOrDisable = stopOrDisable || lane != DriveCommandRunner::OtherLane;
+        }
+    }
+    // Closing the link makes what is out give up after the attempt on the line, and nothing more
+    // goes to the drive: it is not told that the host lets it go.
+    connector->Disconnect();
+    session->LogActivity("The drive did not answer: the connection was closed without waiting for it.");
+    QString text = tr("The drive does not answer: the connection to it was closed without waiting.");
+    if (!commandsOut.isEmpty()) {
+        text += tr("\n%1 did not reach the drive.").arg(commandsOut.join(tr(" and ")));
+        if (stopOrDisable) {
+            text += tr("\nThe motor may still be moving: stop it at the machine.");
+        }
+    }
+    return text;
 }
 
 jov::mfcext::mvc::PendingRead CMainFrame::ReleaseDrive()
 {
-    // A drive command still out reaches the drive before the work that takes it.
+    // A drive command still out reaches the drive before the work that takes it, unless the drive
+    // does not answer it: the work (a save of the project, say) then need not wait for it.
+    const QString givenUp = GiveUpOnSilentDrive();
     lostRead_.Wait();
     jov::mfcext::mvc::PendingRead pending = commands_->Release(statusPanes_->ReleaseDrive());
     UpdateCommandStates();
+    if (!givenUp.isEmpty()) {
+        pending.Wait();
+        ShowDisconnected();
+        app_.DoMessageBox(givenUp, QMessageBox::Ok, QMessageBox::Warning);
+    }
     return pending;
 }
 
@@ -1331,46 +1434,24 @@ void CMainFrame::RunDriveCommand(int commandId)
 
 bool CMainFrame::StartDriveCommand(int commandId, jov::mfcext::mvc::DriveSession& session)
 {
-    namespace commands = drive_commands;
-    const DriveCommandRunner::Lane lane = LaneOf(commandId);
+    const DriveCommandEntry* command = FindDriveCommand(commandId);
     // A second press while the first is on its way adds nothing.
-    if (commands_->IsOut(lane)) {
+    if (command == nullptr || commands_->IsOut(command->lane)) {
         return false;
     }
     // What a command needs of the drive model or its subscribers is taken here, on the model's
     // thread; the worker only exchanges with the drive.
-    DriveCommandRunner::Work work;
     auto switchedOn = std::make_shared<bool>(true);
-    switch (commandId) {
-        case cmd::EnableDrive:
-            work = [&session, mode = commands::ConfiguredMode(session)] { return commands::Enable(session, mode); };
-            break;
-        case cmd::DisableDrive:
-        case kEmergencyDisable: work = [&session] { return commands::Disable(session); }; break;
-        case cmd::StopMotion: work = [&session] { return commands::SetStop(session, true); }; break;
-        case cmd::MotionReady: work = [&session] { return commands::SetStop(session, false); }; break;
-        case cmd::SwitchGains: work = [&session] { return commands::SwitchGains(session); }; break;
-        case cmd::SwitchConfigurations: {
-            const std::optional<bool> canSwitch = commands::PrepareConfigurationSwitch(session);
-            if (!canSwitch) {
-                return false;  // a form refused, and said why
-            }
-            work = [&session, canSwitch = *canSwitch] { return commands::SwitchConfigurations(session, canSwitch); };
-            break;
-        }
-        case cmd::MotionEngineRun: {
-            jov::motion::host::control::MotionEngineCommander* engine = session.GetMotionEngineCommander();
-            if (engine != nullptr) {
-                engine->TakeModel();
-            }
-            work = [engine, switchedOn] { return commands::SwitchMotionEngine(engine, *switchedOn); };
-            break;
-        }
-        default: return false;
+    std::optional<DriveCommandRunner::Work> work = command->prepare(session, switchedOn);
+    if (!work) {
+        return false;
     }
-    const bool started = commands_->Start(lane, std::move(work), [this, commandId, switchedOn](bool done) {
+    const bool started = commands_->Start(command->lane, std::move(*work), [this, commandId, switchedOn](bool done) {
         DriveCommandLanded(commandId, done, *switchedOn);
     });
+    if (started) {
+        laneCommands_[command->lane] = commandId;
+    }
     UpdateCommandStates();
     return started;
 }
@@ -1391,8 +1472,9 @@ void CMainFrame::DriveCommandLanded(int commandId, bool done, bool switchedOn)
                           : tr("Could not switch the motion engine off. It may still be executing a move.");
     } else if (session == nullptr || !session->IsConnected()) {
         // The failed exchange has disconnected and said so; this says what it means for the command.
+        const DriveCommandEntry* command = FindDriveCommand(commandId);
         text = status_texts::CommandNotReached(DriveCommandName(commandId),
-                                               LaneOf(commandId) != DriveCommandRunner::OtherLane
+                                               command != nullptr && command->lane != DriveCommandRunner::OtherLane
                                                    ? status_texts::Unreached::StillMoving
                                                    : status_texts::Unreached::Harmless);
     } else {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPalette>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -179,6 +180,13 @@ private:
     QPalette defaultPalette_;
     // The status read still out when the drive was lost (ShowDisconnected).
     jov::mfcext::mvc::PendingRead lostRead_;
+    // The command last started in each lane of the drive commands (DriveCommandRunner::Lane).
+    std::array<int, 3> laneCommands_{};
+    // Before the polls stop or hand over, and the drive commands are waited for: a command or the status read
+    // still out that the drive does not answer within a moment is given up, by closing the link
+    // at once, and the user is told what it means. A drive that answers is waited for as before.
+    // The text to tell, empty when nothing was given up.
+    QString GiveUpOnSilentDrive();
     // Last, so that it goes first: a command still out lands on the frame.
     std::unique_ptr<DriveCommandRunner> commands_;
 };

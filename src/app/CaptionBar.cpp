@@ -71,6 +71,9 @@ QString LoopName(int mode)
     }
 }
 
+// The command source code with which the drive runs the test signal of the waveform generator.
+constexpr int kTestSignalCode = 1;
+
 // The command source the drive reports (bits 8 to 12 of its mode-state word) as a source kind;
 // 0 means the drive runs the configured source.
 int SourceKindOfSupervisorCode(int code)
@@ -137,6 +140,7 @@ QString CaptionBar::StatusLine(jov::mfcext::mvc::DriveSession& session,
     model::control::ControlSource command = stored0.GetSource(model::kCommandSource);
     bool encoderFollowing = stored0.HasFeatureBit(1);
     int gainSet = -1;
+    bool testSignal = false;
     auto* link = session.IsConnected() ? session.GetLink(drive::HostDriveSession::kSessionLink) : nullptr;
     if (link != nullptr) {
         const jov::motion::host::ModeConfiguration& reported = supervisor.configuration;
@@ -147,6 +151,8 @@ QString CaptionBar::StatusLine(jov::mfcext::mvc::DriveSession& session,
             mode = reported.f1 != 0 ? reported.f1 : stored.GetMode();
             gainSet = gains != 0 ? 1 : 0;
             encoderFollowing = stored.HasFeatureBit(1);
+            // The kind that code maps to names no source of the configuration: it is the generator's.
+            testSignal = reported.f3 == kTestSignalCode;
             const int reportedKind = SourceKindOfSupervisorCode(reported.f3);
             command = reportedKind != 0 ? model::control::ControlSource(reportedKind, 0)
                                         : stored.GetSource(model::kCommandSource);
@@ -155,7 +161,9 @@ QString CaptionBar::StatusLine(jov::mfcext::mvc::DriveSession& session,
         }
     }
     QString commandText;
-    if (command.GetKind() == kEncoderFollowingKind && encoderFollowing) {
+    if (testSignal) {
+        commandText = QStringLiteral("Waveform Generator");
+    } else if (command.GetKind() == kEncoderFollowingKind && encoderFollowing) {
         commandText = QStringLiteral("Encoder Following");
     } else if (command.GetKind() == kBaseMotionKind) {
         commandText = QStringLiteral("Base Motion");

@@ -356,7 +356,10 @@ void RequestWorker::Execute(SDORequest& request, ICommInterface* channel)
         request.CompleteWith(status_class::LineFailure);
         return;
     }
-    request.CompleteWith(Send(request, channel));
+    const int status = Send(request, channel);
+    if (status != status_class::LineFailure && status != status_class::NoReply)
+        ++answered_;
+    request.CompleteWith(status);
 }
 
 int RequestWorker::Send(SDORequest& request, ICommInterface* channel)

@@ -2,6 +2,7 @@
 
 #include "comm/SDORequest.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -99,6 +100,10 @@ public:
     // Waits until a caller running requests itself has finished its current one.
     void SetChannel(ICommInterface* channel);
 
+    // How many requests the drive has answered so far (with their values or a refusal), on the
+    // worker or a caller: a link on which this grows is not waiting for a drive that went silent.
+    unsigned Answered() const { return answered_.load(); }
+
 private:
     using Clock = std::chrono::steady_clock;
     // A poll waiting for its next run, with the requests that follow it.
@@ -123,7 +128,7 @@ private:
     ICommInterface* Channel() const;
     void ExecuteRequest(SDORequest& request);
     // Sends the request through the channel object and completes it.
-    static void Execute(SDORequest& request, ICommInterface* channel);
+    void Execute(SDORequest& request, ICommInterface* channel);
     // The channel call of a request, without completing it.
     static int Send(SDORequest& request, ICommInterface* channel);
     void FailPending();
@@ -131,6 +136,7 @@ private:
     // Guards both queues, the flags and the channel; the mutex of wakeup_. No
     // lock is held while a channel object runs.
     mutable std::mutex lock_;
+    std::atomic<unsigned> answered_{0};
     std::condition_variable wakeup_;
     std::deque<std::shared_ptr<SDORequest>> normalQueue_;
     std::deque<std::shared_ptr<SDORequest>> priorityQueue_;

@@ -4,9 +4,11 @@
 #include "AppFixture.h"
 #include "PaintProbe.h"
 #include "control/TunedDrive.h"
+#include "control/commanders/DriveCommander.h"
 
 #include "app/CSessionSaveDlg.h"
 #include "app/CaptionBar.h"
+#include "app/ProgramSessionShell.h"
 #include "app/frame/CFaultLogActivityForm.h"
 #include "app/frame/CFaultLogCounterForm.h"
 #include "app/frame/CStatus.h"
@@ -18,6 +20,7 @@
 #include "app/frame/DriveStatusTexts.h"
 #include "app/frame/GlobalHotKey.h"
 #include "app/session/HostDriveSession.h"
+#include "app/session/SessionManager.h"
 #include "app/session/SessionOperations.h"
 #include "channel/EthernetChannel.h"
 #include "config/cache/CacheEditor.h"
@@ -43,6 +46,9 @@
 #include <QComboBox>
 #include <QTest>
 #include <QTimer>
+
+#include <chrono>
+#include <functional>
 
 namespace {
 
@@ -79,6 +85,11 @@ protected:
         AppFixture::SetUp();
         ASSERT_TRUE(Start());
         Settle();
+        ConnectDrive();
+    }
+    // A session connected read/write with the drive's configuration uploaded, the window's own.
+    void ConnectDrive()
+    {
         channel.SetAddress(0x7F000001);
         channel.SetPort(served.server.Port());
         auto session = std::make_unique<jov::setup::qor::drive::HostDriveSession>(app_.MakeSessionEnvironment());
@@ -110,7 +121,8 @@ protected:
             ++saveQuestions;
             for (int id : {jov::setup::qor::CSessionSaveDlg::IdKeep, jov::setup::qor::CSessionSaveDlg::IdSave,
                            jov::setup::qor::CSessionSaveDlg::IdStore}) {
-                jov::mfcext::mvc::FindControl<QAbstractButton>(dialog, id)->setChecked(false);
+                jov::mfcext::mvc::FindControl<QAbstractButton>(dialog, id)
+                    ->setChecked(id == jov::setup::qor::CSessionSaveDlg::IdSave && saveProject);
             }
             jov::mfcext::mvc::FindControl<QAbstractButton>(dialog, jov::setup::qor::CSessionSaveDlg::IdOk)->click();
         });
@@ -138,6 +150,8 @@ protected:
 
     drivesim::SimulationSettings motion;
     bool motionEngine;
+    // The save questions answered by DeclineSaveQuestions save the project after all.
+    bool saveProject = false;
     drivesim::SimulatorLog log;
     drivesim::ManualClock clock;
     drivesim::CatalogueDrive catalogue{TunedFor(motion, motionEngine), log};
@@ -204,6 +218,16 @@ TEST_F(FrameDriveTest, StatusPanesShowTheConnectionAndTheBridgeInItsColours)
         << Frame().Caption().Message().toStdString();
     EXPECT_TRUE(Frame().Caption().Message().contains("Loops : <b>Velocity</b>"));
     EXPECT_TRUE(Frame().Caption().Message().contains("Gains : <b>Gain 0</b>"));
+    // While the waveform generator drives the motor (started as its pane starts it), the caption
+    // names it: the drive reports the test signal's own source code.
+    jov::motion::host::control::WaveformCommander generator(Session().GetDriveController());
+    ASSERT_TRUE(generator.ActivateTestMode(0, false));
+    Frame().Caption().Refresh(&Session());
+    EXPECT_TRUE(Frame().Caption().Message().contains("Command : <b>Waveform Generator</b>"))
+        << Frame().Caption().Message().toStdString();
+    ASSERT_TRUE(generator.StopTestMode(false));
+    Frame().Caption().Refresh(&Session());
+    EXPECT_FALSE(Frame().Caption().Message().contains("Waveform Generator"));
     // Switching gains goes to the drive, which then reports the other gain set as active.
     ASSERT_TRUE(jov::setup::qor::drive_commands::SwitchGains(Session()));
     Frame().Caption().Refresh(&Session());
@@ -783,10 +807,17 @@ TEST_F(FrameDriveTest, DisconnectLeavesEveryStatusFieldNotConnected)
     EXPECT_FALSE(Frame().Action(cmd::AutoApply)->isChecked());
 }
 
+// How a drive stops answering: its program ends (nothing listens at its address any more), or it
+// stands still and takes requests in without answering any, as a drive stopped by SIGSTOP does.
+enum class Quiet { Ended, Silent };
+
+class FrameDriveGoneQuiet : public FrameDriveTest, public ::testing::WithParamInterface<Quiet> {};
+
 // A drive that stops answering never freezes the window: the status bar's polls wait for it off the
 // user-interface thread, the window keeps painting until the failed exchange disconnects, and the
-// polling then ends.
-TEST_F(FrameDriveTest, ASilentDriveLeavesTheWindowPainting)
+// polling then ends. With nothing but the polls sent, the drive is taken for lost within the next
+// poll and the attempts one command is given, not after every request of a poll has timed out.
+TEST_P(FrameDriveGoneQuiet, ADriveThatStopsAnsweringIsLostSoonAndLeavesTheWindowPainting)
 {
     std::string error;
     ASSERT_TRUE(app_.AttachSession(error)) << error;
@@ -798,7 +829,11 @@ TEST_F(FrameDriveTest, ASilentDriveLeavesTheWindowPainting)
     Frame().DriveStatus().Refresh();
     ASSERT_GT(ListedEvents(Frame().DriveStatus()), 0);
     const qortest::PaintProbe<jov::setup::qor::CMainFrame> probe(&Frame());
-    served.server.Stop();
+    const auto quiet = std::chrono::steady_clock::now();
+    if (GetParam() == Quiet::Ended)
+        served.server.Stop();
+    else
+        served.server.SetSilent(true);
 
     const auto disconnectBox = [this] {
         return std::any_of(boxes_.begin(), boxes_.end(), [](const jov::mfcext::mvc::MessageBoxRequest& box) {
@@ -806,6 +841,8 @@ TEST_F(FrameDriveTest, ASilentDriveLeavesTheWindowPainting)
         });
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return disconnectBox() && !Session().IsConnected(); }, 30000));
+    // A poll every 2 s, five attempts of 300 ms for its first request, and some room.
+    EXPECT_LT(std::chrono::steady_clock::now() - quiet, std::chrono::milliseconds(5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Frame().StatusPanes().IsPolling(DriveStatusBar::DriveTimer); }, 5000));
     EXPECT_EQ(Pane(DriveStatusBar::ConnectionPane).text(), texts::kNotConnected);
     EXPECT_LT(probe.LongestGapMs(), qortest::kLongestUnpaintedMs);
@@ -813,6 +850,11 @@ TEST_F(FrameDriveTest, ASilentDriveLeavesTheWindowPainting)
     Frame().DriveStatus().Refresh();
     EXPECT_EQ(ListedEvents(Frame().DriveStatus()), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EndedOrSilent, FrameDriveGoneQuiet, ::testing::Values(Quiet::Ended, Quiet::Silent),
+                         [](const ::testing::TestParamInfo<Quiet>& info) {
+                             return info.param == Quiet::Ended ? "Ended" : "Silent";
+                         });
 
 // Stop on a drive that has gone silent: the command waits for the drive off the user-interface
 // thread, so the window keeps painting; a second Stop meanwhile adds nothing; the stop reaches
@@ -867,6 +909,69 @@ TEST_F(FrameDriveTest, DriveCommandsToASilentDriveLeaveTheWindowPaintingAndSayWh
     EXPECT_TRUE(said("\"Disable Drive\" did not reach the drive: the connection to the drive was lost.\n"
                      "The motor may still be moving"));
     EXPECT_TRUE(DriveBridgeOn()) << "the drive never heard it";
+}
+
+// Disconnect and Exit while a Stop waits for a drive that has gone silent and is not yet taken for
+// lost: each answers at once instead of waiting out the Stop's attempts, gives the Stop up, closes
+// the link and says what that means; Exit still saves the project the user asked to save.
+TEST_F(FrameDriveTest, DisconnectAndExitGiveUpAtOnceOnWhatASilentDriveLeavesUnanswered)
+{
+    QTemporaryDir folder;
+    const QString project = folder.filePath(QStringLiteral("silent.qxf"));
+    app_.SessionShell().SetSaveFileHook([&project](const QString&) { return project; });
+    DeclineSaveQuestions();
+    QString shownOver;  // the connection pane as the first box came
+    app_.SetMessageBoxHook([&](const jov::mfcext::mvc::MessageBoxRequest& request) {
+        if (boxes_.empty())
+            shownOver = Pane(DriveStatusBar::ConnectionPane).text();
+        boxes_.push_back(request);
+        return QMessageBox::Ok;
+    });
+    struct Case {
+        const char* what;
+        std::function<void()> leave;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"Disconnect", [this] { Frame().Action(cmd::Disconnect)->trigger(); }, false},
+        {"Exit", [this] { EXPECT_TRUE(Frame().close()); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (app_.CurrentSession() == nullptr || !Session().IsConnected()) {
+            served.server.SetSilent(false);
+            if (app_.CurrentSession() != nullptr)
+                jov::mfcext::mvc::SessionManager::Instance().Terminate(app_.CurrentSession());
+            ConnectDrive();
+        }
+        std::string error;
+        ASSERT_TRUE(app_.AttachSession(error)) << error;
+        Frame().show();
+        Frame().UpdateDriveStatus();
+        boxes_.clear();
+        saveProject = c.saves;
+
+        served.server.SetSilent(true);
+        Frame().Action(cmd::StopMotion)->trigger();
+        ASSERT_TRUE(Frame().DriveCommands().IsOut(jov::setup::qor::DriveCommandRunner::StopLane));
+        const auto start = std::chrono::steady_clock::now();
+        c.leave();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000))
+            << "five attempts of the Stop take 2.3 s";
+        EXPECT_TRUE(app_.CurrentSession() == nullptr || !Session().IsConnected());
+        EXPECT_FALSE(Frame().DriveCommands().AnyOut());
+        ASSERT_FALSE(boxes_.empty());
+        EXPECT_EQ(shownOver, texts::kNotConnected) << "the window shows the closed link before it says why";
+        EXPECT_EQ(boxes_.front().text.toStdString(),
+                  "The drive does not answer: the connection to it was closed without waiting.\n"
+                  "\"Stop Motion\" did not reach the drive.\n"
+                  "The motor may still be moving: stop it at the machine.");
+        EXPECT_EQ(QFile::exists(project), c.saves);
+        // Nothing more comes of what was given up.
+        Settle();
+        QTest::qWait(300);
+        EXPECT_EQ(boxes_.size(), 1u) << boxes_.back().text.toStdString();
+    }
 }
 
 // Auto Apply is offered while the drive is connected with read/write access, and switched off

@@ -100,7 +100,8 @@ void ConnectDownloadStoreRestartAndCompare(Line line, double faultFraction, doub
     drivesim::CatalogueDriveSettings settings;
     settings.protocolIndex = protocolIndex;
     settings.memory.file = memory.Path();
-    settings.memory.storeTime = std::chrono::milliseconds(20);
+    // Longer than the host's wait for an acknowledgement, as a drive's store takes.
+    settings.memory.storeTime = std::chrono::milliseconds(400);
     ServedDrive served(line, settings);
     drivesim::FaultSettings faults;
     faults.dropFraction = faultFraction * droppedShare;
@@ -130,6 +131,7 @@ void ConnectDownloadStoreRestartAndCompare(Line line, double faultFraction, doub
         ASSERT_TRUE(WithRetries(
             connected, [&] { return controller.StoreConfiguration(); }, "store"));
         if (faultFraction == 0) {
+            EXPECT_EQ(served.Drive().Server().Counters().writesRepeated, 0) << "every write was sent once";
             EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
             // A drive leaves its factory with sound storage records: an upload warns of nothing.
             EXPECT_EQ(connected.reporter.Reports(), std::vector<std::string>{});

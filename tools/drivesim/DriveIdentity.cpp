@@ -55,7 +55,7 @@ DriveIdentity TypicalDriveIdentity()
     identity.analogOutputs = 1;
     identity.digitalInputs = 8;
     identity.digitalOutputs = 4;
-    identity.supportedAlgorithms = 0x800025FA;
+    identity.supportedAlgorithms = 0xC00025FA;
     identity.motionEngineVersion = 0x0101;
     identity.scriptAreaBytes = 4096;
     return identity;

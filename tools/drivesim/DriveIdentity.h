@@ -73,8 +73,8 @@ struct DriveIdentity {
 // The identity the drivesim program serves unless told otherwise: a typical drive's control board
 // (two analog inputs, one analog output, eight digital inputs, four digital outputs, a 4096-byte
 // motion-script area) and firmware (the velocity and position loops, the command profiler and
-// S-curve, the programmable limit switch and the features every drive has; the motion engine
-// running indexes and sequences, not offered).
+// S-curve, the programmable limit switch, the motor thermistor's input and the features every drive
+// has; the motion engine running indexes and sequences, not offered).
 DriveIdentity TypicalDriveIdentity();
 
 // Adds the read-only records that a host reads but that are no configuration

@@ -12,6 +12,7 @@
 #include "drivesim/SimulatedDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/UdpDriveServer.h"
+#include "drivesim/motion/ControlledNumber.h"
 #include "drivesim/motion/DigitalInputLevels.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
@@ -160,8 +161,8 @@ int main(int argc, char** argv)
         "the control board's digital outputs")(
         "supported-algorithms", po::value<std::string>()->default_value(Hex(*typical.supportedAlgorithms)),
         "the firmware's supported-algorithm word (0x208E): a set bit offers a feature; the default offers the "
-        "velocity and position loops, the command profiler and S-curve, the programmable limit switch (bit 31) "
-        "and the features every drive has, not capture, PVT, the motion engine or the thermistor")(
+        "velocity and position loops, the command profiler and S-curve, the programmable limit switch (bit 31), "
+        "the thermistor input (bit 30) and the features every drive has, not capture, PVT or the motion engine")(
         "motion-engine-version", po::value<std::string>()->default_value(Hex(*typical.motionEngineVersion, 4)),
         "the motion engine's version (0x2090/11): the index table's in the low byte, the sequence program's in "
         "the high byte; 0x0001 runs indexes only")(
@@ -188,6 +189,14 @@ int main(int argc, char** argv)
         "inputs-file", po::value(&inputsFile),
         "read the levels on the digital inputs from this file, one number as for --inputs, again whenever "
         "the file changes (echo 0x04 > FILE puts input 3 high)");
+    std::string thermistorFile;
+    motorOptions.add_options()(
+        "thermistor", po::value<std::string>()->default_value("500"),
+        "the resistance of the motor's thermistor on the thermistor input, in ohms (a cold PTC sensor reads some "
+        "hundreds, a hot one thousands; a thermal switch reads 0 closed, 65535 open)")(
+        "thermistor-file", po::value(&thermistorFile),
+        "read the thermistor's resistance from this file, one number in ohms, again whenever the file changes "
+        "(echo 6000 > FILE makes the motor hot)");
 
     po::options_description faultOptions("Faults (each frame meets at most one)");
     faultOptions.add_options()("drop", po::value(&faults.dropFraction)->default_value(0.0), "fraction of frames lost")(
@@ -308,6 +317,10 @@ int main(int argc, char** argv)
         motor.inputLevels =
             std::make_shared<DigitalInputLevels>(NumberOption<std::uint32_t>(options, "inputs"), inputsFile);
         if (const auto problem = motor.inputLevels->Problem())
+            throw std::runtime_error(*problem);
+        motor.thermistorOhms = std::make_shared<ControlledNumber>(NumberOption<std::uint32_t>(options, "thermistor"),
+                                                                  thermistorFile, "thermistor resistance (ohms)");
+        if (const auto problem = motor.thermistorOhms->Problem())
             throw std::runtime_error(*problem);
         // Extra objects come back with every restart of the drive: read once, so that a restart cannot fail.
         std::string objects;

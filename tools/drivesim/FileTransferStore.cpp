@@ -11,6 +11,9 @@ constexpr int kTransferType2048Words = 7;
 constexpr int kResetAction = 0;
 constexpr int kWriteAction = 1;
 constexpr int kReadAction = 2;
+// The drive's own parameter files: loaded from and stored to its flash.
+constexpr int kLoadInternalAction = 3;
+constexpr int kStoreInternalAction = 4;
 // Application error the drive answers a file-transfer access it cannot carry out with.
 constexpr std::uint8_t kFileTransferError = 0x30;
 
@@ -75,6 +78,9 @@ int FileTransferStore::ReportedStatus()
     if (stuckStatus_ >= 0) {
         return stuckStatus_;
     }
+    if (std::chrono::steady_clock::now() < busyUntil_) {
+        return busyStatus_;
+    }
     if (pollsLeft_ > 0) {
         --pollsLeft_;
         return status_ == kReadComplete ? kReadInProgress : status_ == kWriteComplete ? kWriteInProgress : status_;
@@ -138,7 +144,17 @@ StoreResult FileTransferStore::Write(ObjectAddress address, std::span<const std:
         }
         if (action != kReadAction) {
             // Actions this service does not model (the drive's own parameter files) reach the dictionary.
-            return Next().Write(address, data);
+            StoreResult result = Next().Write(address, data);
+            if (result.status == StoreStatus::Done && result.busyFor.count() > 0 &&
+                (action == kStoreInternalAction || action == kLoadInternalAction)) {
+                // A store or load of the parameter files takes the drive a while: it acknowledges the
+                // command at once and reports the work in progress in the status word meanwhile.
+                busyStatus_ = action == kStoreInternalAction ? kStoreInProgress : kLoadInProgress;
+                fileType_ = fileType;
+                busyUntil_ = std::chrono::steady_clock::now() + result.busyFor;
+                result.busyFor = {};
+            }
+            return result;
         }
         std::vector<std::uint8_t>* file = FileOf(fileType);
         if (fileType == kSharedDataWrite || file == nullptr || transferType != kTransferType2048Words) {

@@ -2,6 +2,7 @@
 
 #include "drivesim/ObjectStoreDecorator.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,7 +20,9 @@ namespace jov::motion::drivesim {
 // blocks) and the shared-data file (one block, read as type 5, written as type 6). A reset
 // (action 0) returns the system to idle and starts reading at block 0; each read command
 // (action 2) makes the next block of the file ready (status 3), which a read of sub-index 10
-// then returns; once the last block was read, the next read command starts the file again. A written block (action 1) is stored and reported with status 5. Every other
+// then returns; once the last block was read, the next read command starts the file again. A written block (action 1) is stored and reported with status 5. A load or store of the
+// drive's own parameter files (actions 3 and 4) is acknowledged at once and reported in progress
+// (status 6 or 7) for as long as the drive's memory takes over it. Every other
 // access passes on to the next store, and so do a block read when no block is ready and the
 // actions the service does not model.
 class FileTransferStore : public ObjectStoreDecorator {
@@ -59,6 +62,8 @@ private:
     static constexpr int kReadComplete = 3;
     static constexpr int kWriteInProgress = 4;
     static constexpr int kWriteComplete = 5;
+    static constexpr int kLoadInProgress = 6;
+    static constexpr int kStoreInProgress = 7;
 
     // The file a file type addresses, or null for a type that has none.
     std::vector<std::uint8_t>* FileOf(int fileType);
@@ -75,6 +80,9 @@ private:
     int busyPolls_ = 0;
     int pollsLeft_ = 0;
     int resets_ = 0;
+    // A load or store of the parameter files the drive is still working on, reported until then.
+    int busyStatus_ = kIdle;
+    std::chrono::steady_clock::time_point busyUntil_{};
     std::function<bool(int, const std::vector<std::uint8_t>&)> keep_;
 };
 

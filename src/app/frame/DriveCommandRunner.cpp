@@ -20,9 +20,10 @@ bool DriveCommandRunner::Start(Lane lane, Work work, Landing land)
     if (slot.worker.joinable())
         slot.worker.join();
     slot.out = true;
+    slot.ended = false;
     const unsigned run = slot.run = ++runs_;
     const bool urgent = lane != OtherLane;
-    slot.worker = std::thread([this, lane, run, urgent, work = std::move(work), land = std::move(land)] {
+    slot.worker = std::thread([this, &slot, lane, run, urgent, work = std::move(work), land = std::move(land)] {
         bool done = false;
         try {
             if (urgent) {
@@ -35,6 +36,7 @@ bool DriveCommandRunner::Start(Lane lane, Work work, Landing land)
             // A thread must not end by an exception; the command did not reach the drive.
             done = false;
         }
+        slot.ended = true;
         landings_.Post([this, lane, run, done, land] { Land(lane, run, done, land); });
     });
     return true;
@@ -44,6 +46,14 @@ bool DriveCommandRunner::AnyOut() const
 {
     for (const Slot& slot : lanes_)
         if (slot.out)
+            return true;
+    return false;
+}
+
+bool DriveCommandRunner::AnyRunning() const
+{
+    for (int lane = 0; lane < kLanes; ++lane)
+        if (IsRunning(static_cast<Lane>(lane)))
             return true;
     return false;
 }

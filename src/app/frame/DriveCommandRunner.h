@@ -4,6 +4,7 @@
 #include "framework/PendingRead.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -24,6 +25,7 @@ namespace jov::setup::qor {
 class DriveCommandRunner {
 public:
     enum Lane : int { StopLane = 0, DisableLane = 1, OtherLane = 2 };
+    static constexpr int kLanes = 3;
     // Runs on the worker: the answer is whether the drive took the command.
     using Work = std::function<bool()>;
     // Runs on the user-interface thread once the command has ended.
@@ -39,6 +41,9 @@ public:
     bool Start(Lane lane, Work work, Landing land);
     bool IsOut(Lane lane) const { return lanes_[lane].out; }
     bool AnyOut() const;
+    // The command of a lane out is still on its worker (it has not ended, landed or not).
+    bool IsRunning(Lane lane) const { return lanes_[lane].out && !lanes_[lane].ended.load(); }
+    bool AnyRunning() const;
     // Waits for every command still out; their landings are dropped.
     void Finish();
     // Hands the commands still out to the caller to wait for, together with `alongside` (another
@@ -48,10 +53,11 @@ public:
     unsigned Landed() const { return landed_; }
 
 private:
-    static constexpr int kLanes = 3;
     struct Slot {
         std::thread worker;
         bool out = false;
+        // Set by the worker as its command ends, before the landing is posted.
+        std::atomic<bool> ended{true};
         unsigned run = 0;
     };
     void Land(Lane lane, unsigned run, bool done, const Landing& land);

@@ -219,6 +219,7 @@ void DriveStatusBar::StartRead(DriveSession& session)
 {
     FinishRead();
     readOut_ = true;
+    readEnded_ = false;
     readSession_ = &session;
     const unsigned read = ++readCount_;
     auto* engine = EngineOf(session);
@@ -233,6 +234,7 @@ void DriveStatusBar::StartRead(DriveSession& session)
             // A thread must not end by an exception; the read failed.
             reading = DriveReading();
         }
+        readEnded_ = true;
         landings_.Post([this, read, reading] { Land(read, reading); });
     });
 }

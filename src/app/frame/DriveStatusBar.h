@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -79,6 +80,8 @@ public:
     // Stops both timers and drops a read that is still out, handing it to the caller to wait for.
     jov::mfcext::mvc::PendingRead ReleaseDrive();
     bool IsPolling(int timerId) const;
+    // A drive-status read is out and still asking the drive (it has not ended, landed or not).
+    bool ReadRunning() const { return readOut_ && !readEnded_.load(); }
     // Waits for a read that is still out and drops what it read (before the session changes).
     void FinishRead();
 
@@ -143,6 +146,8 @@ private:
     unsigned readCount_ = 0;
     bool pollAgain_ = false;  // PollNow came while a read was out
     bool readOut_ = false;
+    // Set by the reader as it ends, before its landing is posted.
+    std::atomic<bool> readEnded_{true};
     jov::mfcext::mvc::DriveSession* readSession_ = nullptr;
     // Carries what the reader read to this thread; outlives the reader.
     jov::mfcext::mvc::CallQueue landings_;

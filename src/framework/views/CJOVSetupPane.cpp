@@ -99,7 +99,8 @@ bool CJOVSetupPane::NumericGate(int id, const char* format, bool& valid)
     if (format == nullptr) {
         valid = IsNumericText(text);
     } else {
-        valid = hexadecimal && IsIntegerText(text, true);
+        // An integer in the format's base: "%x" hexadecimal, any other decimal.
+        valid = IsIntegerText(text, hexadecimal);
     }
     if (!valid) {
         controls_.ShowInputError(id, QStringLiteral("Please enter a valid number."));

@@ -65,8 +65,8 @@ public:
     bool CommitFocusedEdit() { return controls_.CommitFocusedEdit(); }
     // The gate of the numeric commit handlers: false (with "Please enter a valid number." for bad
     // text) unless the focused edit holds a number that differs from its focus text; a field that
-    // was empty and is left empty is quietly unchanged. `format` is null for a real number or "%x"
-    // for a hexadecimal one.
+    // was empty and is left empty is quietly unchanged. `format` is null for a real number, "%x"
+    // for a hexadecimal integer and any other for a decimal one.
     bool IsNumericEditChanged(int id, const char* format);
     bool CheckNumericEdit(int id, const char* format);
     bool IsControlTextNumeric(int id) const;

@@ -183,7 +183,7 @@ bool CJOVSetupView::UpdateControlsEnabled()
     }
     for (const auto& pane : trackedPanes_) {
         if (!pane.isNull()) {
-            pane->SetEnabled(allowed && IsControlEditable(0));
+            pane->SetEnabled(allowed && IsPaneEditable(pane.data()));
             pane->UpdateControls();
         }
     }
@@ -207,7 +207,7 @@ void CJOVSetupView::Track(CJOVSetupPane* pane, bool owned)
     }
     pane->SetEditTracker(this);
     pane->InitializePane();
-    pane->SetEnabled(IsEditAllowed() && IsControlEditable(0));
+    pane->SetEnabled(IsEditAllowed() && IsPaneEditable(pane));
 }
 
 void CJOVSetupView::AddOwnedPane(CJOVSetupPane* pane)

@@ -39,6 +39,8 @@ public:
     virtual void OnPanesDetached() {}
     void DetachPanes();
     virtual bool IsControlEditable(int /*id*/) { return true; }
+    // Whether a tracked pane may be edited (besides what the drive's state allows): as control 0.
+    virtual bool IsPaneEditable(CJOVSetupPane* /*pane*/) { return IsControlEditable(0); }
     // Whether typing into a registered edit marks the form modified (run settings do not).
     virtual bool ChangeMarksModified(int /*id*/) { return true; }
     virtual void RevertPanes();

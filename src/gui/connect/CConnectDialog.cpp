@@ -37,6 +37,8 @@ constexpr int kModeControlObject = 32;
 constexpr int kVoltageProtectionObject = 26;
 // Modes up to this one take no test write.
 constexpr std::uint16_t kLastBasicMode = 3;
+// The access the user last connected with, offered again to the next new session.
+const QString kAccessKey = QStringLiteral("Connect To Drive/Access Control");
 }  // namespace
 
 CConnectDialog::CConnectDialog(drive::HostDriveSession& session, ChannelEditorSet& editors, QSettings& profile,
@@ -99,11 +101,14 @@ CConnectDialog::CConnectDialog(drive::HostDriveSession& session, ChannelEditorSe
         setWindowTitle(tr("Connect To Drive"));
     }
     checkForUpdate_->setChecked(profile_.value(QStringLiteral("Settings/CheckForFWUpdate"), 1).toInt() != 0);
-    // A session that never chose an access mode starts read-only.
+    // A session that never chose an access mode (every new one) offers the access the user last
+    // connected with, read-only the first time.
+    const auto listed = [](int access) {
+        return access >= DriveSession::kReadWrite && access <= DriveSession::kRestrictedReadWrite;
+    };
     const int access = session_.GetAccessMode();
-    access_->setCurrentIndex(access >= DriveSession::kReadWrite && access <= DriveSession::kRestrictedReadWrite
-                                 ? access
-                                 : static_cast<int>(DriveSession::kReadOnly));
+    const int last = profile_.value(kAccessKey, static_cast<int>(DriveSession::kReadOnly)).toInt();
+    access_->setCurrentIndex(listed(access) ? access : listed(last) ? last : static_cast<int>(DriveSession::kReadOnly));
 }
 
 CConnectDialog::~CConnectDialog() = default;
@@ -207,8 +212,10 @@ void CConnectDialog::accept()
             return;
         }
         changedWhileConnected_ = false;
-        if (access_->currentIndex() == session_.GetAccessMode() || applyAccessMode())
+        if (access_->currentIndex() == session_.GetAccessMode() || applyAccessMode()) {
+            profile_.setValue(kAccessKey, session_.GetAccessMode());
             QDialog::accept();
+        }
         return;
     }
     if (editor_ == nullptr || pane_ == nullptr || editor_->channel() == nullptr)
@@ -216,8 +223,10 @@ void CConnectDialog::accept()
     if (connectDrive()) {
         editor_->setConnector(session_.GetDriveController()->GetConnector(kSessionLink));
         saveConnectionProfile();
-        if (applyAccessMode())
+        if (applyAccessMode()) {
+            profile_.setValue(kAccessKey, session_.GetAccessMode());
             QDialog::accept();
+        }
         return;
     }
     pane_->resumeRefresh();

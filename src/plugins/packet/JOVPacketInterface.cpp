@@ -24,6 +24,9 @@ constexpr std::int32_t kStatusClassKind = 1;
 constexpr int kWriteAttempts = 5;
 // A read is sent at most this often while the line loses or damages its frames.
 constexpr int kReadAttempts = 5;
+// A drive that leaves as many attempts in a row unanswered as a write is given has stopped
+// answering: the link then tries no more (DriveSilence).
+constexpr int kSilentAfterAttempts = kWriteAttempts;
 // Late replies to earlier requests passed over while one reply is awaited.
 constexpr int kLateRepliesSkipped = 10;
 
@@ -57,7 +60,8 @@ int Milliseconds(std::chrono::milliseconds duration)
 
 }  // namespace
 
-JOVPacketInterface::JOVPacketInterface(std::unique_ptr<IPacketTransport> transport) : transport_(std::move(transport))
+JOVPacketInterface::JOVPacketInterface(std::unique_ptr<IPacketTransport> transport)
+    : transport_(std::move(transport)), silence_(kSilentAfterAttempts)
 {
     request_.reserve(packet_frame::kMaxFrameLength);
 }
@@ -156,6 +160,7 @@ int JOVPacketInterface::Open(const Channel* channel)
         operator_ = CreatePacketOperator();
         // Whatever the line held before belongs to no request of this link.
         lineStale_ = true;
+        silence_.Reset();
         replyLengths_.fill(0);
     }
     if (!Probe()) {
@@ -223,7 +228,17 @@ int JOVPacketInterface::RunExchange(const void* data, int length, Exchange&& exc
     if (GivenUpByClose() || !bound_.load() || operator_ == nullptr || !transport_->IsOpen())
         return status_class::LineFailure;
     const auto line = transport_->LockLine();
-    return exchange();
+    const int result = exchange();
+    silence_.EndAttempt(std::chrono::steady_clock::now());
+    return result;
+}
+
+bool JOVPacketInterface::ReadHeldBack()
+{
+    if (!silence_.HoldsBackRead(std::chrono::steady_clock::now(), timings_.readTimeout))
+        return false;
+    LogFailure(status_class::LineFailure, 0);
+    return true;
 }
 
 int JOVPacketInterface::ReadObject(std::uint16_t index, std::uint8_t subIndex, void* buffer, int length, int* received)
@@ -233,9 +248,11 @@ int JOVPacketInterface::ReadObject(std::uint16_t index, std::uint8_t subIndex, v
         received = &ignored;
     *received = 0;
     return RunExchange(buffer, length, [&] {
+        if (ReadHeldBack())
+            return status_class::LineFailure;
         int result = RequestResponse(index, subIndex, buffer, length, received);
-        for (int attempt = 1; (IsLineDamage(result) || requestDamaged_) && attempt < kReadAttempts && !GivenUpByClose();
-             ++attempt) {
+        for (int attempt = 1;
+             (IsLineDamage(result) || requestDamaged_) && attempt < kReadAttempts && !SilentOrClosing(); ++attempt) {
             requestDamaged_ = false;
             result = RequestResponse(index, subIndex, buffer, length, received);
         }
@@ -252,6 +269,8 @@ int JOVPacketInterface::ReadObjectOnce(std::uint16_t index, std::uint8_t subInde
         received = &ignored;
     *received = 0;
     return RunExchange(buffer, length, [&] {
+        if (ReadHeldBack())
+            return status_class::LineFailure;
         const int result = RequestResponse(index, subIndex, buffer, length, received);
         requestDamaged_ = false;
         return result;
@@ -448,6 +467,8 @@ std::unique_ptr<IPacketOperator> JOVPacketInterface::CreatePacketOperator()
 bool JOVPacketInterface::ReadAwaitedFrame(std::uint8_t* buffer, int capacity, int* received)
 {
     bool receivedOk = transport_->ReadBuffer(buffer, capacity, received);
+    if (receivedOk || *received > 0)
+        silence_.Heard();
     // A late answer to an earlier request (one the link gave up waiting for)
     // is no answer to this one, and the next frame is read: taking it for this
     // request's reply would fail the request, and its retry would then read
@@ -466,6 +487,8 @@ bool JOVPacketInterface::ReadAwaitedFrame(std::uint8_t* buffer, int capacity, in
         }
         LogFrame(false, buffer, std::min(held, lateLength), false);
         receivedOk = transport_->ReadBuffer(buffer, capacity, received);
+        if (receivedOk || *received > 0)
+            silence_.Heard();
     }
     return receivedOk;
 }
@@ -494,6 +517,7 @@ void JOVPacketInterface::DiscardStaleInput()
 int JOVPacketInterface::SendRequest(const std::uint8_t* frame, int length)
 {
     DiscardStaleInput();
+    silence_.BeginAttempt(std::chrono::steady_clock::now());
     if (transport_->WriteBuffer(frame, length))
         return status_class::Success;
     LogFrame(true, frame, length, true);
@@ -621,7 +645,8 @@ int JOVPacketInterface::WriteWithAck(std::uint16_t index, std::uint8_t subIndex,
     }
 
     int result = ReceiveReply(request_.data(), frameLength, NoReplyReport::Log);
-    for (int attempt = 1; result != status_class::Success && attempt < kWriteAttempts && !GivenUpByClose(); ++attempt) {
+    for (int attempt = 1; result != status_class::Success && attempt < kWriteAttempts && !SilentOrClosing();
+         ++attempt) {
         std::this_thread::sleep_for(RetryPause(index, subIndex));
         // The same frame, sequence number included, so that a drive that did
         // apply the write and lost its acknowledgement does not apply it twice.

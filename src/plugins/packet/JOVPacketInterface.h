@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channel/ICommInterface.h"
+#include "plugins/packet/DriveSilence.h"
 #include "plugins/packet/IPacketOperator.h"
 #include "plugins/packet/IPacketTransport.h"
 #include "plugins/packet/PacketFrame.h"
@@ -157,6 +158,12 @@ private:
     std::atomic<std::thread::id> closingThread_{};
     bool GivenUpByClose() const;
     bool lineStale_ = false;
+    // Whether the drive still answers; under the transfer lock.
+    DriveSilence silence_;
+    // A read the silent drive is not sent (DriveSilence::HoldsBackRead) fails at once.
+    bool ReadHeldBack();
+    // The drive is silent: the exchange in progress gives up instead of trying again.
+    bool SilentOrClosing() const { return silence_.IsSilent() || GivenUpByClose(); }
     // The request being exchanged, kept apart from the operator's buffer that
     // the reply is received into, for retries and for logging a failure.
     std::vector<std::uint8_t> request_;

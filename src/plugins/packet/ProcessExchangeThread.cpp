@@ -6,6 +6,7 @@
 #include "plugins/packet/DriveObjects.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -23,6 +24,9 @@ constexpr int kOutputBlockCapacity = 16;
 constexpr double kCycleMillisecondsPerBufferedSecond = 175.0;
 // Longer than any sensible cycle; keeps the conversion below in range.
 constexpr double kLongestCycleMilliseconds = 24.0 * 3600.0 * 1000.0;
+// After a failed read the next one waits at least this long: a link that fails its reads at once
+// (a drive that stopped answering) is not asked in a busy loop.
+constexpr std::chrono::milliseconds kPauseAfterFailedRead{10};
 
 }  // namespace
 
@@ -147,6 +151,8 @@ void ProcessExchangeThread::Run()
             source.EndOutputs();
         }
         deadline += CyclePeriod(source.GetBufferedTime());
+        if (readClass != status_class::Success)
+            deadline = std::max(deadline, std::chrono::steady_clock::now() + kPauseAfterFailedRead);
     }
     running_ = false;
 }

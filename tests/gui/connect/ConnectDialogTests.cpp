@@ -122,6 +122,22 @@ TEST_F(ConnectDialogTest, ConnectsOverUdpAndRemembersTheInterface)
     EXPECT_FALSE(find<QLineEdit>(settingsDialog, "ipAddress")->isEnabled());
     QTest::mouseClick(find<QPushButton>(settingsDialog, "connect"), Qt::LeftButton);
     EXPECT_EQ(settingsDialog.result(), QDialog::Accepted);
+
+    // The next connect, in a new session, offers the access chosen last; so does the program's next
+    // run, which reads the same profile.
+    session->Disconnect();
+    session = std::make_unique<drive::HostDriveSession>(recorded.environment);
+    session->InitPresence();
+    CConnectDialog next(*session, editors, *profile);
+    EXPECT_EQ(find<QComboBox>(next, "accessControl")->currentText(), QStringLiteral("Read/Write"));
+    find<QComboBox>(next, "accessControl")->setCurrentIndex(2);
+    QTest::mouseClick(find<QPushButton>(next, "connect"), Qt::LeftButton);
+    ASSERT_EQ(next.result(), QDialog::Accepted) << errors.join(QStringLiteral("; ")).toStdString();
+    session->Disconnect();
+    session = std::make_unique<drive::HostDriveSession>(recorded.environment);
+    session->InitPresence();
+    CConnectDialog afterThat(*session, editors, *profile);
+    EXPECT_EQ(find<QComboBox>(afterThat, "accessControl")->currentText(), QStringLiteral("Restricted R/W"));
 }
 
 TEST_F(ConnectDialogTest, ConnectsOverAPseudoTerminalListedAsASerialPort)

@@ -14,6 +14,7 @@
 #include "control/modes/BridgeControllers.h"
 #include "control/resources/DriveTransferHost.h"
 #include "drivesim/RunningDrive.h"
+#include "drivesim/motion/ControlledNumber.h"
 #include "drivesim/motion/DigitalInputLevels.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
@@ -26,11 +27,16 @@
 #include "gui/driveconfig/homing/HomeHardStopPane.h"
 #include "gui/driveconfig/homing/HomingEditors.h"
 #include "gui/driveconfig/io/DigitalIOViews.h"
+#include "gui/driveconfig/limits/LimitPanes.h"
 #include "gui/driveconfig/limits/LimitViews.h"
 #include "gui/driveconfig/multimeter/CMMeterPane.h"
+#include "gui/driveconfig/thermal/TemperatureViews.h"
+#include "gui/driveconfig/thermal/ThermalRegulationView.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,6 +131,17 @@ protected:
         return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
     }
     motion::host::DriveController* Controller() { return session->GetDriveController(); }
+    // The jog of speed selection 0: its acceleration and deceleration in counts a velocity-loop
+    // cycle squared, its speed in turns a second.
+    void SetJog(double acceleration, double deceleration, double turnsPerSecond)
+    {
+        constexpr int kJoggingObject = 115;
+        catalogue.Dictionary().WithEditor([&](cfg::CacheEditor& editor) {
+            return editor.setValue<double>(kJoggingObject, 0, acceleration) &&
+                   editor.setValue<double>(kJoggingObject, 1, deceleration) &&
+                   editor.setValue<double>(kJoggingObject, 2, turnsPerSecond * kMotorTurn / kVelocityLoopRate);
+        });
+    }
     // Homing to the index, searching forwards (method 34) at two turns a second.
     void HomeToTheIndex()
     {
@@ -137,11 +154,15 @@ protected:
     QApplication& qtApp = qortest::EnsureApplication();
     // What a test puts on the drive's digital inputs.
     std::shared_ptr<drivesim::DigitalInputLevels> inputs = std::make_shared<drivesim::DigitalInputLevels>();
+    // The resistance of the motor's thermistor: a cold PTC sensor's.
+    std::shared_ptr<drivesim::ControlledNumber> thermistor =
+        std::make_shared<drivesim::ControlledNumber>(500, std::filesystem::path{}, "ohms");
     drivesim::SimulationSettings motion = [this] {
         drivesim::SimulationSettings settings;
         settings.hardware.indexCount = 20000;
         settings.hardware.positiveStop = kPositiveStop;
         settings.inputLevels = inputs;
+        settings.thermistorOhms = thermistor;
         return settings;
     }();
     drivesim::SimulatorLog log;
@@ -294,6 +315,183 @@ TEST_F(DriveInMotion, ASetDigitalInputIsSeenLiveByTheDigitalInputsForm)
     EXPECT_TRUE(QTest::qWaitFor([&] { return stateOf(2) == 0; }, 5000));
 }
 
+// A multimeter's poll, and the value it read once it has landed.
+double PolledValue(CMMeterPane& pane)
+{
+    const unsigned landed = pane.LandedReads();
+    pane.Poll();
+    EXPECT_TRUE(qortest::WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return pane.LandedReads() > landed;
+    }));
+    return pane.ValueText().toDouble();
+}
+
+// The events the drive reports now, as the drive status pane's poll reads them.
+motion::drive::model::Events DriveEvents(FormSession& forms)
+{
+    auto* transfers = forms.GetTransferSet();
+    EXPECT_TRUE(transfers->ExchangeTransfer(transfer::kEventsGroup, true));
+    EXPECT_TRUE(transfers->TransferFromCache(transfer::kEventsGroup, 0));
+    EXPECT_TRUE(transfers->ExchangeTransfer(transfer::kEventCountersGroup, true));
+    EXPECT_TRUE(transfers->TransferFromCache(transfer::kEventCountersGroup, 0));
+    return transfers->CopyEvents(0);
+}
+
+TEST_F(DriveInMotion, AtRestTheFactoryDriveReportsItsStateButNoWarning)
+{
+    const motion::drive::model::Events events = DriveEvents(*formSession);
+    std::vector<int> active;
+    for (int event = 0; event < 128; ++event)
+        if (events.At(static_cast<std::size_t>(event)).active)
+            active.push_back(event);
+    // "Software Disable" (the drive powers up disabled) and "Absolute Position Valid" (it counts
+    // from power-up); no "PVT Buffer Empty" outside a PVT stream, no fault.
+    EXPECT_EQ(active, (std::vector<int>{1, 96}));
+}
+
+// The motor's thermistor set up in the "Temperature" form as an engineer does; a motor that gets hot
+// raises "Motor Over Temp" in the drive status and its event counter, until it has cooled to the
+// inactive level.
+class HotMotor : public DriveInMotion {
+protected:
+    HotMotor()
+    {
+        // A board with the thermistor input, as a typical drive's.
+        catalogue.Dictionary().WithEditor(
+            [](cfg::CacheEditor& editor) { return editor.setField<unsigned int>(cfg::kSignalConfig, 192, 30, 1); });
+    }
+};
+
+TEST_F(HotMotor, AHotThermistorRaisesMotorOverTempUntilItHasCooled)
+{
+    constexpr std::size_t kMotorOverTemp = 52;
+    // The "Temperature" form of a drive with a thermal regulator holds the thermistor's settings.
+    auto* form = Open<ConfThermalView>();
+    ThermistorConfPane* pane = form->Thermistor();
+    ASSERT_NE(pane, nullptr) << "the board has a thermistor input";
+    EXPECT_TRUE(FindControl<QComboBox>(pane, CConfThermistorView::IdSensorType)->isEnabled())
+        << "whatever the regulation option (the factory's: none)";
+    guitest::Choose(FindControl<QComboBox>(pane, CConfThermistorView::IdSensorType), QStringLiteral("Thermistor"));
+    guitest::Type(FindControl<QLineEdit>(pane, CConfThermistorView::IdActiveLevel), QStringLiteral("4000"));
+    guitest::Type(FindControl<QLineEdit>(pane, CConfThermistorView::IdInactiveLevel), QStringLiteral("1500"));
+    app.boxes.clear();
+    form->OnApplyChanges();
+    ASSERT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.front().text.toStdString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OnDrive<std::uint16_t>(cfg::kThermalRegulatorConfig, 1) == 4000; }, 5000));
+    EXPECT_FALSE(DriveEvents(*formSession).At(kMotorOverTemp).active) << "a cold motor";
+    EXPECT_EQ(OnDrive<std::uint16_t>(cfg::kTemperatureState, 1), 500) << "the reading";
+
+    struct Step {
+        std::uint32_t ohms;
+        bool active;
+        int count;
+    };
+    // Up to the active level, back between the levels (still hot), down to the inactive level,
+    // and hot again: counted each time it comes.
+    for (const Step step :
+         {Step{3999, false, 0}, Step{4000, true, 1}, Step{2500, true, 1}, Step{1500, false, 1}, Step{6000, true, 2}}) {
+        thermistor->Set(step.ohms);
+        const motion::drive::model::EventEntry entry = DriveEvents(*formSession).At(kMotorOverTemp);
+        EXPECT_EQ(entry.active, step.active) << step.ohms << " ohms";
+        EXPECT_TRUE(entry.inHistory || step.count == 0) << step.ohms << " ohms";
+        EXPECT_EQ(entry.count, step.count) << step.ohms << " ohms";
+    }
+}
+
+// The shunt regulator as the "Voltage Limits" form shows it from the factory (the board's internal
+// shunt in use from 55.2 V), and what it does while the motor brakes from a fast jog: the bus rises
+// to the turn-on voltage, the shunt switches on (Drive Status keeps it in its history, the event
+// counter counts it) and holds the bus there. With the shunt unticked and applied the bus rises
+// beyond it, to the power stage's trip: the drive faults "Over Voltage".
+TEST_F(DriveInMotion, TheShuntSwitchesOnWhileTheMotorBrakesAndHoldsTheBusNearItsTurnOnVoltage)
+{
+    constexpr std::size_t kShuntRegulatorActive = 14;
+    constexpr double kTurnOn = 55.2;  // V
+    // 35 turns a second, reached and left at about 5000 rad/s^2: braking at some 5 A, the motor
+    // feeds the bus.
+    SetJog(0.52, 0.52, 35);
+    auto* form = Open<CDriveConfVoltageLimitsView>();
+    CDriveConfShuntPane* pane = form->ShuntPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_NEAR(FindControl<QLineEdit>(pane, CDriveConfShuntPane::IdTurnOn)->text().toDouble(), kTurnOn, 0.05);
+    auto* internal = FindControl<QCheckBox>(pane, CDriveConfShuntPane::IdUseInternal);
+    ASSERT_TRUE(internal->isEnabled()) << "the board has an internal shunt";
+    EXPECT_TRUE(internal->isChecked());
+    const auto bus = [this] {
+        return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.Signals().busVoltage; });
+    };
+
+    constexpr std::size_t kOverVoltage = 69;
+    struct Case {
+        bool shunt;
+        int count;  // of the shunt's event, after the stop
+    };
+    for (const Case c : {Case{true, 1}, Case{false, 1}}) {
+        if (internal->isChecked() != c.shunt) {
+            internal->click();
+            app.boxes.clear();
+            form->OnApplyChanges();
+            ASSERT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.front().text.toStdString());
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return OnDrive<std::uint16_t>(cfg::kVoltageProtectionConfig, 3) == (c.shunt ? 1 : 0); }, 5000));
+        }
+        motion::host::control::JogCommander jog(Controller());
+        ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
+        ASSERT_TRUE(jog.Start(0, false));  // away from the end stop
+        for (int step = 0; step < 30; ++step)
+            clock.Advance(std::chrono::milliseconds(10));
+        jog.Stop();
+        double highest = 0;
+        for (int step = 0; step < 100; ++step) {
+            clock.Advance(std::chrono::milliseconds(1));
+            highest = std::max(highest, bus());
+        }
+        const motion::drive::model::Events events = DriveEvents(*formSession);
+        const motion::drive::model::EventEntry entry = events.At(kShuntRegulatorActive);
+        EXPECT_EQ(entry.count, c.count) << (c.shunt ? "with" : "without") << " the shunt";
+        EXPECT_FALSE(entry.active) << "off again once the motor stands";
+        EXPECT_EQ(events.At(kOverVoltage).active, !c.shunt);
+        EXPECT_EQ(BridgeOn(), c.shunt) << "an over-voltage trip switches the bridge off";
+        if (c.shunt) {
+            EXPECT_TRUE(entry.inHistory);
+            EXPECT_GT(highest, kTurnOn - 0.1) << "the bus rose to the turn-on voltage";
+            EXPECT_LT(highest, kTurnOn + 1) << "and the shunt held it there";
+        } else {
+            EXPECT_GT(highest, 60) << "nothing held the bus below the trip";
+        }
+        jog.Stop();
+        EXPECT_TRUE(jog.GetBridgeController()->SetEnable(false));
+    }
+}
+
+// The drive latches the position each time the encoder's index passes; the multimeter's "Position
+// Capture Value" shows it: nothing before the motor has turned, the index's position (count 20000
+// of the turn) once it has passed it.
+TEST_F(DriveInMotion, TheMultimeterShowsThePositionCapturedAtTheIndex)
+{
+    constexpr int kPositionCapture = 12;
+    SetJog(0.05, 0.05, 1);
+    CMMeterPane pane(session.get());
+    ASSERT_TRUE(pane.selectSignal(kPositionCapture));
+    EXPECT_TRUE(pane.TitleText().startsWith(QStringLiteral("Position Capture Value (")))
+        << pane.TitleText().toStdString();
+    const auto poll = [&pane] { return PolledValue(pane); };
+    pane.Poll();
+    pane.Poll();  // the first two polls after the choice read nothing
+    EXPECT_EQ(poll(), 0) << "no index has passed";
+    motion::host::control::JogCommander jog(Controller());
+    ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
+    // A turn a second, forwards from where the rotor stood: half a second passes one index.
+    ASSERT_TRUE(jog.Start(0, true));
+    for (int step = 0; step < 50; ++step)
+        clock.Advance(std::chrono::milliseconds(10));
+    jog.Stop();
+    // In counts: the test's program has no units translation.
+    EXPECT_EQ(poll(), 20000) << "the index of the first turn";
+    EXPECT_TRUE(jog.GetBridgeController()->SetEnable(false));
+}
+
 class JoggingDrive : public DriveInMotion {
 protected:
     void SetUp() override
@@ -420,28 +618,15 @@ TEST_F(DriveInMotion, AJogRunsAtTheVelocityLimitAndStopsAtThePositionLimit)
 TEST_F(DriveInMotion, TheMultimeterFollowsTheMeasuredPositionWhileTheMotorJogs)
 {
     constexpr int kPositionMeasured = 9;
-    constexpr int kJoggingObject = 115;
-    // Jog speed 0 at a turn a second, reached within a few cycles.
-    catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
-        return editor.setValue<double>(kJoggingObject, 0, 0.05) && editor.setValue<double>(kJoggingObject, 1, 0.05) &&
-               editor.setValue<double>(kJoggingObject, 2, kMotorTurn / kVelocityLoopRate);
-    });
+    // A turn a second, reached within a few cycles.
+    SetJog(0.05, 0.05, 1);
     motion::host::control::JogCommander jog(Controller());
     ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
     ASSERT_TRUE(jog.Start(0, true));
     CMMeterPane pane(session.get());
     ASSERT_TRUE(pane.selectSignal(kPositionMeasured));
     EXPECT_TRUE(pane.TitleText().startsWith(QStringLiteral("Position Measured ("))) << pane.TitleText().toStdString();
-    // A poll, and the value it read once it has landed.
-    const auto poll = [&pane] {
-        const unsigned landed = pane.LandedReads();
-        pane.Poll();
-        EXPECT_TRUE(qortest::WaitUntil([&] {
-            QCoreApplication::processEvents();
-            return pane.LandedReads() > landed;
-        }));
-        return pane.ValueText().toDouble();
-    };
+    const auto poll = [&pane] { return PolledValue(pane); };
     // The first two polls after the choice read nothing.
     pane.Poll();
     pane.Poll();

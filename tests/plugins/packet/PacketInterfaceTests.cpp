@@ -225,19 +225,59 @@ TEST(PacketInterfaceLineTest, LineFaultsMapToTheirClasses)
 TEST_F(PacketInterfaceTest, ReadsAreSentAgainWhileTheLineLosesOrDamagesThem)
 {
     ASSERT_EQ(sim_.Open(), open_result::Opened);
+    Bytes value(4);
+    int before = sim_.drive.Server().Counters().requests;
+    EXPECT_EQ(Read(sim_, {0x3FFF, 0}, value), sc::CommandError);
+    EXPECT_EQ(sim_.drive.Server().Counters().requests - before, 1) << "a refusal is the drive's answer";
+
     FaultSettings lostReplies;
     lostReplies.dropFraction = 1.0;
     lostReplies.target = FaultTarget::RepliesOnly;
     sim_.drive.Faults().SetSettings(lostReplies);
-    Bytes value(4);
-    int before = sim_.drive.Server().Counters().requests;
+    before = sim_.drive.Server().Counters().requests;
     EXPECT_EQ(Read(sim_, kValue, value), sc::LineFailure);
     EXPECT_EQ(sim_.drive.Server().Counters().requests - before, 5);
+}
+
+// A drive that left five attempts in a row unanswered has stopped answering: the exchanges after
+// it are tried once, and reads that follow at once are not sent at all, so that a poll of many
+// requests fails in the time of one. A read after a pause still asks, and an answer ends it.
+TEST_F(PacketInterfaceTest, ADriveSilentForFiveAttemptsIsAskedOnceMoreNotFiveTimes)
+{
+    ASSERT_EQ(sim_.Open(), open_result::Opened);
+    FaultSettings lostReplies;
+    lostReplies.dropFraction = 1.0;
+    lostReplies.target = FaultTarget::RepliesOnly;
+    sim_.drive.Faults().SetSettings(lostReplies);
+    const auto requests = [this] { return sim_.drive.Server().Counters().requests; };
+    Bytes value(4);
+    int before = requests();
+    EXPECT_EQ(Write(sim_, kValue, {1, 1, 1, 1}), sc::NoReply);
+    EXPECT_EQ(requests() - before, 5) << "the write that finds the drive silent is given its five attempts";
+
+    before = requests();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(Read(sim_, kValue, value), sc::LineFailure);
+    EXPECT_EQ(requests() - before, 0) << "a poll's reads right after are not sent";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testing::FastTimings().readTimeout);
+    EXPECT_EQ(sim_.logger.Errors().back().statusClass, sc::LineFailure) << "and each is logged";
+
+    before = requests();
+    EXPECT_EQ(Write(sim_, kValue, {2, 2, 2, 2}), sc::NoReply);
+    EXPECT_EQ(requests() - before, 1) << "a write still goes out, once";
+    std::this_thread::sleep_for(testing::FastTimings().readTimeout);
+    before = requests();
+    EXPECT_EQ(Read(sim_, kValue, value), sc::LineFailure);
+    EXPECT_EQ(requests() - before, 1) << "after a pause a read asks once";
 
     sim_.drive.Faults().SetSettings({});
-    before = sim_.drive.Server().Counters().requests;
-    EXPECT_EQ(Read(sim_, {0x3FFF, 0}, value), sc::CommandError);
-    EXPECT_EQ(sim_.drive.Server().Counters().requests - before, 1) << "a refusal is the drive's answer";
+    std::this_thread::sleep_for(testing::FastTimings().readTimeout);
+    EXPECT_EQ(Read(sim_, kValue, value), sc::Success);
+    sim_.drive.Faults().SetSettings(lostReplies);
+    before = requests();
+    EXPECT_EQ(Read(sim_, kValue, value), sc::LineFailure);
+    EXPECT_EQ(requests() - before, 5) << "an answer ended the silence";
 }
 
 TEST_F(PacketInterfaceTest, LostAcknowledgementsMakeFiveAttemptsOfOneWriteAppliedOnce)
@@ -280,6 +320,10 @@ TEST_F(PacketInterfaceTest, EncoderMemoryAndCommutationWritesPauseLongerBetweenA
     sim_.drive.Faults().SetSettings(lostReplies);
 
     const auto timeWrite = [&](ObjectAddress address) {
+        // Each write meets a drive just fallen silent: one the link took for silent would be tried once.
+        sim_.drive.Faults().SetSettings({});
+        EXPECT_EQ(Write(sim_, kValue, {1, 2, 3, 4}), sc::Success);
+        sim_.drive.Faults().SetSettings(lostReplies);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Write(sim_, address, {1, 2}), sc::NoReply);
         return std::chrono::steady_clock::now() - start;

@@ -26,8 +26,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 namespace jov::motion::drivesim {
 namespace {
@@ -285,7 +287,19 @@ TEST(CatalogueDriveTest, StoreRestoreAndResetTheConfiguration)
     // and a reset restarts from what was stored.
     const ObjectAddress command = sim.AddressOf(132, 1);
     EXPECT_EQ(sim.Write(smoothing, {5, 0}), sc::Success);
+    const auto commandSent = std::chrono::steady_clock::now();
     EXPECT_EQ(sim.Write(command, LittleEndian32(cfg::nonvolatile::kStoreGuardWord)), sc::Success);
+    // Acknowledged at once: the drive reports the store in progress in the status word until it is
+    // done, and a host waits by polling that, never by sending the command again.
+    EXPECT_LT(std::chrono::steady_clock::now() - commandSent, milliseconds(100));
+    const ObjectAddress status = sim.AddressOf(132, 0);
+    Bytes state(2);
+    EXPECT_EQ(sim.Read(status, state), sc::Success);
+    EXPECT_EQ(state[0] & 0x0F, 7) << "parameter-file store in progress";
+    std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_EQ(sim.Read(status, state), sc::Success);
+    EXPECT_EQ(state[0] & 0x0F, 0) << "idle once stored";
+    EXPECT_EQ(sim.simulated.Server().Counters().writesRepeated, 0);
     EXPECT_EQ(sim.Write(smoothing, {6, 0}), sc::Success);
     EXPECT_EQ(sim.Write(command, LittleEndian32(0x1234)), sc::Success);
     EXPECT_EQ(sim.Read(smoothing, value), sc::Success);

@@ -176,16 +176,6 @@ void WritePositionLoopConfiguration(CatalogueDictionary& dictionary)
     });
 }
 
-double BoardUnderVoltage(const DriveHardware& hardware)
-{
-    return hardware.busVoltage * 0.25;
-}
-
-double BoardOverVoltage(const DriveHardware& hardware)
-{
-    return std::min(hardware.busVoltage * 1.25, hardware.busVoltageScale);
-}
-
 void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSettings& settings)
 {
     constexpr int kPowerBoard = 25;
@@ -200,8 +190,8 @@ void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSett
     // The bus voltages the board is built for: its rating, and the hardware's under- and
     // over-voltage trips. The host offers nominal bus voltages between the two.
     const std::uint16_t ratedTenths = tenthsOf(hardware.busVoltage);
-    const std::uint16_t underTenths = tenthsOf(BoardUnderVoltage(hardware));
-    const std::uint16_t overTenths = tenthsOf(BoardOverVoltage(hardware));
+    const std::uint16_t underTenths = tenthsOf(hardware.UnderVoltageTrip());
+    const std::uint16_t overTenths = tenthsOf(hardware.OverVoltageTrip());
     const std::uint16_t overCurrentTenths = tenthsOf(hardware.currentScale * hardware.overCurrentLevel);
     // The switching periods in 100 ns: the drive switches at its current-loop rate by default and
     // takes selections up to four times that.

@@ -35,10 +35,6 @@ void WriteEncoderLoopFeedback(CatalogueDictionary& dictionary, const SimulationS
 // scale; the rated bus voltage and the hardware's under- and over-voltage trips; and its PWM
 // periods (default, nominal, longest and shortest).
 void WritePowerBoardRating(CatalogueDictionary& dictionary, const SimulationSettings& settings);
-// The board's hardware under- and over-voltage trips (V): a quarter of its rated bus voltage, and
-// a quarter above it (at most the measurement's full scale).
-double BoardUnderVoltage(const DriveHardware& hardware);
-double BoardOverVoltage(const DriveHardware& hardware);
 
 // The data of the drive's motor in its storage files, as a drive sold with its motor leaves the
 // factory: maker and name, type, peak and continuous current (the power stage's ratings), the

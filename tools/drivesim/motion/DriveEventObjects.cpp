@@ -26,13 +26,14 @@ struct DriveFaultEvent {
     std::uint16_t faultBit;  // in the fault log's status word; 0: not logged there
 };
 
-constexpr std::array<DriveFaultEvent, 3> kDriveFaultEvents{{
+constexpr std::array<DriveFaultEvent, 4> kDriveFaultEvents{{
     {MotionSimulation::kOverCurrent, kOverCurrentEvent, 4, DriveEventObjects::kOverCurrentFault},
     {MotionSimulation::kFollowingError, kFollowingErrorEvent, 37, 0},
     {MotionSimulation::kParameterError, kParameterFaultEvent, 8, DriveEventObjects::kParameterRestoreFault},
+    {MotionSimulation::kOverVoltage, kOverVoltageEvent, 6, DriveEventObjects::kOverVoltageFault},
 }};
 
-void SetFaultEventBit(cfg::CacheEditor& editor, int object, int event, bool active)
+void SetEventBit(cfg::CacheEditor& editor, int object, int event, bool active)
 {
     const auto word = static_cast<std::size_t>(event / 16);
     if (word >= kEventWordParameters.size())
@@ -46,6 +47,19 @@ void SetFaultEventBit(cfg::CacheEditor& editor, int object, int event, bool acti
 }
 
 }  // namespace
+
+void ReportEvent(cfg::CacheEditor& editor, int event, bool active, bool raised, int counterParameter)
+{
+    SetEventBit(editor, cfg::kStatusState, event, active);
+    if (!raised)
+        return;
+    SetEventBit(editor, kEventHistoryObject, event, true);
+    unsigned short count = 0;
+    if (counterParameter >= 0 && editor.getValue<unsigned short>(cfg::kFaultCounterState, counterParameter, count) &&
+        count < 0xFFFF)
+        editor.setValue<unsigned short>(cfg::kFaultCounterState, counterParameter,
+                                        static_cast<unsigned short>(count + 1));
+}
 
 DriveEventObjects::DriveEventObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion,
                                      FaultLogObjects& faultLog)
@@ -73,17 +87,9 @@ void DriveEventObjects::Update()
         for (const DriveFaultEvent& fault : kDriveFaultEvents) {
             const bool active = fault.errorCode == code;
             const bool raised = active && fault.errorCode != faultCode_;
-            SetFaultEventBit(editor, cfg::kStatusState, fault.event, active);
+            ReportEvent(editor, fault.event, active, raised, fault.counterParameter);
             if (active)
                 faultWord = static_cast<std::uint16_t>(faultWord | fault.faultBit);
-            if (!raised)
-                continue;
-            SetFaultEventBit(editor, kEventHistoryObject, fault.event, true);
-            unsigned short count = 0;
-            if (editor.getValue<unsigned short>(cfg::kFaultCounterState, fault.counterParameter, count) &&
-                count < 0xFFFF)
-                editor.setValue<unsigned short>(cfg::kFaultCounterState, fault.counterParameter,
-                                                static_cast<unsigned short>(count + 1));
         }
         faultCode_ = code;
         logged = faultWord;

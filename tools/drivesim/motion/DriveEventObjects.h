@@ -5,11 +5,20 @@
 #include <cstdint>
 #include <mutex>
 
+namespace jov::motion::drive::config {
+class CacheEditor;
+}
+
 namespace jov::motion::drivesim {
 
 class CatalogueDictionary;
 class DriveMotion;
 class FaultLogObjects;
+
+// Event `event` as the drive reports it: active or not in the event status words (object 13) and,
+// when it was `raised` (became active), latched in the event history (object 39) and counted in the
+// fault counters' parameter `counterParameter` (object 56; none below 0).
+void ReportEvent(drive::config::CacheEditor& editor, int event, bool active, bool raised, int counterParameter);
 
 // The drive's faults as a host reads them: while the power state machine holds a fault (until a
 // fault reset), its event is active in the event status words (object 13: event 16w + b is bit
@@ -21,11 +30,12 @@ class FaultLogObjects;
 // reach the fault log with the time they changed. Events: 67 "Over Current" (a phase current
 // above the over-current level), 23 "Position Following Error" (the position error beyond its
 // window), 48 "Parameter Restore Error" (parameters the drive cannot run, as a download or its
-// memory gave them).
+// memory gave them), 69 "Over Voltage" (the bus above the power stage's trip; fault log bit 5).
 class DriveEventObjects : public ObjectStoreDecorator {
 public:
     // Bits of the fault log's status word.
     static constexpr std::uint16_t kOverCurrentFault = 1u << 3;
+    static constexpr std::uint16_t kOverVoltageFault = 1u << 5;
     static constexpr std::uint16_t kParameterRestoreFault = 1u << 8;
 
     DriveEventObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion,

@@ -16,7 +16,9 @@ inline constexpr std::array<int, 7> kEventWordParameters{3, 4, 5, 2, 1, 0, 6};
 inline constexpr int kOverCurrentEvent = 67;
 inline constexpr int kFollowingErrorEvent = 23;
 inline constexpr int kParameterFaultEvent = 48;
-inline constexpr std::array<int, 3> kFaultEvents{kOverCurrentEvent, kFollowingErrorEvent, kParameterFaultEvent};
+inline constexpr int kOverVoltageEvent = 69;
+inline constexpr std::array<int, 4> kFaultEvents{kOverCurrentEvent, kFollowingErrorEvent, kParameterFaultEvent,
+                                                 kOverVoltageEvent};
 
 // The event of a fault by its error code (as the power state machine holds it); none for 0 or a
 // code no event reports.
@@ -26,6 +28,7 @@ constexpr std::optional<int> FaultEvent(std::uint16_t errorCode)
         case MotionSimulation::kOverCurrent: return kOverCurrentEvent;
         case MotionSimulation::kFollowingError: return kFollowingErrorEvent;
         case MotionSimulation::kParameterError: return kParameterFaultEvent;
+        case MotionSimulation::kOverVoltage: return kOverVoltageEvent;
         default: return std::nullopt;
     }
 }

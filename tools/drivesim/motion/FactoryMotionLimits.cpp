@@ -142,8 +142,8 @@ void WriteMotionLimits(CatalogueDictionary& dictionary, const SimulationSettings
         if (hardware.busVoltageScale > 0) {
             const double perUnit = 1.0 / hardware.busVoltageScale;
             set(kCurrentLoop, kNominalVoltage, hardware.busVoltage * perUnit);
-            set(kProtection, kOverVoltage, BoardOverVoltage(hardware) * perUnit);
-            set(kProtection, kUnderVoltage, BoardUnderVoltage(hardware) * perUnit);
+            set(kProtection, kOverVoltage, hardware.OverVoltageTrip() * perUnit);
+            set(kProtection, kUnderVoltage, hardware.UnderVoltageTrip() * perUnit);
         }
 
         const auto milliseconds = [](double seconds) {

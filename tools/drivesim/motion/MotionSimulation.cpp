@@ -34,10 +34,14 @@ MotionSimulation::MotionSimulation(const SimulationSettings& settings)
     : settings_(Checked(settings)), period_(1.0 / settings.hardware.currentLoopRate),
       substepPeriod_(period_ / settings.substeps), velocityDivider_(settings.hardware.velocityLoopDivider),
       motor_(settings.motor), encoder_(settings.hardware, EncoderZero(settings)), halls_(settings.hardware),
-      loops_(settings.hardware, settings.motor.kind), noise_(settings.seed),
+      loops_(settings.hardware, settings.motor.kind),
+      bus_(settings.hardware.busVoltage, settings.hardware.busCapacitance), noise_(settings.seed),
       followingErrorWindow_(settings.hardware.followingErrorLimit)
 {
     loops_.SetGains(TunedGains(settings_));
+    // The power stage's own shunt, in use from the factory's turn-on voltage until the drive's
+    // configuration says otherwise.
+    bus_.SetShunt(DcBus::Shunt{settings.hardware.FactoryShuntTurnOn(), settings.hardware.shuntResistance});
     commutationOffset_ = settings.hardware.electricalOffset;
     lastVelocityCount_ = encoder_.Count(motor_.State().motorAngle);
     power_.PowerUp();
@@ -111,7 +115,7 @@ void MotionSimulation::Measure()
     }
     signals_.torque = motor_.Torque();
     signals_.loadVelocity = state.loadVelocity;
-    signals_.busVoltage = settings_.hardware.busVoltage;
+    signals_.busVoltage = bus_.Voltage();
 
     double alpha = signals_.phases.alpha;
     double beta = signals_.phases.beta;
@@ -448,6 +452,10 @@ void MotionSimulation::Step()
     if (traceSampler_)
         traceSampler_(signals_);
 
+    // What the bridge draws from the bus over the cycle (amplitude-invariant frame: 3/2 of the
+    // alpha-beta product for three phases); a braking motor feeds it back.
+    const double phases = settings_.motor.kind == MotorKind::Brushless ? 1.5 : 1.0;
+    bus_.Step(phases * (vAlpha_ * signals_.phases.alpha + vBeta_ * signals_.phases.beta), period_);
     const int substeps = settings_.substeps;
     for (int step = 0; step < substeps; ++step)
         motor_.Step(vAlpha_, settings_.hardware.phasesReversed ? -vBeta_ : vBeta_, substepPeriod_, bridgeOn);
@@ -477,7 +485,7 @@ bool MotionSimulation::AtRest() const
     return !sampler_ && !traceSampler_ && !generator_.Running() && !commander_.Active() &&
            routines_.Active() == MotionRoutines::Routine::None &&
            power_.Current() != Cia402StateMachine::State::FaultReactionActive && !power_.BridgeOn() &&
-           state.motorVelocity == 0 && state.loadVelocity == 0 && measuredVelocity_ == 0 &&
+           state.motorVelocity == 0 && state.loadVelocity == 0 && measuredVelocity_ == 0 && bus_.Settled() &&
            (!motor_.HasCompliantLoad() || state.motorAngle == state.loadAngle);
 }
 
@@ -504,6 +512,10 @@ void MotionSimulation::Supervise()
     const double peak = std::max({std::fabs(phases.a), std::fabs(phases.b), std::fabs(phases.c)});
     if (!(peak <= settings_.hardware.overCurrentLevel * settings_.hardware.currentScale)) {
         power_.RaiseFault(kOverCurrent);
+        return;
+    }
+    if (bus_.Voltage() > settings_.hardware.OverVoltageTrip()) {
+        power_.RaiseFault(kOverVoltage);
         return;
     }
     const bool positionMode =

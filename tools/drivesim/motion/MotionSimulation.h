@@ -2,6 +2,7 @@
 
 #include "drivesim/motion/Cia402StateMachine.h"
 #include "drivesim/motion/CurrentFoldback.h"
+#include "drivesim/motion/DcBus.h"
 #include "drivesim/motion/FeedbackSensors.h"
 #include "drivesim/motion/FieldCommander.h"
 #include "drivesim/motion/GaussianNoise.h"
@@ -77,6 +78,7 @@ public:
     static constexpr std::uint16_t kOverCurrent = 0x2310;
     static constexpr std::uint16_t kFollowingError = 0x8611;
     static constexpr std::uint16_t kParameterError = 0x6320;
+    static constexpr std::uint16_t kOverVoltage = 0x3210;
 
     // Throws std::invalid_argument for settings SettingsProblems refuses.
     explicit MotionSimulation(const SimulationSettings& settings);
@@ -177,6 +179,12 @@ public:
     Switches AxisSwitches() const;
     void SetInputSwitches(const Switches& switches) { inputSwitches_ = switches; }
 
+    // The DC bus the bridge draws from and the motor feeds while it brakes; its shunt regulator as
+    // the drive's configuration sets it (none until then). The loops compensate the bus: the
+    // voltages they apply do not change with it.
+    DcBus& Bus() { return bus_; }
+    const DcBus& Bus() const { return bus_; }
+
     // One current-loop cycle, or many.
     void Step();
     void Run(std::int64_t cycles);
@@ -234,6 +242,7 @@ private:
     HallSensors halls_;
     ServoLoops loops_;
     Cia402StateMachine power_;
+    DcBus bus_;
     TestGenerator generator_;
     bool openLoopTest_ = false;
     FieldCommander commander_;

@@ -151,6 +151,8 @@ const std::vector<MotorKey>& Keys()
         drive("over_current", "fraction of the current scale that trips the drive", &DriveHardware::overCurrentLevel);
         drive("following_error", "counts, the default following-error window", &DriveHardware::followingErrorLimit);
         drive("current_noise", "A rms on each measured current", &DriveHardware::currentNoise);
+        drive("bus_capacitance", "F, the DC bus's capacitors", &DriveHardware::busCapacitance);
+        drive("shunt_resistance", "ohm, the power board's internal shunt resistor", &DriveHardware::shuntResistance);
         drive("negative_limit", "counts from the power-up position: the negative limit switch (none by default)",
               &DriveHardware::negativeLimit);
         drive("positive_limit", "counts: the positive limit switch (none by default)", &DriveHardware::positiveLimit);
@@ -239,6 +241,8 @@ std::vector<std::string> SettingsProblems(const SimulationSettings& settings)
     need(drive.serialBits >= kFewestSerialBits && drive.serialBits <= kMostSerialBits,
          "serial_bits must be " + std::to_string(kFewestSerialBits) + " to " + std::to_string(kMostSerialBits));
     positive(drive.overCurrentLevel, "over_current", 10);
+    positive(drive.busCapacitance, "bus_capacitance", 1);
+    positive(drive.shuntResistance, "shunt_resistance", 1e4);
     positive(drive.followingErrorLimit, "following_error", 4294967295.0);
     notNegative(drive.currentNoise, "current_noise", drive.currentScale);
     for (const auto& [value, name] :

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -78,9 +80,23 @@ struct DriveHardware {
     // Mechanical end stops the rotor cannot pass, at encoder counts as the switches (none by default).
     double negativeStop = -kNoSwitch;
     double positiveStop = kNoSwitch;
+    // The DC bus: the capacitance that takes what the motor feeds back while it brakes (the supply
+    // only feeds), and the power board's internal shunt resistor, which the drive switches across
+    // the bus above its turn-on voltage.
+    double busCapacitance = 470e-6;  // F
+    double shuntResistance = 10.0;   // ohm
     static constexpr double kNoSwitch = 1e18;
+
+    // The bus voltage at which the power stage trips: a quarter above the rating, at most what the
+    // measurement reads.
+    double OverVoltageTrip() const { return std::min(busVoltage * 1.25, busVoltageScale); }
+    // The bus voltage below which it trips: a quarter of the rating.
+    double UnderVoltageTrip() const { return busVoltage * 0.25; }
+    // The shunt regulator's turn-on voltage from the factory.
+    double FactoryShuntTurnOn() const { return busVoltage * 1.15; }
 };
 
+class ControlledNumber;
 class DigitalInputLevels;
 
 struct SimulationSettings {
@@ -94,6 +110,9 @@ struct SimulationSettings {
     unsigned seed = 1;
     // Integration steps per current-loop cycle.
     int substeps = 1;
+    // The resistance of the motor's thermistor on the drive's thermistor input, in ohms (none: no
+    // sensor, the input reads open); shared the same way.
+    std::shared_ptr<ControlledNumber> thermistorOhms;
 };
 
 // The motor a simulated drive comes with when it is given none: the defaults above with the

@@ -15,6 +15,7 @@ void MovingDrive::Prepare(CatalogueDriveSettings& drive, const SimulationSetting
         WriteCommutationFeedback(dictionary, motion);
         WriteEncoderLoopFeedback(dictionary, motion);
         WritePowerBoardRating(dictionary, motion);
+        ShuntObjects::WriteFactorySettings(dictionary, motion);
         WriteMotionLimits(dictionary, motion);
     };
     drive.factoryRecords = [motion](FileTransferStore& files, int protocolIndex) {
@@ -32,7 +33,8 @@ MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settin
       acquisition_(commander_, drive.Dictionary(), motion_), trace_(acquisition_, drive.Dictionary(), motion_),
       cia402_(trace_, motion_), script_(cia402_, drive.Dictionary(), &drive.Flash()),
       engine_(script_, drive.Dictionary(), motion_, script_), pvt_(engine_, drive.Dictionary(), motion_),
-      inputs_(pvt_, drive.Dictionary(), motion_, settings.inputLevels),
+      thermistor_(pvt_, drive.Dictionary(), settings.thermistorOhms), shunt_(thermistor_, drive.Dictionary(), motion_),
+      inputs_(shunt_, drive.Dictionary(), motion_, settings.inputLevels),
       events_(inputs_, drive.Dictionary(), motion_, faultLog_)
 {
     // The drive has just started: the log's next entry says so.

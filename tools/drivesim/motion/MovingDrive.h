@@ -19,14 +19,16 @@
 #include "drivesim/motion/PvtStreamObjects.h"
 #include "drivesim/motion/SupervisorObjects.h"
 #include "drivesim/motion/TestGeneratorObjects.h"
+#include "drivesim/motion/ShuntObjects.h"
+#include "drivesim/motion/ThermistorObjects.h"
 
 namespace jov::motion::drivesim {
 
 // A catalogue drive with a motor: in front of the catalogue drive's chain its
 // fault log, the drive's own motion objects, its supervisors, phase detection, position preset, encoder memory and
 // commutation supervisor, its test generator and commutation commander, its acquisition module, its legacy trace, the CiA 402
-// objects, the motion engine and PVT stream, and in front of all its digital inputs and the events of its faults, over
-// one motion simulation kept up with the clock.
+// objects, the motion engine and PVT stream, its thermistor input and shunt regulator, and in front of all its digital inputs and the
+// events of its faults, over one motion simulation kept up with the clock.
 class MovingDrive {
 public:
     // What the catalogue drive needs to start as a drive tuned for this motor;
@@ -70,6 +72,8 @@ private:
     MotionScriptArea script_;
     MotionEngineObjects engine_;
     PvtStreamObjects pvt_;
+    ThermistorObjects thermistor_;
+    ShuntObjects shunt_;
     // In front of all, so that every access sees the inputs and faults of its moment.
     DigitalInputObjects inputs_;
     DriveEventObjects events_;

@@ -33,6 +33,7 @@ constexpr int kCurrentLoop = 178;
 constexpr int kVelocityLoop = 179;
 constexpr int kPositionLoop = 187;
 constexpr int kPositionLoopState = 59;  // parameter 0 the measured position (counts)
+constexpr int kIndexCaptureValue = 6;   // of the position loop state: the position latched at the last index
 // Parameters 0 and 1 the measured velocity before and after the velocity loop's filters (counts per
 // velocity-loop cycle); the drive filters nothing there.
 constexpr int kVelocityLoopState = 50;
@@ -351,18 +352,22 @@ void NativeMotionObjects::ReportStatus()
 
 void NativeMotionObjects::ReportBusVoltage()
 {
-    const DriveHardware hardware = motion_.With([](MotionSimulation& drive) { return drive.Settings().hardware; });
+    const double perUnit = motion_.With(
+        [](MotionSimulation& drive) { return drive.Signals().busVoltage / drive.Settings().hardware.busVoltageScale; });
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
-        editor.setValue<double>(kPowerBridgeState, 0, hardware.busVoltage / hardware.busVoltageScale);
+        editor.setValue<double>(kPowerBridgeState, 0, perUnit);
         return true;
     });
 }
 
 void NativeMotionObjects::ReportPosition()
 {
-    const auto position = motion_.With([](MotionSimulation& drive) { return drive.Signals().position; });
-    dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+    const auto [position, captured] = motion_.With([](MotionSimulation& drive) {
+        return std::pair{drive.Signals().position, drive.Signals().capturedPosition};
+    });
+    dictionary_.WithEditor([&, position = position, captured = captured](cfg::CacheEditor& editor) {
         editor.setValue<std::int32_t>(kPositionLoopState, 0, static_cast<std::int32_t>(position));
+        editor.setValue<std::int32_t>(kPositionLoopState, kIndexCaptureValue, static_cast<std::int32_t>(captured));
         return true;
     });
 }

@@ -75,7 +75,10 @@ void PvtStreamObjects::EndStreamWhenLeft()
 
 void PvtStreamObjects::ReportBufferEmpty()
 {
-    const bool empty = motion_.With([](MotionSimulation& drive) { return !drive.Routines().PvtExecuting(); });
+    // A drive in another supervisor has no stream to run dry: the event would only be noise there.
+    const bool selected = PvtSelected();
+    const bool empty =
+        selected && motion_.With([](MotionSimulation& drive) { return !drive.Routines().PvtExecuting(); });
     dictionary_.WithEditor([empty](cfg::CacheEditor& editor) {
         std::uint16_t word = 0;
         return editor.getValue<std::uint16_t>(kStatusState, kBufferEmptyWord, word) &&

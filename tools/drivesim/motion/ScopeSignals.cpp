@@ -40,6 +40,7 @@ enum Id : int {
     ProcessedDigitalInput = 81,
     ProcessedDigitalOutput = 83,
     BusVoltage = 104,
+    EncoderCapturedPosition = 112,  // incremental encoder 1's position latched at its index
     ChirpGeneratorOutput = 164,
     EventActiveDrive = 191,
     EventActiveSystem = 192,
@@ -135,6 +136,7 @@ std::optional<int> ScopeSignals::SampleSize(int id)
         case PvtStatus: return 2;
         case CumulativeCommutationPosition:
         case CapturedCommutationPosition:
+        case EncoderCapturedPosition:
         case CurrentTarget:
         case Loop2CurrentTarget:
         case VelocityTarget:
@@ -171,7 +173,7 @@ std::int64_t ScopeSignals::Raw(int id, const DriveSignals& s) const
         case CumulativeCommutationPosition:
         case PositionMeasured: return static_cast<std::int32_t>(static_cast<std::uint32_t>(s.position));
         case CapturedCommutationPosition:
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(s.capturedPosition));
+        case EncoderCapturedPosition: return static_cast<std::int32_t>(static_cast<std::uint32_t>(s.capturedPosition));
         case HallState: return s.hall;
         case RotorAngle: {
             const double fraction = std::fmod(std::fmod(s.commandedAngle, turn) + turn, turn) / turn;

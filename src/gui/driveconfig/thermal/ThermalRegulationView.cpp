@@ -251,6 +251,11 @@ bool ConfThermalView::IsControlEditable(int id)
     }
 }
 
+bool ConfThermalView::IsPaneEditable(mfcext::mvc::CJOVSetupPane* pane)
+{
+    return (thermistor_ != nullptr && pane == thermistor_) || IsControlEditable(0);
+}
+
 void ConfThermalView::OnOptionChanged()
 {
     OnEnumSelChange(TLE::Option, IdOption);

@@ -47,6 +47,8 @@ public:
 
 protected:
     bool IsControlEditable(int id) override;
+    // The thermistor's settings do not depend on the regulation option.
+    bool IsPaneEditable(mfcext::mvc::CJOVSetupPane* pane) override;
     void OnSourceTypeChanged() override;
     void OnSourcePaneChanged() override;
 
