@@ -321,7 +321,23 @@ TEST(CurrentMonitorLevels, EqualNeighboursAreAllowedOnlyFromTheNewestProtocol)
 
 // --- the other limit forms: each applied on the drive and read back by a fresh session
 
-class PositionForm : public LimitFormFixture<CDriveConfPositionLimitsView> {};
+class PositionForm : public LimitFormFixture<CDriveConfPositionLimitsView> {
+protected:
+    struct ReadBack {
+        double value = 0;  // of the parameter asked for
+        bool disabled = false;
+    };
+    // What a fresh session reads from the drive: a parameter and whether the limits are disabled.
+    ReadBack ReadFromDrive(int parameter)
+    {
+        FreshSession fresh(*this);
+        PositionLimitsEditor readBack(fresh.forms);
+        EXPECT_TRUE(readBack.initialize());
+        int disabled = 0;
+        EXPECT_TRUE(readBack.getEnumParam(9, disabled));
+        return {testing::DoubleOf(readBack, parameter), disabled == 1};
+    }
+};
 
 TEST_F(PositionForm, ALimitBelowItsMinimumIsRefusedAndTheWindowIsKept)
 {
@@ -336,13 +352,9 @@ TEST_F(PositionForm, ALimitBelowItsMinimumIsRefusedAndTheWindowIsKept)
     guitest::Type(Find<QLineEdit>(PV::IdMaxMeasured), QString::number(minimum - std::fabs(minimum) - 1.0));
     EXPECT_EQ(Balloon().toStdString(), "Max Measured Position Limit must be greater than Min Measured Position Limit.");
     Apply();
-    FreshSession fresh(*this);
-    PositionLimitsEditor readBack(fresh.forms);
-    ASSERT_TRUE(readBack.initialize());
-    EXPECT_NEAR(testing::DoubleOf(readBack, 5), window, 1e-6);
-    int readDisabled = 0;
-    ASSERT_TRUE(readBack.getEnumParam(9, readDisabled));
-    EXPECT_EQ(readDisabled == 1, !disabled);
+    const ReadBack read = ReadFromDrive(5);
+    EXPECT_NEAR(read.value, window, 1e-6);
+    EXPECT_EQ(read.disabled, !disabled);
 }
 
 // The box switching the limits, changed with a limit in either order and applied at once, reaches
@@ -380,13 +392,9 @@ TEST_F(PositionForm, TheLimitsSwitchedWithANewLimitAreBothApplied)
             change();
         ASSERT_NE(box->isChecked(), disabled);
         Apply();
-        FreshSession fresh(*this);
-        PositionLimitsEditor readBack(fresh.forms);
-        ASSERT_TRUE(readBack.initialize());
-        EXPECT_NEAR(testing::DoubleOf(readBack, 7), limit, 1e-6);
-        int readDisabled = 0;
-        ASSERT_TRUE(readBack.getEnumParam(9, readDisabled));
-        EXPECT_EQ(readDisabled == 1, !disabled);
+        const ReadBack read = ReadFromDrive(7);
+        EXPECT_NEAR(read.value, limit, 1e-6);
+        EXPECT_EQ(read.disabled, !disabled);
         delete frame;
         frame = nullptr;
     }
