@@ -1,6 +1,7 @@
 #include "framework/views/FormControls.h"
 
 #include "framework/ControlId.h"
+#include "framework/views/ButtonAccessibility.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -15,6 +16,7 @@ namespace jov::mfcext::mvc {
 
 FormControls::FormControls(QWidget* owner) : QObject(owner), owner_(owner)
 {
+    InstallButtonAccessibility();
     balloon_.shown = std::chrono::steady_clock::now();
 }
 

@@ -16,6 +16,7 @@
 #include "gui/driveconfig/units/SessionUnits.h"
 #include "app/session/CUserUnitsTranslation.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -320,7 +321,23 @@ TEST(CurrentMonitorLevels, EqualNeighboursAreAllowedOnlyFromTheNewestProtocol)
 
 // --- the other limit forms: each applied on the drive and read back by a fresh session
 
-class PositionForm : public LimitFormFixture<CDriveConfPositionLimitsView> {};
+class PositionForm : public LimitFormFixture<CDriveConfPositionLimitsView> {
+protected:
+    struct ReadBack {
+        double value = 0;  // of the parameter asked for
+        bool disabled = false;
+    };
+    // What a fresh session reads from the drive: a parameter and whether the limits are disabled.
+    ReadBack ReadFromDrive(int parameter)
+    {
+        FreshSession fresh(*this);
+        PositionLimitsEditor readBack(fresh.forms);
+        EXPECT_TRUE(readBack.initialize());
+        int disabled = 0;
+        EXPECT_TRUE(readBack.getEnumParam(9, disabled));
+        return {testing::DoubleOf(readBack, parameter), disabled == 1};
+    }
+};
 
 TEST_F(PositionForm, ALimitBelowItsMinimumIsRefusedAndTheWindowIsKept)
 {
@@ -335,13 +352,52 @@ TEST_F(PositionForm, ALimitBelowItsMinimumIsRefusedAndTheWindowIsKept)
     guitest::Type(Find<QLineEdit>(PV::IdMaxMeasured), QString::number(minimum - std::fabs(minimum) - 1.0));
     EXPECT_EQ(Balloon().toStdString(), "Max Measured Position Limit must be greater than Min Measured Position Limit.");
     Apply();
-    FreshSession fresh(*this);
-    PositionLimitsEditor readBack(fresh.forms);
-    ASSERT_TRUE(readBack.initialize());
-    EXPECT_NEAR(testing::DoubleOf(readBack, 5), window, 1e-6);
-    int readDisabled = 0;
-    ASSERT_TRUE(readBack.getEnumParam(9, readDisabled));
-    EXPECT_EQ(readDisabled == 1, !disabled);
+    const ReadBack read = ReadFromDrive(5);
+    EXPECT_NEAR(read.value, window, 1e-6);
+    EXPECT_EQ(read.disabled, !disabled);
+}
+
+// The box switching the limits, changed with a limit in either order and applied at once, reaches
+// the drive with it: a fresh session reads both. The box is clicked and toggled through the
+// accessibility interface (a screen reader's or a test script's toggle), which must act alike.
+TEST_F(PositionForm, TheLimitsSwitchedWithANewLimitAreBothApplied)
+{
+    using PV = CDriveConfPositionLimitsView;
+    struct Case {
+        bool boxFirst;
+        bool accessible;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(std::string(c.boxFirst ? "box first" : "limit first") + (c.accessible ? ", accessible" : ""));
+        Open();
+        auto* box = Find<QCheckBox>(PV::IdDisable);
+        const bool disabled = box->isChecked();
+        const auto change = [&] {
+            if (!c.accessible) {
+                box->click();
+                return;
+            }
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+            ASSERT_NE(accessible, nullptr);
+            ASSERT_NE(accessible->actionInterface(), nullptr);
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            QApplication::processEvents();
+        };
+        const double limit = std::floor(Shown(PV::IdMaxTarget) / 2) + (c.boxFirst ? 1 : 0);
+        if (c.boxFirst)
+            change();
+        guitest::Type(Find<QLineEdit>(PV::IdMaxTarget), QString::number(limit));
+        QTest::keyClick(Find<QLineEdit>(PV::IdMaxTarget), Qt::Key_Tab);
+        if (!c.boxFirst)
+            change();
+        ASSERT_NE(box->isChecked(), disabled);
+        Apply();
+        const ReadBack read = ReadFromDrive(7);
+        EXPECT_NEAR(read.value, limit, 1e-6);
+        EXPECT_EQ(read.disabled, !disabled);
+        delete frame;
+        frame = nullptr;
+    }
 }
 
 // The windows' and the limits' fields stand in one column.
