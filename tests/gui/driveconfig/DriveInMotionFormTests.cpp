@@ -564,11 +564,9 @@ TEST_F(JoggingDrive, YesLeavesJoggingAndDisablesTheBridgeBeforeTheConfigurationI
 // Limits > Velocity and Limits > Position as an engineer sets them, applied to the drive: a jog
 // faster than the positive velocity limit runs at the limit, and with the position limits on it
 // stops at the maximum measured position limit, the bridge still on.
-// Disabled: it fails in most runs on several cores and passes on one. The apply stores the new
-// maximum in the host's cache (42172 counts) and writes the object, yet the drive receives the
-// limit it held before, while the limits' switch does arrive: something refreshes the cached
-// object between the store and the write. An open fault of the apply, not of this test.
-TEST_F(DriveInMotion, DISABLED_AJogRunsAtTheVelocityLimitAndStopsAtThePositionLimit)
+// An apply's writes go out behind it: the drive's simulated time moves on only once they have
+// landed, as a real drive's would go on meanwhile.
+TEST_F(DriveInMotion, AJogRunsAtTheVelocityLimitAndStopsAtThePositionLimit)
 {
     constexpr int kJoggingObject = 115;
     const auto apply = [this](auto* form) {
@@ -583,6 +581,12 @@ TEST_F(DriveInMotion, DISABLED_AJogRunsAtTheVelocityLimitAndStopsAtThePositionLi
     auto* velocity = Open<VV>();
     guitest::Type(FindControl<QLineEdit>(velocity, VV::IdPositive), QStringLiteral("1"));  // rps
     apply(velocity);
+    constexpr int kVelocityLimits = 180;
+    constexpr int kPositiveVelocityLimit = 5;
+    ASSERT_TRUE(qortest::WaitUntil([this] {
+        return OnDrive<std::uint32_t>(kVelocityLimits, kPositiveVelocityLimit) ==
+               static_cast<std::uint32_t>(kMotorTurn);
+    })) << "a turn a second, in counts";
 
     // Jog speed 0 at two turns a second, reached within a few cycles.
     catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
@@ -609,6 +613,11 @@ TEST_F(DriveInMotion, DISABLED_AJogRunsAtTheVelocityLimitAndStopsAtThePositionLi
     ASSERT_FALSE(FindControl<QCheckBox>(limits, PV::IdDisable)->isChecked());
     guitest::Type(FindControl<QLineEdit>(limits, PV::IdMaxMeasured), QString::number(stop, 'f', 4));
     apply(limits);
+    constexpr int kPositionLimits = 60;
+    constexpr int kMaxMeasured = 2;
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        return std::abs(OnDrive<std::int32_t>(kPositionLimits, kMaxMeasured) - stop * kMotorTurn) < 1.0;
+    })) << "the maximum measured position, in counts";
     clock.Advance(std::chrono::milliseconds(600));
     const double stoppedAt = position();
     EXPECT_NEAR(stoppedAt / kMotorTurn, stop, 0.01);
