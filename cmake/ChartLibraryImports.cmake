@@ -1,6 +1,6 @@
 # Lists what the chart library (src/qor/CMakeLists.txt) needs of the program, from its dynamic
 # symbols (nm -D):
-# - IMPORTS, a linker response file of --undefined=SYMBOL lines: the symbols the library leaves
+# - IMPORTS, a response file of -Wl,--undefined=SYMBOL lines: the symbols the library leaves
 #   undefined that none of the libraries it loads with it defines (ldd), i.e. the program's, which
 #   the program then links in from its libraries even where nothing of its own calls them;
 # - EXPORTS, a dynamic list: those, and the static variables of inline functions (a singleton, a
@@ -39,7 +39,7 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([^ @]+)[^ ]* U")
     set(name "${CMAKE_MATCH_1}")
     if(NOT DEFINED "system_${name}")
-      string(APPEND imports "--undefined=${name}\n")
+      string(APPEND imports "-Wl,--undefined=${name}\n")
       string(APPEND exports "  ${name};\n")
     endif()
   endif()

@@ -260,8 +260,13 @@ void NativeMotionObjects::LoadSettings()
         const DriveHardware& hardware = drive.Settings().hardware;
         return hardware.currentLoopRate / hardware.velocityLoopDivider;
     });
-    const auto [limits, foldback] = dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
-        return std::pair(ReadMotionLimits(editor, velocityRate), ReadFoldback(editor));
+    // Plain variables, not a structured binding: the lambda below captures them.
+    MotionSimulation::MotionLimits limits;
+    std::optional<CurrentFoldback::Limits> foldback;
+    dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        limits = ReadMotionLimits(editor, velocityRate);
+        foldback = ReadFoldback(editor);
+        return true;
     });
     std::int16_t offset = 0;
     const bool hasOffset = dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
