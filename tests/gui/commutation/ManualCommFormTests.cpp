@@ -741,8 +741,8 @@ TEST_F(ManualCommAbsOnShippedMotor, HoldsAtAnyAngleFindTheSameNullTorqueAngle)
         EXPECT_EQ(current->text().toDouble(), 0) << "no current once the run is over";
         double found = 0;
         ASSERT_TRUE(form.Editor()->getDoubleParam(AbsEditor::kNullTorqueAngle, found));
-        // Within 3 electrical degrees (a wrong angle is tens of degrees off): on a loaded machine the
-        // rotor settles a little less far before the hold ends, 2.03 degrees seen.
+        // Within 3 electrical degrees (a wrong angle is tens of degrees off): under the whole suite's
+        // load it has been found up to 2.03 degrees off.
         EXPECT_NEAR(std::remainder(found - motion.hardware.electricalOffset, 360.0), 0, 3);
         EXPECT_EQ(mfcext::mvc::FindControl<QComboBox>(&form, AbsForm::IdPolarity)->currentText(),
                   QStringLiteral("Standard"));
