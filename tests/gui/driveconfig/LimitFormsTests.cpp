@@ -590,7 +590,7 @@ TEST_F(ShuntedVoltageForm, AShuntTurningOnAtOrAboveTheOverVoltageLimitIsRefusedE
     const double turnOn = turnOnEdit->text().toDouble();
     ASSERT_LT(turnOn, over) << "the factory's shunt turns on below the trip";
     const auto message = [](double shunt, double trip) {
-        return QStringLiteral("The shunt's Threshold Voltage (%1 V) must be below the Over Voltage Limit (%2 V): the "
+        return QStringLiteral("The shunt's Turn-on Voltage (%1 V) must be below the Over Voltage Limit (%2 V): the "
                               "drive would trip before the shunt turns on.")
             .arg(shunt)
             .arg(trip)

@@ -80,7 +80,7 @@ bool ShuntTurnsOnBelowTrip(const model::DriveModel& model, double turnOn, double
     if (model.GetElectrical().GetPowerBoard().GetShuntType() == model::electrical::ShuntType::None ||
         turnOn < overVoltage)
         return true;
-    message = QStringLiteral("The shunt's Threshold Voltage (%1 V) must be below the Over Voltage Limit (%2 V): the "
+    message = QStringLiteral("The shunt's Turn-on Voltage (%1 V) must be below the Over Voltage Limit (%2 V): the "
                              "drive would trip before the shunt turns on.")
                   .arg(Volts(turnOn), Volts(overVoltage));
     return false;
