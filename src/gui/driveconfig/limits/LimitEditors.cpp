@@ -73,12 +73,12 @@ QString Volts(double volts)
 }
 
 // A shunt regulator only helps while it turns on below the over-voltage trip: at or above it the
-// drive trips before the shunt ever conducts. True when the board has no shunt or the order holds;
-// otherwise the message names both voltages.
+// drive trips before the shunt ever conducts. True when the board has no shunt, the drive holds no
+// over-voltage limit, or the order holds; otherwise the message names both voltages.
 bool ShuntTurnsOnBelowTrip(const model::DriveModel& model, double turnOn, double overVoltage, QString& message)
 {
     if (model.GetElectrical().GetPowerBoard().GetShuntType() == model::electrical::ShuntType::None ||
-        turnOn < overVoltage)
+        overVoltage <= 0.0 || turnOn < overVoltage)
         return true;
     message = QStringLiteral("The shunt's Turn-on Voltage (%1 V) must be below the Over Voltage Limit (%2 V): the "
                              "drive would trip before the shunt turns on.")
