@@ -7,6 +7,8 @@
 #include "channel/SerialChannel.h"
 #include "model/status/Events.h"
 
+#include <QStringList>
+
 namespace jov::setup::qor::status_texts {
 
 namespace {
@@ -80,6 +82,30 @@ PaneText ActionPane(const jov::motion::drive::model::Events& events,
     }
     return {QString::fromLatin1(RankOf(best).text),
             QStringLiteral("Action: %1 | Event: %2").arg(EventActionName(best), eventName)};
+}
+
+QString ActingEvents(const jov::motion::drive::model::Events& events,
+                     const jov::motion::drive::model::EventActions& actions)
+{
+    QStringList acting;
+    for (int e = 0; e < int(jov::motion::drive::model::EventActions::kEventCount); ++e) {
+        const int action = actions.GetActions()[std::size_t(e)].GetAction();
+        const EventCategories::EventInfo* info = EventCategories::getEvent(e);
+        if (info != nullptr && action != 0 && events.At(std::size_t(e)).active)
+            acting << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(info->name), EventActionName(action));
+    }
+    return acting.join(QStringLiteral(", "));
+}
+
+QString ActiveBasicEvents(const jov::motion::drive::model::Events& events)
+{
+    QStringList active;
+    for (int e = 0; e < int(jov::motion::drive::model::Events::kEventCount); ++e) {
+        const EventCategories::EventInfo* info = EventCategories::getEvent(e);
+        if (info != nullptr && info->inBasicView && events.At(std::size_t(e)).active)
+            active << QString::fromLatin1(info->name);
+    }
+    return active.join(QStringLiteral(", "));
 }
 
 PaneText BridgePane(bool enabled)

@@ -41,6 +41,15 @@ QString EventActionName(int action);
 PaneText ActionPane(const jov::motion::drive::model::Events& events,
                     const jov::motion::drive::model::EventActions& actions);
 
+// The active events 0..79 the catalogue knows whose configured action is not "No Action", each with
+// its action ("Position Following Error (Disable Power Bridge)"), joined by ", "; empty for none.
+QString ActingEvents(const jov::motion::drive::model::Events& events,
+                     const jov::motion::drive::model::EventActions& actions);
+
+// The active events of the basic events view (following errors, limits, faults), joined by ", ":
+// what disabled a drive whose events are set to no action; empty for none.
+QString ActiveBasicEvents(const jov::motion::drive::model::Events& events);
+
 // The bridge pane for "Bridge Active".
 PaneText BridgePane(bool enabled);
 

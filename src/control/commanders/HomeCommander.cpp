@@ -115,7 +115,14 @@ bool HomeCommander::IsDone() const
     const MotionEngineCommander* engine = engine_;
     if (throughEngine_ && engine != nullptr)
         return !engine->IsConnected() || engine->GetMotionEngineState().state != MotionEngineCommander::kStateExecuting;
-    return IsStopActive();
+    // The drive's homing supervisor ends homing itself: home found, a method it cannot run, a
+    // fault or a stop. Its status then no longer reads "homing".
+    if (IsStopActive())
+        return true;
+    ModeConfiguration configuration = kUnreadConfiguration;
+    int mode = 0;
+    std::uint16_t status = 0;
+    return ReadSupervisorStatus(configuration, mode, status) && status != kHomingStatus;
 }
 
 bool HomeCommander::DeactivateIfIdle()

@@ -34,7 +34,8 @@ public:
     // Disables the homing supervisor (it stays selected until
     // DeactivateIfIdle), or aborts the engine's homing move.
     bool Stop();
-    // Homing in its supervisor ended, or the engine's homing move no longer executes.
+    // Homing in its supervisor ended (the drive no longer homes, or a stop is active), or the
+    // engine's homing move no longer executes. Ended is not homed: see GetHomedFlag.
     bool IsDone() const;
     // "Home Done" as the drive model holds it.
     bool GetHomedFlag() const { return IsEventActive(kEventHomeDone); }

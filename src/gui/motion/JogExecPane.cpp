@@ -1,5 +1,6 @@
 #include "gui/motion/JogExecPane.h"
 
+#include "app/AppIcons.h"
 #include "app/frame/DriveStatusTexts.h"
 #include "app/session/DriveSession.h"
 #include "control/commanders/HomeCommander.h"
@@ -44,7 +45,7 @@ bool CJogToolBar::Create()
     const QStyle* s = pane_.style();
     if (!CreatePaneToolBar(
             CJogExecPane::kToolbarId,
-            {{kHomeCommand, QStringLiteral("Home"), s->standardIcon(QStyle::SP_DirHomeIcon)},
+            {{kHomeCommand, QStringLiteral("Home"), BundledIcon("home")},
              {kHaltCommand, QStringLiteral("Halt"), s->standardIcon(QStyle::SP_MediaStop)},
              {kReverseCommand, QStringLiteral("Reverse"), s->standardIcon(QStyle::SP_MediaSeekBackward)},
              {kForwardCommand, QStringLiteral("Forward"), s->standardIcon(QStyle::SP_MediaSeekForward)}}))
@@ -217,7 +218,8 @@ void CJogExecPane::Refresh()
         editor_ = std::make_unique<JogEditor>(*session_);
         editor_->Bind(jog_.get());
         editor_->initialize();
-        editor_->LoadFromModel(*session_->GetDriveModel1());
+        // What the drive holds: a jog runs with the applied settings, not with those being edited.
+        editor_->LoadFromModel(*session_->GetDriveModel0());
         const QVariant selected = list_->currentData();
         const QSignalBlocker block(list_);
         list_->clear();
@@ -403,8 +405,7 @@ void CJogExecPane::Land()
 {
     facts_ = read_;
     // While a start is out, what was read may predate it.
-    if (operation_ == kHomeCommand && !homing_.Starting() &&
-        (facts_.homeDone || facts_.homed || homing_.StopRequested()))
+    if (operation_ == kHomeCommand && homing_.Ends(facts_.homeDone, facts_.homed))
         Stop();
     else if ((operation_ == kForwardCommand || operation_ == kReverseCommand) && !startOut_ &&
              (stopping_ != 0 || toolbar_->HeldCommand() == 0 || !CanJog()))

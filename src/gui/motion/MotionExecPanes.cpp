@@ -1,5 +1,6 @@
 #include "gui/motion/MotionExecPanes.h"
 
+#include "app/AppIcons.h"
 #include "app/controls/CPaneToolBar.h"
 #include "app/frame/DriveStatusTexts.h"
 #include "app/session/CUserUnitsTranslation.h"
@@ -44,7 +45,7 @@ std::vector<CPaneToolBar::Button> MoveButtons(const QWidget& pane)
 {
     const QStyle* style = pane.style();
     return {
-        {kHomeCommand, QStringLiteral("Home"), style->standardIcon(QStyle::SP_DirHomeIcon)},
+        {kHomeCommand, QStringLiteral("Home"), BundledIcon("home")},
         {kHaltCommand, QStringLiteral("Halt"), style->standardIcon(QStyle::SP_MediaStop)},
         {kLoopReverseCommand, QStringLiteral("Loop Reverse"), style->standardIcon(QStyle::SP_MediaSkipBackward)},
         {kReverseCommand, QStringLiteral("Reverse"), style->standardIcon(QStyle::SP_MediaSeekBackward)},
@@ -415,7 +416,7 @@ void MoveExecPane::Watch()
     if (operation_ == 0 || startOut_ || haltOut_)
         return;
     if (operation_ == kHomeCommand) {
-        if (!homing_.Starting() && (facts_.homeDone || facts_.homed || homing_.StopRequested()))
+        if (homing_.Ends(facts_.homeDone, facts_.homed))
             Halt();
         return;
     }

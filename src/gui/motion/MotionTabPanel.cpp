@@ -23,19 +23,26 @@
 
 namespace jov::setup::qor::indexing {
 
-class CMotionTabPanel::UnitsSubscriber : public motion::drive::transfer::ITransferSubscriber {
+class CMotionTabPanel::SettingsSubscriber : public motion::drive::transfer::ITransferSubscriber {
 public:
-    explicit UnitsSubscriber(CMotionTabPanel& panel) : panel_(panel) {}
+    explicit SettingsSubscriber(CMotionTabPanel& panel) : panel_(panel) {}
     bool OnTransferChanged(int /*groupId*/) override { return true; }
-    bool OnTransferredToCache(int /*groupId*/) override { return panel_.OnUnitsStored(); }
-    bool OnTransferredFromCache(int /*groupId*/) override { return true; }
+    bool OnTransferredToCache(int groupId) override
+    {
+        return groupId == motion::drive::transfer::kJoggingGroup ? panel_.OnJogSettingsChanged()
+                                                                 : panel_.OnUnitsStored();
+    }
+    bool OnTransferredFromCache(int groupId) override
+    {
+        return groupId != motion::drive::transfer::kJoggingGroup || panel_.OnJogSettingsChanged();
+    }
 
 private:
     CMotionTabPanel& panel_;
 };
 
 CMotionTabPanel::CMotionTabPanel(QWidget* parent)
-    : QWidget(parent, Qt::Tool), unitsSubscriber_(std::make_unique<UnitsSubscriber>(*this)), tabs_(new QTabWidget)
+    : QWidget(parent, Qt::Tool), settingsSubscriber_(std::make_unique<SettingsSubscriber>(*this)), tabs_(new QTabWidget)
 {
     setWindowTitle(QStringLiteral("Motion Panel"));
     // The help pane following the focus and F1 (the main window's, which reaches a tool window of
@@ -48,7 +55,7 @@ CMotionTabPanel::CMotionTabPanel(QWidget* parent)
 
 CMotionTabPanel::~CMotionTabPanel()
 {
-    motion::drive::transfer::TransferSet::UnsubscribeEverywhere(unitsSubscriber_.get());
+    motion::drive::transfer::TransferSet::UnsubscribeEverywhere(settingsSubscriber_.get());
     // The pages let go of the commanders (their polls stopped) before the commanders go.
     Activate(active_, false);
     GiveCommanders(nullptr);
@@ -127,12 +134,12 @@ void CMotionTabPanel::SetSession(FormSession* session)
 {
     Activate(active_, false);
     GiveCommanders(nullptr);
-    motion::drive::transfer::TransferSet::UnsubscribeEverywhere(unitsSubscriber_.get());
+    motion::drive::transfer::TransferSet::UnsubscribeEverywhere(settingsSubscriber_.get());
     session_ = session;
     commanders_.reset();
     if (motion::drive::transfer::TransferSet* transfers = session_ != nullptr ? session_->GetTransferSet() : nullptr) {
-        const int group = motion::drive::transfer::kWorkingUnitsGroup;
-        transfers->Subscribe(unitsSubscriber_.get(), std::span<const int>(&group, 1));
+        const int groups[] = {motion::drive::transfer::kWorkingUnitsGroup, motion::drive::transfer::kJoggingGroup};
+        transfers->Subscribe(settingsSubscriber_.get(), std::span<const int>(groups));
     }
     Build();
     commanders_ = session_ != nullptr ? std::make_unique<MotionCommanders>(session_->Session()) : nullptr;
@@ -176,6 +183,19 @@ bool CMotionTabPanel::OnUnitsStored()
         [this] {
             RefreshPages();
             TakeUnits();
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+bool CMotionTabPanel::OnJogSettingsChanged()
+{
+    // Told as the units are; the pane reads the model on this thread.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (jog_ != nullptr)
+                jog_->Pane()->Refresh();
         },
         Qt::QueuedConnection);
     return true;

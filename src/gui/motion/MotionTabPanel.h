@@ -70,11 +70,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    class UnitsSubscriber;
+    class SettingsSubscriber;
 
     void Build();
     // The user's units were stored: the pages take their names. False without working units.
     bool OnUnitsStored();
+    // The drive's jog settings changed (a form applied them, or they were read again): the jog
+    // page shows them.
+    bool OnJogSettingsChanged();
     void GiveCommanders(MotionCommanders* commanders);
     // The session's unit names to the pages; false without the user's units.
     bool TakeUnits();
@@ -84,8 +87,8 @@ private:
     FormSession* session_ = nullptr;
     std::function<bool()> engineReady_;
     std::unique_ptr<MotionCommanders> commanders_;
-    // Hears the user's units (group 57) of the session's drive.
-    std::unique_ptr<UnitsSubscriber> unitsSubscriber_;
+    // Hears the user's units (group 57) and the jog settings of the session's drive.
+    std::unique_ptr<SettingsSubscriber> settingsSubscriber_;
     QTabWidget* tabs_;
     MotionIndexPage* index_ = nullptr;
     MotionDynamicPage* dynamic_ = nullptr;

@@ -4,6 +4,9 @@
 #include "app/session/DriveSession.h"
 #include "gui/motion/LaterWarning.h"
 #include "gui/motion/MotionCommanders.h"
+#include "model/DriveModel.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
 
 namespace jov::setup::qor::indexing {
 
@@ -20,6 +23,7 @@ void PageHoming::SetCommanders(MotionCommanders* commanders)
     stopRequested_ = true;
     stopOut_ = false;
     warned_ = false;
+    unhomedReads_ = 0;
 }
 
 void PageHoming::Start()
@@ -29,6 +33,7 @@ void PageHoming::Start()
     starting_ = true;
     stopRequested_ = false;
     warned_ = false;
+    unhomedReads_ = 0;
     MotionCommanders* by = commanders_;
     by->PostHomingStart([this, by](Outcome outcome) {
         if (commanders_ != by)
@@ -62,6 +67,44 @@ void PageHoming::Stop()
         }
         landed_(ended);
     });
+}
+
+bool PageHoming::Ends(bool done, bool homed)
+{
+    if (starting_)
+        return false;
+    if (homed || stopRequested_ || !done) {
+        unhomedReads_ = 0;
+        return homed || stopRequested_;
+    }
+    if (++unhomedReads_ < 2)
+        return false;
+    unhomedReads_ = 0;
+    EndedWithoutHome();
+    return true;
+}
+
+void PageHoming::EndedWithoutHome()
+{
+    constexpr std::size_t kBridgeActive = 80;
+    QString why;
+    mfcext::mvc::DriveSession& session = commanders_->Session();
+    const auto applied = session.GetDriveModel0();
+    if (motion::drive::transfer::TransferSet* transfers = session.GetTransferSet(); transfers != nullptr && applied) {
+        // The actions as the cache holds them now (an events form may have applied others).
+        constexpr int kActions = motion::drive::transfer::kEventActionsGroup;
+        transfers->EnsureTransfer(kActions);
+        transfers->TransferFromCache(kActions, 0);
+        const motion::drive::model::Events events = transfers->CopyEvents(1);
+        why = status_texts::ActingEvents(events, applied->GetStatus().eventActions);
+        if (why.isEmpty() && !events.At(kBridgeActive).active) {
+            const QString active = status_texts::ActiveBasicEvents(events);
+            why = active.isEmpty() ? QStringLiteral("the drive disabled its bridge")
+                                   : QStringLiteral("the drive disabled its bridge (%1)").arg(active);
+        }
+    }
+    WarnLater(owner_, why.isEmpty() ? QStringLiteral("Homing ended without finding home.")
+                                    : QStringLiteral("Homing ended without finding home: %1.").arg(why));
 }
 
 void PageHoming::Unreached(bool start)

@@ -23,6 +23,12 @@ public:
     void Start();
     // One try to end homing, unless one is out.
     void Stop();
+    // What a landed poll read tells of the homing the page runs: true when the page is to end it
+    // now (the drive has homed, the drive's homing is over, or a stop was asked for). A homing the
+    // drive ended without "Home Done", that nobody stopped, is said with the events acting on the
+    // drive, once a second read finds it so (the first may have read the events just before
+    // "Home Done" came).
+    bool Ends(bool done, bool homed);
     // The start is out: what a poll read meanwhile may predate it.
     bool Starting() const { return starting_; }
     bool StopRequested() const { return stopRequested_; }
@@ -30,6 +36,7 @@ public:
 
 private:
     void Unreached(bool start);
+    void EndedWithoutHome();
 
     QObject* owner_;
     std::function<void(bool)> landed_;
@@ -38,6 +45,7 @@ private:
     bool stopRequested_ = true;
     bool stopOut_ = false;
     bool warned_ = false;
+    int unhomedReads_ = 0;  // reads in a row that found homing over without "Home Done"
 };
 
 }  // namespace jov::setup::qor::indexing

@@ -1,5 +1,6 @@
 #include "gui/motion/PvtExecPane.h"
 
+#include "app/AppIcons.h"
 #include "app/controls/CPaneToolBar.h"
 #include "app/frame/DriveStatusTexts.h"
 #include "app/session/CUserUnitsTranslation.h"
@@ -61,7 +62,7 @@ CPVTExecPane::CPVTExecPane(QWidget* parent)
     toolbar_ = new CPaneToolBar(this);
     const QStyle* s = style();
     toolbar_->CreatePaneToolBar(
-        kToolbarId, {{kHomeCommand, QStringLiteral("Home"), s->standardIcon(QStyle::SP_DirHomeIcon)},
+        kToolbarId, {{kHomeCommand, QStringLiteral("Home"), BundledIcon("home")},
                      {kHaltCommand, QStringLiteral("Halt"), s->standardIcon(QStyle::SP_MediaStop)},
                      {kRunCommand, QStringLiteral("Run"), s->standardIcon(QStyle::SP_MediaPlay)},
                      {kRepeatCommand, QStringLiteral("Repeat"), s->standardIcon(QStyle::SP_BrowserReload)}});
@@ -465,8 +466,7 @@ void CPVTExecPane::Land()
 {
     facts_ = read_;
     // While a start is out, what was read may predate it.
-    if (operation_ == kHomeCommand && !homing_.Starting() &&
-        (facts_.homeDone || facts_.homed || homing_.StopRequested()))
+    if (operation_ == kHomeCommand && homing_.Ends(facts_.homeDone, facts_.homed))
         Halt();
     else if ((operation_ == kRunCommand || operation_ == kRepeatCommand) && !startOut_) {
         // The drive reports no point executing between two points as well (its buffer ran dry for

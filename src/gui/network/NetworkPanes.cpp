@@ -37,6 +37,16 @@ QLineEdit* AddressEdit(QWidget* parent)
     return edit;
 }
 
+// The note a pane shows once a setting it changed acts only after a store and a reset; hidden.
+QLabel* ResetNote(QWidget* group)
+{
+    auto* note = new QLabel(
+        QStringLiteral("Updated connection parameters will apply after Store-to-NVM and Reset drive."), group);
+    note->setWordWrap(true);
+    note->hide();
+    return note;
+}
+
 // The network type of the session's reference drive model, -1 without one.
 int ReferenceNetworkType(mfcext::mvc::IFormSession* session)
 {
@@ -84,10 +94,7 @@ CFieldbusConfigPane::CFieldbusConfigPane(QWidget* parent) : CJOVEditPane(parent)
     serialTypeLabel_ = new QLabel(QStringLiteral("&Serial Type:"), group);
     serialType_ = new QComboBox(group);
     serialTypeLabel_->setBuddy(serialType_);
-    resetNote_ = new QLabel(
-        QStringLiteral("Updated connection parameters will apply after Store-to-NVM and Reset drive."), group);
-    resetNote_->setWordWrap(true);
-    resetNote_->hide();
+    resetNote_ = ResetNote(group);
 
     grid->addWidget(networkLabel, 0, 0);
     grid->addWidget(networkName_, 0, 1, 1, 2);
@@ -309,6 +316,8 @@ CIPConfigPane::CIPConfigPane(QWidget* parent) : CJOVEditPane(parent)
     grid->addWidget(ipMask_, 3, 1);
     grid->addWidget(gatewayLabel_, 4, 0);
     grid->addWidget(ipGateway_, 4, 1);
+    resetNote_ = ResetNote(group);
+    grid->addWidget(resetNote_, 5, 0, 1, 3);
 
     AddControl(IdGroup, group);
     AddControl(IdNetworkLabel, networkLabel);
@@ -321,6 +330,7 @@ CIPConfigPane::CIPConfigPane(QWidget* parent) : CJOVEditPane(parent)
     AddControl(IdIpMask, ipMask_);
     AddControl(IdGatewayLabel, gatewayLabel_);
     AddControl(IdIpGateway, ipGateway_);
+    AddControl(IdResetNote, resetNote_);
     RegisterEditControls({IdAddress, IdIpAddress, IdIpMask, IdIpGateway});
     Controls().BindCommit(IdAddress, [this] {
         OnIntEditKillFocus(ConnectionEditor::kAddress, IdAddress);
@@ -330,7 +340,13 @@ CIPConfigPane::CIPConfigPane(QWidget* parent) : CJOVEditPane(parent)
         const int control = edit == ipAddress_ ? IdIpAddress : edit == ipMask_ ? IdIpMask : IdIpGateway;
         connect(edit, &QLineEdit::textEdited, this, [this, control] { TakeAddress(control); });
         Controls().BindCommit(control, [this, control] {
-            if (TakeAddress(control)) {
+            // What is not a whole address is said, and the field shows the one kept again.
+            if (const QString typed = GetControlText(control); !ipv4::Parse(typed)) {
+                Controls().ShowBalloon(control, QStringLiteral("Input Error"),
+                                       QStringLiteral("%1 is not an IP address: four numbers from 0 to 255, "
+                                                      "separated by dots.")
+                                           .arg(typed.isEmpty() ? QStringLiteral("An empty field") : typed));
+            } else if (TakeAddress(control)) {
                 OnEditSetFocus(control);
             }
             UpdateControls();
@@ -418,7 +434,12 @@ bool CIPConfigPane::TakeAddress(int control)
         (editor->getIntParam(ParameterOf(control), present) && static_cast<std::uint32_t>(present) == *typed)) {
         return false;
     }
-    return editor->setIntParam(ParameterOf(control), static_cast<int>(*typed));
+    if (!editor->setIntParam(ParameterOf(control), static_cast<int>(*typed)))
+        return false;
+    // The drive keeps answering at its present address until it is stored and reset.
+    pendingReset_ = true;
+    resetNote_->show();
+    return true;
 }
 
 bool CIPConfigPane::IsControlEnabled(int id)

@@ -85,6 +85,7 @@ public:
         IdIpMask = 3360,
         IdGatewayLabel = 4003,
         IdIpGateway = 3362,
+        IdResetNote = 4208,
     };
 
     explicit CIPConfigPane(QWidget* parent = nullptr);
@@ -96,9 +97,12 @@ public:
     bool IsControlEnabled(int id) override;
     // On an EtherNet/IP network the address must be a host of the subnet its mask describes.
     bool Validate() override;
-    bool RequiresStore() override { return false; }
-    bool RequiresReboot() override { return false; }
+    // A changed IP address, mask or gateway acts in the drive after a store and a reset, which
+    // the pane says.
+    bool RequiresStore() override { return pendingReset_; }
+    bool RequiresReboot() override { return pendingReset_; }
     int GetTemplateId() const override { return kTemplateId; }
+    bool IsResetNoteShown() const { return !resetNote_->isHidden(); }
 
 private:
     ConnectionEditor* Editor() const;
@@ -116,6 +120,8 @@ private:
     QLineEdit* ipMask_;
     QLabel* gatewayLabel_;
     QLineEdit* ipGateway_;
+    QLabel* resetNote_;
+    bool pendingReset_ = false;
 };
 
 }  // namespace jov::setup::qor

@@ -4,6 +4,8 @@
 
 #include "DriveConfigTestSupport.h"
 
+#include "drivesim/motion/MotorParameters.h"
+#include "drivesim/motion/MovingDrive.h"
 #include "framework/ControlId.h"
 #include "gui/FormDriveFixture.h"
 #include "gui/driveconfig/homing/CHomingParametersPage.h"
@@ -14,6 +16,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace jov::setup::qor {
@@ -171,6 +175,51 @@ TEST_F(HomeForm, AnAppliedMethodAndVelocityAreKeptByTheDrive)
     ASSERT_TRUE(readBack.getIntParam(HE::Method, method));
     EXPECT_EQ(method, 18);
     EXPECT_NEAR(testing::DoubleOf(readBack, HE::HomePosition), shown.toDouble(), 1e-6);
+}
+
+// The drive as it leaves the factory with its motor, over speed and homing speeds set.
+class FactoryHomeForm : public HomeForm {
+protected:
+    void SetUp() override
+    {
+        motion::drivesim::MovingDrive::Prepare(settings, motion::drivesim::SimulationSettings{});
+        HomeForm::SetUp();
+    }
+};
+
+// The search for zero runs no faster than the search for the switch, and neither faster than the
+// Motor Over Speed: each entry out of that order is refused, naming what it is held to.
+TEST_F(FactoryHomeForm, HomingSpeedsAboveTheFastOneOrTheOverSpeedAreRefused)
+{
+    Open();
+    const auto shown = [&](int id) { return Find<QLineEdit>(id)->text().toDouble(); };
+    const double fast = shown(Page::IdFastVelocity);
+    const double slow = shown(Page::IdSlowVelocity);
+    ASSERT_GT(slow, 0.0);
+    ASSERT_LT(slow, fast);
+    const struct {
+        int id;
+        double typed;
+        const char* refusal;
+    } refused[] = {
+        {Page::IdSlowVelocity, fast * 2, "Slow Velocity must be less or equal to Fast Velocity ("},
+        {Page::IdFastVelocity, slow / 2, "Fast Velocity must be greater or equal to Slow Velocity ("},
+        {Page::IdFastVelocity, fast * 1000, "Fast Velocity must be less or equal to Motor Over Speed ("},
+    };
+    for (const auto& entry : refused) {
+        SCOPED_TRACE(entry.refusal);
+        const QString before = Find<QLineEdit>(entry.id)->text();
+        QTest::qWait(260);  // a balloon the same control showed a moment ago is not shown again
+        guitest::Type(Find<QLineEdit>(entry.id), QString::number(entry.typed));
+        EXPECT_TRUE(view->Controls().LastBalloon().text.startsWith(QLatin1String(entry.refusal)))
+            << view->Controls().LastBalloon().text.toStdString();
+        EXPECT_EQ(Find<QLineEdit>(entry.id)->text(), before);
+    }
+    EXPECT_FALSE(view->IsMarkedModified());
+    QTest::qWait(260);
+    guitest::Type(Find<QLineEdit>(Page::IdSlowVelocity), QString::number(slow * 2));
+    EXPECT_NEAR(shown(Page::IdSlowVelocity), slow * 2, fast * 1e-3)
+        << "in order it is taken: " << view->Controls().LastBalloon().text.toStdString();
 }
 
 // Ticking "Home to Hard Stop" says what the hard-stop method still needs (a way to detect the stop,

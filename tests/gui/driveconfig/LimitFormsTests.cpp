@@ -12,9 +12,12 @@
 #include "gui/driveconfig/limits/CDriveConfStartUpView.h"
 #include "gui/driveconfig/limits/CurrentMonitor.h"
 #include "gui/driveconfig/limits/LimitEditors.h"
+#include "gui/driveconfig/limits/LimitPanes.h"
 #include "gui/driveconfig/limits/LimitViews.h"
 #include "gui/driveconfig/units/SessionUnits.h"
 #include "app/session/CUserUnitsTranslation.h"
+#include "drivesim/motion/MotorParameters.h"
+#include "drivesim/motion/MovingDrive.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -560,6 +563,56 @@ TEST_F(VoltageForm, LimitsOutOfOrderAreNotAppliedAndInOrderAreKept)
     VoltageLimitsEditor readBack(fresh.forms);
     ASSERT_TRUE(readBack.initialize());
     EXPECT_NEAR(testing::DoubleOf(readBack, 0), nominal, 0.5);
+}
+
+// The drive as it leaves the factory with its motor: its board has a shunt regulator.
+class ShuntedVoltageForm : public LimitFormFixture<CDriveConfVoltageLimitsView> {
+protected:
+    void SetUp() override
+    {
+        motion::drivesim::MovingDrive::Prepare(settings, motion::drivesim::SimulationSettings{});
+        LimitFormFixture::SetUp();
+    }
+    void PrepareDrive() override {}
+};
+
+// The shunt turns on below the over-voltage trip or it never conducts before the drive trips: a
+// turn-on at or above the limit is refused, and so is a limit lowered to or below the turn-on.
+TEST_F(ShuntedVoltageForm, AShuntTurningOnAtOrAboveTheOverVoltageLimitIsRefusedEitherWay)
+{
+    using WV = CDriveConfVoltageLimitsView;
+    using SP = CDriveConfShuntPane;
+    Open();
+    CDriveConfShuntPane* shunt = view->ShuntPane();
+    ASSERT_NE(shunt, nullptr) << "the drive's board has a shunt";
+    auto* turnOnEdit = FindControl<QLineEdit>(shunt, SP::IdTurnOn);
+    const double over = Shown(WV::IdOverVoltage);
+    const double turnOn = turnOnEdit->text().toDouble();
+    ASSERT_LT(turnOn, over) << "the factory's shunt turns on below the trip";
+    const auto message = [](double shunt, double trip) {
+        return QStringLiteral("The shunt's Turn-on Voltage (%1 V) must be below the Over Voltage Limit (%2 V): the "
+                              "drive would trip before the shunt turns on.")
+            .arg(shunt)
+            .arg(trip)
+            .toStdString();
+    };
+    for (const double typed : {over + 2.0, over}) {
+        SCOPED_TRACE(typed);
+        guitest::Type(turnOnEdit, QString::number(typed));
+        EXPECT_EQ(shunt->Controls().LastBalloon().text.toStdString(), message(typed, over));
+        EXPECT_DOUBLE_EQ(turnOnEdit->text().toDouble(), turnOn) << "the refused turn-on is not kept";
+    }
+    for (const double typed : {std::floor(turnOn) - 5.0, std::floor(turnOn)}) {
+        SCOPED_TRACE(typed);
+        guitest::Type(Find<QLineEdit>(WV::IdOverVoltage), QString::number(typed));
+        EXPECT_EQ(Balloon().toStdString(), message(turnOn, typed));
+        EXPECT_DOUBLE_EQ(Shown(WV::IdOverVoltage), over) << "the refused limit is not kept";
+    }
+    EXPECT_FALSE(view->IsMarkedModified());
+    // In order, both are taken.
+    guitest::Type(turnOnEdit, QString::number(std::floor(over) - 1.0));
+    EXPECT_DOUBLE_EQ(turnOnEdit->text().toDouble(), std::floor(over) - 1.0);
+    EXPECT_TRUE(view->ValidateAll()) << (app.boxes.empty() ? "" : app.boxes.back().text.toStdString());
 }
 
 // A power board that reports no voltage ratings leaves the voltages without a range: an entry is

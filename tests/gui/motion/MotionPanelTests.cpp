@@ -635,6 +635,7 @@ TEST_F(MotionPanelDrive, HidingThePanelHaltsTheMoveItsPageRuns)
 
 class MotionPanelJog : public MotionPanelDrive {
 protected:
+    explicit MotionPanelJog(drivesim::SimulationSettings settings = {}) : MotionPanelDrive(std::move(settings)) {}
     // The bridge on, the jog page shown at the faster of its two speeds, Forward offered.
     void SetUp() override
     {
@@ -684,6 +685,38 @@ TEST_F(MotionPanelJog, TheJogPageJogsWhileForwardIsHeld)
     ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
     QTest::mouseRelease(forward, Qt::LeftButton);
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+}
+
+// The jog page shows the acceleration and deceleration the drive jogs with: applied in the "Jog"
+// form while the page is shown, they are shown at once (the page kept the values it opened with).
+TEST_F(MotionPanelJog, TheJogPageShowsTheJogAccelerationsAppliedMeanwhile)
+{
+    const auto shown = [&](int id) { return pane->MovePane()->Controls().GetControlText(id).toDouble(); };
+    const double acceleration = shown(CDynMoveEditPane::IdAcceleration);
+    const double deceleration = shown(CDynMoveEditPane::IdDeceleration);
+    ASSERT_GT(acceleration, 0.0);
+    QWidget frame;
+    auto* form = new CJogOnlyConfigView(formSession.get());
+    (new QVBoxLayout(&frame))->addWidget(form);
+    form->OnInitialUpdate();
+    qortest::ShowActive(frame);
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(form, CJogEditPane::IdAcceleration),
+                  QString::number(acceleration * 25));
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(form, CJogEditPane::IdDeceleration),
+                  QString::number(deceleration * 25));
+    form->OnApplyChanges();
+    ASSERT_TRUE(form->LastApplySucceeded()) << BoxTexts().join('|').toStdString();
+    EXPECT_TRUE(Until([&] {
+        return std::fabs(shown(CDynMoveEditPane::IdAcceleration) - acceleration * 25) < acceleration;
+    })) << shown(CDynMoveEditPane::IdAcceleration);
+    EXPECT_NEAR(shown(CDynMoveEditPane::IdDeceleration), deceleration * 25, deceleration);
+    // Edited but not applied, the values are not the drive's: the page keeps showing the drive's.
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(form, CJogEditPane::IdAcceleration),
+                  QString::number(acceleration));
+    pane->Refresh();
+    EXPECT_NEAR(shown(CDynMoveEditPane::IdAcceleration), acceleration * 25, acceleration);
+    EXPECT_FALSE(pane->CanJog()) << "not while the jog settings are being edited";
+    form->DiscardChanges();
 }
 
 TEST_F(MotionPanelJog, AJogTheDriveCanNoLongerBeToldToStopIsWarnedOfAndStoppedOnceItCanBe)
@@ -980,6 +1013,48 @@ TEST_F(MotionPanelDrive, HomeHomesThroughTheEngine)
         EXPECT_NEAR(Position(), 7000, 3);
     }
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+}
+
+// The jog page on a motor whose encoder has an index pulse.
+class MotionPanelJogOnIndex : public MotionPanelJog {
+protected:
+    MotionPanelJogOnIndex()
+        : MotionPanelJog([] {
+              drivesim::SimulationSettings settings;
+              settings.hardware.indexCount = 20000;
+              return settings;
+          }())
+    {}
+};
+
+// A homing the drive ends without finding home, nobody having stopped it, is said with what ended
+// it, and Home is offered again (the page stayed "homing" for ever before, only Halt offered): a
+// method the drive refuses to run, then a search a following error ends.
+TEST_F(MotionPanelJogOnIndex, AHomingTheDriveEndsWithoutFindingHomeIsSaidAndHomeIsOfferedAgain)
+{
+    // Homing forwards to a hard stop with no criterion to detect the stop by: the drive refuses it.
+    ASSERT_TRUE(catalogue.Dictionary().WithEditor(
+        [](cfg::CacheEditor& editor) { return editor.setValue<std::uint16_t>(cfg::kHomingConfig, 2, 255); }));
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kHomeCommand); }));
+    pane->Home();
+    EXPECT_EQ(pane->Operation(), kHomeCommand);
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0 && !app.boxes.empty(); }));
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Homing ended without finding home.")});
+    EXPECT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kHomeCommand); })) << "the bridge is still on";
+    app.boxes.clear();
+
+    // The index searched forwards at a turn a second on an axis held to 5 counts of its target.
+    ASSERT_TRUE(catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+        return editor.setValue<std::uint16_t>(cfg::kHomingConfig, 2, 34) &&
+               editor.setValue<double>(cfg::kHomingConfig, 1, kCountsPerRevolution / kVelocityLoopRate);
+    }));
+    moving.Motion().With([](drivesim::MotionSimulation& drive) { drive.SetFollowingErrorWindow(5); });
+    pane->Home();
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0 && !app.boxes.empty(); }));
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_EQ(BoxTexts().front().toStdString(),
+              "Homing ended without finding home: the drive disabled its bridge (Position Following Error).");
+    EXPECT_FALSE(Enabled(pane->ToolBar(), kHaltCommand));
 }
 
 TEST_F(MotionPanelDrive, IndexingOnlyShowsTheIndexesWhileTheEngineRunsAProgram)

@@ -319,12 +319,19 @@ TEST_F(NetworkForm, EthernetIPTakesEveryHostOfItsSubnetAndRefusesOthers)
     ASSERT_FALSE(ip->isHidden());
     ASSERT_TRUE(ip->isEnabled());
 
+    EXPECT_FALSE(pane->IsResetNoteShown());
     Type(ip, QStringLiteral("192.168.1.10"));
     Type(mask, QStringLiteral("255.255.255.128"));
     Type(gateway, QStringLiteral("192.168.1.1"));
     EXPECT_TRUE(view->IsMarkedModified());
+    EXPECT_TRUE(pane->IsResetNoteShown()) << "the drive takes a new address once stored and reset";
+    EXPECT_TRUE(pane->RequiresStore());
     view->OnApplyChanges();
-    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    // Applied, the program offers the store the new address needs.
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts().front().startsWith(QLatin1String("Applying these changes requires drive parameters to be "
+                                                            "stored to non-volatile memory.")));
+    app.boxes.clear();
     EXPECT_TRUE(view->LastApplySucceeded());
     EXPECT_TRUE(qortest::WaitUntil([&] { return DriveValue<unsigned int>(kPrimaryChannelConfig, 2) == 0xC0A8010Au; }));
     EXPECT_TRUE(qortest::WaitUntil([&] { return DriveValue<unsigned int>(kPrimaryChannelConfig, 3) == 0xFFFFFF80u; }));
@@ -344,9 +351,17 @@ TEST_F(NetworkForm, EthernetIPTakesEveryHostOfItsSubnetAndRefusesOthers)
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("IP Mask: 255.0.255.0 is not a valid subnet mask")});
     EXPECT_EQ(DriveValue<unsigned int>(kPrimaryChannelConfig, 2), 0xC0A8010Au) << "nothing refused reached the drive";
 
-    // Half an address is no address: leaving the field shows the one the model keeps.
-    Type(ip, QStringLiteral("10.0."));
-    EXPECT_EQ(ip->text(), QStringLiteral("192.168.1.10"));
+    // Half an address, or one with a number above 255, is no address: leaving the field says so and
+    // shows the one the model keeps.
+    for (const char* typed : {"10.0.", "300.1.1.1"}) {
+        SCOPED_TRACE(typed);
+        QTest::qWait(260);  // a balloon the same control showed a moment ago is not shown again
+        Type(ip, QString::fromLatin1(typed));
+        EXPECT_EQ(pane->Controls().LastBalloon().text,
+                  QStringLiteral("%1 is not an IP address: four numbers from 0 to 255, separated by dots.")
+                      .arg(QLatin1String(typed)));
+        EXPECT_EQ(ip->text(), QStringLiteral("192.168.1.10"));
+    }
 }
 
 TEST_F(NetworkForm, SerialLineTypeLimitsTheBaudRates)

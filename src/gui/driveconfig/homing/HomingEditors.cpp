@@ -6,6 +6,7 @@
 #include "config/units/UnitIds.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormMessageBox.h"
+#include "gui/driveconfig/limits/LimitEditors.h"
 #include "gui/driveconfig/units/EditorRows.h"
 #include "gui/driveconfig/units/SessionUnits.h"
 #include "model/DriveModel.h"
@@ -234,11 +235,49 @@ bool HomingEditor::acceptDoubleParam(int id, double value)
     const double stored = fromDisplayUnits(id, value);
     if (!validateDoubleRange(id, stored))
         return false;
+    if ((id == FastVelocity || id == SlowVelocity) && !SpeedFits(id, value))
+        return false;
     switch (id) {
         case HomePosition: homing->SetHomePosition(stored); break;
         case FastVelocity: homing->SetSwitchSearchSpeed(stored); break;
         case SlowVelocity: homing->SetZeroSearchSpeed(stored); break;
         default: homing->SetAcceleration(stored); break;
+    }
+    return true;
+}
+
+bool HomingEditor::SpeedFits(int id, double shown)
+{
+    // The search for zero runs no faster than the search for the switch, and neither faster than
+    // the motor may turn.
+    const model::Homing* homing = Record();
+    const int other = id == FastVelocity ? SlowVelocity : FastVelocity;
+    const double otherShown =
+        toDisplayUnits(other, other == FastVelocity ? homing->GetSwitchSearchSpeed() : homing->GetZeroSearchSpeed());
+    QString label;
+    QString otherLabel;
+    QString units;
+    getLabel(id, label);
+    getLabel(other, otherLabel);
+    getUnits(id, units);
+    if (id == SlowVelocity ? shown > otherShown : shown < otherShown) {
+        setMessage(
+            QStringLiteral("%1 must be %2 %3 (%4 %5).")
+                .arg(label,
+                     id == SlowVelocity ? QStringLiteral("less or equal to") : QStringLiteral("greater or equal to"),
+                     otherLabel, QString::number(otherShown, 'g', 8), units));
+        return false;
+    }
+    // Read only: the velocity editor's own start would bring the directional limits in line.
+    if (GetTransferSet() != nullptr)
+        GetTransferSet()->EnsureTransfer(motion::drive::transfer::kVelocityIndicationGroup);
+    VelocityLimitsEditor limits(*GetSession());
+    double overSpeed = 0.0;
+    if (limits.getDoubleParam(VelocityLimitsEditor::OverSpeed, overSpeed) && overSpeed > 0.0 &&
+        std::fabs(shown) > overSpeed * (1.0 + 1e-9)) {
+        setMessage(QStringLiteral("%1 must be less or equal to Motor Over Speed (%2 %3).")
+                       .arg(label, QString::number(overSpeed, 'g', 8), units));
+        return false;
     }
     return true;
 }

@@ -14,6 +14,7 @@ namespace jov::setup::qor {
 // velocity, 3 acceleration (user units), 4 the method (read only), and the options the method is
 // derived from: 5 index pulse (0/1), 6 home-switch edge, 7 limit switch, 8 direction, 9 hard stop
 // (0/1). A combination that names no method leaves method 253, and the editor is then invalid.
+// The slow velocity never exceeds the fast one, nor either the Motor Over Speed.
 class HomingEditor : public DriveValueEditor {
 public:
     enum Param : int {
@@ -56,6 +57,9 @@ public:
 
 private:
     motion::drive::model::Homing* Record() const;
+    // A homing speed (shown value) within its rule: the slow one at most the fast one, both at most
+    // the Motor Over Speed; otherwise the refusal is the editor's message.
+    bool SpeedFits(int id, double shown);
 };
 
 // Hard-stop homing: 0 the back-off distance (group 25, user position units) and 2 to 7 the six

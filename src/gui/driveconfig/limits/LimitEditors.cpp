@@ -3,6 +3,7 @@
 #include "app/session/CUserUnitsTranslation.h"
 #include "app/session/FormTransaction.h"
 #include "framework/IFormSession.h"
+#include "framework/NumberFormatter.h"
 #include "gui/driveconfig/units/EditorRows.h"
 #include "gui/driveconfig/units/SessionUnits.h"
 #include "model/DriveModel.h"
@@ -62,6 +63,28 @@ constexpr Row kCurrentRowsNew[] = {{kNone, kNoObject, 0, kNoFlags},
 constexpr Row kShuntRows[] = {{26, kNoObject, 2, kNoFlags},    {kNone, kNoObject, 1, kNoFlags},
                               {kNone, kNoObject, 2, kNoFlags}, {26, kNoObject, 5, kNoFlags},
                               {26, kNoObject, 4, kNoFlags},    {26, kNoObject, 6, kNoFlags}};
+
+// Volts as the voltage form shows them: one decimal at most.
+QString Volts(double volts)
+{
+    QString text = QString::asprintf("%.2f", volts);
+    mfcext::mvc::FormatTrimZeros(text);
+    return text;
+}
+
+// A shunt regulator only helps while it turns on below the over-voltage trip: at or above it the
+// drive trips before the shunt ever conducts. True when the board has no shunt, the drive holds no
+// over-voltage limit, or the order holds; otherwise the message names both voltages.
+bool ShuntTurnsOnBelowTrip(const model::DriveModel& model, double turnOn, double overVoltage, QString& message)
+{
+    if (model.GetElectrical().GetPowerBoard().GetShuntType() == model::electrical::ShuntType::None ||
+        overVoltage <= 0.0 || turnOn < overVoltage)
+        return true;
+    message = QStringLiteral("The shunt's Turn-on Voltage (%1 V) must be below the Over Voltage Limit (%2 V): the "
+                             "drive would trip before the shunt turns on.")
+                  .arg(Volts(turnOn), Volts(overVoltage));
+    return false;
+}
 
 constexpr Row kQuickStopRows[] = {{kNone, kNoObject, 0, kNoFlags},
                                   {kNone, kNoObject, 1, kNoFlags},
@@ -367,6 +390,11 @@ bool VoltageLimitsEditor::acceptDoubleParam(int id, double value)
     if (!validateDoubleRange(id, volts))
         return false;
     auto& limits = GetModel1()->GetStatus().voltageIndication;
+    QString refusal;
+    if (id == 1 && !ShuntTurnsOnBelowTrip(*GetModel1(), limits.shuntEnableThreshold, volts, refusal)) {
+        setMessage(refusal);
+        return false;
+    }
     (id == 0 ? limits.nominalBusVoltage : id == 1 ? limits.overVoltageLimit : limits.underVoltageLimit) = volts;
     return true;
 }
@@ -407,6 +435,11 @@ bool VoltageLimitsEditor::isValid()
         return refuse(0, "greater or equal to", 2);
     if (limits.nominalBusVoltage > limits.overVoltageLimit)
         return refuse(0, "less or equal to", 1);
+    QString refusal;
+    if (!ShuntTurnsOnBelowTrip(*GetModel1(), limits.shuntEnableThreshold, limits.overVoltageLimit, refusal)) {
+        setMessage(refusal);
+        return false;
+    }
     return true;
 }
 
@@ -786,7 +819,13 @@ bool ShuntEditor::acceptDoubleParam(int id, double value)
 {
     if (id != 0 || GetModel1() == nullptr || !validateDoubleRange(id, value))
         return false;
-    GetModel1()->GetStatus().voltageIndication.SetShuntEnableThreshold(value);
+    auto& voltage = GetModel1()->GetStatus().voltageIndication;
+    QString refusal;
+    if (!ShuntTurnsOnBelowTrip(*GetModel1(), value, voltage.overVoltageLimit, refusal)) {
+        setMessage(refusal);
+        return false;
+    }
+    voltage.SetShuntEnableThreshold(value);
     return true;
 }
 
