@@ -147,7 +147,7 @@ TEST_P(MotorTransferTest, InductionRatingsRoundTripThroughTheDrive)
     motor.poles = 2.0;
     auto& induction = dynamic_cast<model::electrical::MotorInductionDynamics&>(motor.GetDynamics());
     induction.ratedLineCurrent = 7.0;  // rated line current, peak amperes
-    induction.noLoadCurrent = 2.5;  // no-load current
+    induction.noLoadCurrent = 2.5;     // no-load current
     induction.ratedLineFrequency = 50.0;
     induction.ratedNoLoadSpeed = 2900.0;  // 1450 rpm on two pole pairs
     ASSERT_TRUE(transfer.ToCache(false, true));
