@@ -376,6 +376,9 @@ TEST_F(DefaultDrive, ABrushlessMotorChosenAfterAnACInductionMotorCommutatesOnIts
     ASSERT_TRUE(apply()) << Boxes();
     EXPECT_FALSE(halls()->isVisible()) << "an induction motor has no Halls to commutate on";
 
+    // Another form in between; the Motor form opened again on the induction motor.
+    Open<CDriveConfCurrentLimitsView>();
+    view = Open<CMotorView>();
     app.boxAnswer = QMessageBox::Yes;
     guitest::Choose(FindControl<QComboBox>(view, CMotorView::IdMotorType), QStringLiteral("Brushless"));
     ASSERT_EQ(view->InductionPane(), nullptr);

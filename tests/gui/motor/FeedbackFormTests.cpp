@@ -480,6 +480,10 @@ TEST_F(FeedbackForm, AnAnalogInputLeftByTheVelocityLoopIsForgottenOnlyWithTheApp
 TEST_F(FeedbackForm, TheVelocityListOffersTheHallsOnceTheyCommutate)
 {
     Start();
+    // The new brushless motor commutates on the Halls, as from the factory: cleared here first.
+    CommutationEditor commutation(*formSession);
+    ASSERT_TRUE(commutation.initialize());
+    ASSERT_TRUE(commutation.setIntParam(CommutationEditor::kHallSensor, 0));
     auto view = Open();
     qortest::ShowActive(*view);
     QComboBox* velocity = Source(*view, CFeedbackView::kVelocity);
@@ -491,8 +495,6 @@ TEST_F(FeedbackForm, TheVelocityListOffersTheHallsOnceTheyCommutate)
         return texts;
     };
     ASSERT_FALSE(listed().contains(QStringLiteral("FB1 - Halls"))) << listed().join(QLatin1Char('|')).toStdString();
-    CommutationEditor commutation(*formSession);
-    ASSERT_TRUE(commutation.initialize());
     ASSERT_TRUE(commutation.setIntParam(CommutationEditor::kHallSensor, 1));
 
     velocity->showPopup();
