@@ -842,6 +842,41 @@ TEST_F(MotorDatabaseRoundTrip, AMotorWithHallsTakenAfterAnInductionMotorCommutat
     EXPECT_NE(again->halls, nullptr);
 }
 
+// A motor without a manufacturer or a model name would be a blank entry of the database: it is
+// not saved, and the box says why.
+TEST_F(MotorDatabaseRoundTrip, AMotorWithoutAManufacturerOrModelNameIsNotSaved)
+{
+    HoldEncoderLines(2500.0);
+    auto view = Open();
+    qortest::ShowActive(*view);
+    struct Case {
+        const char* manufacturer;
+        const char* model;
+        const char* missing;
+    };
+    // Typed as a user does: the old name selected and replaced, or deleted.
+    const auto enter = [](QLineEdit* edit, const char* text) {
+        Type(edit, QStringLiteral("x"));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    for (const Case& c : {Case{"Maker", "", "model"}, Case{"  ", "Model", "manufacturer"}}) {
+        enter(FindControl<QLineEdit>(view.get(), CMotorView::IdManufacturer), c.manufacturer);
+        enter(FindControl<QLineEdit>(view.get(), CMotorView::IdModel), c.model);
+        app.boxes.clear();
+        FindControl<QPushButton>(view.get(), CMotorView::IdSaveMotor)->click();
+        ASSERT_EQ(app.boxes.size(), 1u) << c.missing;
+        EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("The motor has no %1 name").arg(c.missing)))
+            << app.boxes[0].text.toStdString();
+        EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("The motor was not saved")));
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "motors.xml")) << c.missing;
+    }
+}
+
 TEST_F(MotorDatabaseRoundTrip, ALineCountTheDriveCannotHoldIsRefusedWhereItIsTypedOrSelected)
 {
     HoldEncoderLines(2500.0);
