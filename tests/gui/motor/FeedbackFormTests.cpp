@@ -756,5 +756,29 @@ TEST_F(FeedbackForm, OnAnOlderDriveTheTachometerOffersNoDeadbandAndARefusedWrite
     EXPECT_NE(said.find("The drive keeps the values it had"), std::string::npos) << said;
 }
 
+// The drive keeps a tachometer's scale in steps: once applied, the resolution shows what the drive
+// holds (5000 V/krpm is kept as 5002.748), as a fresh connection reads it, not what was typed.
+TEST_F(FeedbackForm, AnAppliedTachometerResolutionShowsWhatTheDriveHolds)
+{
+    WithBoard(2, 0);
+    Start();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    auto* pane = ChooseTachometer(*view);
+    ASSERT_NE(pane, nullptr);
+    using Tach = AI_ConfigPane_Feedback_Settings_Tachometer;
+    guitest::Type(FindControl<QLineEdit>(pane, Tach::IdResolution), QStringLiteral("5000"));
+    ASSERT_TRUE(ApplyAnswering(*view)) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    const std::string shown = FindControl<QLineEdit>(pane, Tach::IdResolution)->text().toStdString();
+    EXPECT_NE(shown, "5000.000") << "the drive holds no scale of exactly 5000 V/krpm";
+    view.reset();
+    Reconnect();
+    view = Open();
+    auto* analog = qobject_cast<AI_Dialog_Feedback*>(view->SidePane(CFeedbackView::kVelocity));
+    ASSERT_NE(analog, nullptr);
+    ASSERT_NE(analog->SettingsPane(), nullptr);
+    EXPECT_EQ(FindControl<QLineEdit>(analog->SettingsPane(), Tach::IdResolution)->text().toStdString(), shown);
+}
+
 }  // namespace
 }  // namespace jov::setup::qor

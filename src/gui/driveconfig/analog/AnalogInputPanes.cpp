@@ -309,7 +309,11 @@ void AI_ConfigPane_Feedback_Settings::UpdateControls()
 
 bool AI_ConfigPane_Feedback_Settings::Apply()
 {
-    return StoreSettings() && CJOVEditPane::Apply();
+    if (!StoreSettings() || !CJOVEditPane::Apply())
+        return false;
+    // The drive keeps the scale in steps: the fields show what it holds now, not what was typed.
+    UpdateControls();
+    return true;
 }
 
 bool AI_ConfigPane_Feedback_Settings::StoreSettings()
