@@ -146,10 +146,10 @@ TEST_P(MotorTransferTest, InductionRatingsRoundTripThroughTheDrive)
     motor.SetMotorType(model::electrical::MotorType::ACInduction);
     motor.poles = 2.0;
     auto& induction = dynamic_cast<model::electrical::MotorInductionDynamics&>(motor.GetDynamics());
-    induction.current1 = 7.0;  // rated line current, peak amperes
-    induction.current2 = 2.5;  // no-load current
+    induction.ratedLineCurrent = 7.0;  // rated line current, peak amperes
+    induction.noLoadCurrent = 2.5;     // no-load current
     induction.ratedLineFrequency = 50.0;
-    induction.speedValue = 2900.0;  // 1450 rpm on two pole pairs
+    induction.ratedNoLoadSpeed = 2900.0;  // 1450 rpm on two pole pairs
     ASSERT_TRUE(transfer.ToCache(false, true));
     EXPECT_EQ(*host.failures, 0);
 
@@ -160,10 +160,10 @@ TEST_P(MotorTransferTest, InductionRatingsRoundTripThroughTheDrive)
     transfer.FromCache(0);
     const auto& loaded = dynamic_cast<const model::electrical::MotorInductionDynamics&>(MotorOf(0).GetDynamics());
     // The currents are fractions of the drive's rated peak current in 2^-14 steps.
-    EXPECT_NEAR(loaded.current1, 7.0, 20.0 / 16384);
-    EXPECT_NEAR(loaded.current2, 2.5, 20.0 / 16384);
+    EXPECT_NEAR(loaded.ratedLineCurrent, 7.0, 20.0 / 16384);
+    EXPECT_NEAR(loaded.noLoadCurrent, 2.5, 20.0 / 16384);
     EXPECT_DOUBLE_EQ(loaded.ratedLineFrequency, 50.0);
-    EXPECT_DOUBLE_EQ(loaded.speedValue, 2900.0);
+    EXPECT_DOUBLE_EQ(loaded.ratedNoLoadSpeed, 2900.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProtocolVersions, MotorTransferTest, ::testing::Values(13, 20, 26));
@@ -196,7 +196,7 @@ TEST_P(LegacyMotorTransferTest, NoLoadSpeedLowersTheFieldWeakeningSpeed)
     model::GetDriveModel(drive, 0)->GetElectrical().GetPowerBoard().ratedPeakCurrent = 10.0;
     Motor& motor = MotorOf(1);
     motor.SetMotorType(model::electrical::MotorType::ACInduction);
-    dynamic_cast<model::electrical::MotorInductionDynamics&>(motor.GetDynamics()).speedValue = 800.0;
+    dynamic_cast<model::electrical::MotorInductionDynamics&>(motor.GetDynamics()).ratedNoLoadSpeed = 800.0;
     ASSERT_TRUE(transfer.ToCache(false, true));
     EXPECT_DOUBLE_EQ(model::GetDriveModel(drive, 0)->GetControl().currentLoop.fifthValue, 720.0);
     unsigned short cached = 0;

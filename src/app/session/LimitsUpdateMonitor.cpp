@@ -148,8 +148,8 @@ bool LimitsUpdateMonitor::UpdateCurrentLimits()
     // limit is written after it.
     bool loopWritten = true;
     auto& loop = working->GetControl().currentLoop;
-    if (induction != nullptr && induction->speedValue < loop.fifthValue) {
-        loop.fifthValue = 0.9 * induction->speedValue;
+    if (induction != nullptr && induction->ratedNoLoadSpeed < loop.fifthValue) {
+        loop.fifthValue = 0.9 * induction->ratedNoLoadSpeed;
         loopWritten = transfers->TransferToCache(groups::kCurrentLoop, true, false);
     }
     bool peakChanged = false;
@@ -157,8 +157,8 @@ bool LimitsUpdateMonitor::UpdateCurrentLimits()
         limits.peakLimit = motor.peakCurrent;
         peakChanged = true;
     }
-    if (induction != nullptr && induction->current2 - limits.peakLimit > tolerance) {
-        limits.peakLimit = induction->current2;
+    if (induction != nullptr && induction->noLoadCurrent - limits.peakLimit > tolerance) {
+        limits.peakLimit = induction->noLoadCurrent;
         peakChanged = true;
     }
     const auto* resources = session_.GetHostResources();
@@ -172,13 +172,13 @@ bool LimitsUpdateMonitor::UpdateCurrentLimits()
     }
     bool continuousChanged = false;
     const double cap =
-        std::min(motor.continuousCurrent, induction != nullptr ? induction->current1 : motor.peakCurrent);
+        std::min(motor.continuousCurrent, induction != nullptr ? induction->ratedLineCurrent : motor.peakCurrent);
     if (limits.continuousLimit - cap > tolerance) {
         limits.continuousLimit = cap;
         continuousChanged = true;
     }
-    if (induction != nullptr && induction->current2 - limits.continuousLimit > tolerance) {
-        limits.continuousLimit = induction->current2;
+    if (induction != nullptr && induction->noLoadCurrent - limits.continuousLimit > tolerance) {
+        limits.continuousLimit = induction->noLoadCurrent;
         continuousChanged = true;
     }
     if (!peakChanged && !continuousChanged)

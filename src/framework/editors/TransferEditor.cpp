@@ -109,11 +109,11 @@ void TransferEditor::collectGroups(std::vector<int>& groups)
     groups.push_back(6);
 }
 
-bool TransferEditor::ApplyGroup(int group, bool eachParameter)
+bool TransferEditor::ApplyGroup(int group, bool eachParameter, bool wait)
 {
     if (session_ == nullptr)
         return false;
-    FormTransaction::Plan plan = FormTransaction::WriteGroup(group, eachParameter);
+    FormTransaction::Plan plan = FormTransaction::WriteGroup(group, eachParameter, wait);
     // The editor says itself which groups it changed.
     plan.editKinds.clear();
     plan.changedGroups.clear();

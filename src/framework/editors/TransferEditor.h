@@ -66,8 +66,9 @@ public:
 
 protected:
     // An editor's apply: the session writes the group from the working copy to the cache and the
-    // drive (FormTransaction); on success the editor's groups are marked changed.
-    bool ApplyGroup(int group, bool eachParameter = false);
+    // drive (FormTransaction); on success the editor's groups are marked changed. With `wait` each
+    // write waits for the drive's answer, so that a value the drive refuses fails the apply.
+    bool ApplyGroup(int group, bool eachParameter = false, bool wait = false);
 
     motion::host::DriveController* GetDriveController() const { return controller_; }
     motion::drive::transfer::TransferSet* GetTransferSet() const { return transfers_; }

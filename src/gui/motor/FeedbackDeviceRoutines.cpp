@@ -43,6 +43,13 @@ enum CommutationCode : int {
     kAbsoluteSinusoidal = 6,
 };
 
+// What a brushless (magnet or stepper) motor commutates with; a brushed motor's or an induction
+// motor's commutation left from the motor before is none of these.
+bool IsBrushlessCommutation(int type)
+{
+    return type == kTrapezoidal || type == kIncrementalSinusoidal || type == kAbsoluteSinusoidal;
+}
+
 bool IsEncoderKind(int kind)
 {
     return kind >= config::kDeviceIncremental && kind <= config::kDeviceSSI;
@@ -153,7 +160,9 @@ void UpdateCommutationType(motion::host::DriveController* drive, model::DriveMod
                     type = kAbsoluteSinusoidal;
                 } else if (edited.GetControl().driveConfiguration.GetControlSource(kCommutationSlot).GetKind() ==
                                CommutationSensor &&
-                           feedback.instance == 1 && edited.GetElectrical().GetCommutation() != nullptr) {
+                           feedback.instance == 1 && edited.GetElectrical().GetCommutation() != nullptr &&
+                           IsBrushlessCommutation(edited.GetElectrical().GetCommutation()->GetType())) {
+                    // Trapezoidal or sinusoidal on the Halls, as the engineer chose it.
                     type = edited.GetElectrical().GetCommutation()->GetType();
                 } else {
                     type = kIncrementalSinusoidal;
@@ -175,9 +184,13 @@ void UpdateDriveCommutation(motion::host::DriveController* drive, model::DriveMo
     const int dynamics = motor.GetDynamics().GetKind();
     int type = -1;
     if ((dynamics == 0 || dynamics == 2) && motor.commutated == 1) {
-        return;
-    }
-    if (motor.commutated == 0) {
+        // A brushless motor keeps its commutation, unless it is what a brushed or an induction
+        // motor before it left: then it commutates sinusoidally on its encoder.
+        const auto* present = edited.GetElectrical().GetCommutation();
+        if (present == nullptr || IsBrushlessCommutation(present->GetType()))
+            return;
+        type = kind == 1 ? kIncrementalSinusoidal : kind == 2 ? kAbsoluteSinusoidal : -1;
+    } else if (motor.commutated == 0) {
         edited.GetControl().driveConfiguration.SetControlSource(kCommutationSlot, ControlSource::NoSource());
         type = kind == 1 ? kIncrementalBrushed : kind == 2 ? kAbsoluteBrushed : -1;
     } else {

@@ -198,8 +198,15 @@ bool MotorACInductionEditor::acceptDoubleParam(int id, double value)
 {
     if (id < 0 || id >= kParamCount || (id >= kSpeedUnit && id <= kPowerUnit))
         return false;
-    if (!validateDoubleRange(id, value))
+    if (!validateDoubleRange(id, value)) {
+        // The rated speed's range comes from the base frequency and the poles: the balloon says so.
+        if (id == kRatedSpeed) {
+            QString range;
+            takeMessage(range);
+            setMessage(RatedSpeedRule() + QLatin1Char('\n') + range);
+        }
         return false;
+    }
     auto* induction = Induction();
     if (induction == nullptr)
         return false;
@@ -329,17 +336,23 @@ bool MotorACInductionEditor::isValid()
         // The range says what the rule gives: the base frequency's synchronous speed is the most.
         QString range;
         takeMessage(range);
-        double frequency = 0.0;
-        double poles = 0.0;
-        getDoubleParam(kBaseFrequency, frequency);
-        getDoubleParam(kPoles, poles);
         setMessage(QStringLiteral("Could not save due to inconsistencies between the following parameters: rated "
-                                  "speed, base frequency, and motor poles.\nThe rated speed may not exceed the "
-                                  "synchronous speed, base frequency \u00d7 120 / motor poles (%1 Hz, %2 poles).\n%3")
-                       .arg(QString::number(frequency), QString::number(poles), range));
+                                  "speed, base frequency, and motor poles.\n%1\n%2")
+                       .arg(RatedSpeedRule(), range));
         return false;
     }
     return GetTransferSet() != nullptr && GetTransferSet()->NotifyChanged(transfer::kMotorGroup);
+}
+
+QString MotorACInductionEditor::RatedSpeedRule()
+{
+    double frequency = 0.0;
+    double poles = 0.0;
+    getDoubleParam(kBaseFrequency, frequency);
+    getDoubleParam(kPoles, poles);
+    return QStringLiteral("The rated speed may not exceed the synchronous speed, base frequency \u00d7 120 / motor "
+                          "poles (%1 Hz, %2 poles).")
+        .arg(QString::number(frequency), QString::number(poles));
 }
 
 void MotorACInductionEditor::ResetInductionData()

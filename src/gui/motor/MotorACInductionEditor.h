@@ -68,6 +68,8 @@ public:
 private:
     motion::drive::model::electrical::MotorInductionDynamics* Induction() const;
     bool Linear() const;
+    // What bounds the rated speed, with the base frequency and the poles of the moment.
+    QString RatedSpeedRule();
 
     motion::drive::model::electrical::Motor* motor_ = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "transfer/UnitCodes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -144,6 +145,16 @@ bool CurrentMotorExporter::SaveCurrentMotor(const std::string& path)
 
 std::string CurrentMotorExporter::UnstorableValue()
 {
+    // The database finds a motor by its manufacturer and model: without both it would be a blank
+    // entry in Select Motor.
+    const electrical::Motor& motor = session_.GetDriveModel1()->GetElectrical().GetMotor();
+    const auto blank = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+    };
+    if (blank(motor.manufacturer) || blank(motor.model))
+        return "The motor has no " + std::string(blank(motor.manufacturer) ? "manufacturer" : "model") +
+               " name, by which the motor database finds it.\nThe motor was not saved: give it a manufacturer and "
+               "a model name first.";
     const model::Device_Feedback* device = MotorFeedback(*session_.GetDriveModel1());
     if (device == nullptr || device->GetSubtype() != model::Device_Feedback::kIncremental)
         return {};

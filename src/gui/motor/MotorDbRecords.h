@@ -23,7 +23,8 @@ public:
     // database's error, when the file cannot be written.
     bool SaveCurrentMotor(const std::string& path);
     // Why the motor cannot be stored as it is without losing a value (the database keeps an
-    // incremental encoder's resolution in whole lines); empty when it can.
+    // incremental encoder's resolution in whole lines) or being found again (a blank manufacturer
+    // or model name); empty when it can.
     std::string UnstorableValue();
     void StoreCurrentMotor();
     // Whether the user list holds a motor of the current motor's manufacturer and model already

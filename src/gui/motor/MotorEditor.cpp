@@ -12,6 +12,7 @@
 #include "model/DriveModel.h"
 #include "model/devices/DeviceFactory.h"
 #include "model/devices/FeedbackDevices.h"
+#include "model/electrical/CommutationRules.h"
 #include "transfer/FeedbackObject.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
@@ -297,8 +298,25 @@ void MotorEditor::ChooseMotorType(int value)
         }
     }
     if (oldType != motor_->GetMotorType() && configuration.GetControlSource(kMotorFeedbackSlot).GetKind() == Encoder) {
+        if (motor_->GetMotorType() == electrical::MotorType::Brushless)
+            UseHallsAsFactory(model);
         UpdateCommutationType(GetDriveController(), model, *GetTransferSet());
     }
+}
+
+void MotorEditor::UseHallsAsFactory(model::DriveModel& model)
+{
+    // A brushless motor on an incremental encoder commutates on the drive's Hall sensors, as the
+    // drive leaves the factory: a motor before it (an induction motor has none) may have let them go.
+    if (transfer::ResolveFeedbackObject(GetDriveController(), 1, kMotorFeedbackSlot).instance != 1 ||
+        !electrical::HasCommutationInputs(model))
+        return;
+    model::Device* device = nullptr;
+    if (electrical::GetCommutationSource(model, device).GetKind() == model::control::SourceKind::None)
+        electrical::SyncCommutationSignals(model);
+    const ControlSource halls = electrical::GetCommutationSource(model, device);
+    if (halls.GetKind() != model::control::SourceKind::None)
+        model.GetControl().driveConfiguration.SetControlSource(kCommutationSlot, halls);
 }
 
 bool MotorEditor::ChooseCommutationFeedback(int capabilityId)

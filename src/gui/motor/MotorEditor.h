@@ -4,6 +4,9 @@
 
 #include <QString>
 
+namespace jov::motion::drive::model {
+class DriveModel;
+}
 namespace jov::motion::drive::model::electrical {
 class Motor;
 }
@@ -69,6 +72,8 @@ public:
 private:
     motion::drive::model::electrical::Motor* motor_ = nullptr;
     void ChooseMotorType(int value);
+    // The drive's Halls become the commutation source of a new brushless motor.
+    void UseHallsAsFactory(motion::drive::model::DriveModel& model);
     bool ChooseCommutationFeedback(int capabilityId);
 };
 

@@ -83,16 +83,16 @@ inline double& RatedVoltage(electrical::MotorInductionDynamics& d)
 // Peak amplitudes in amperes.
 inline double& RatedCurrent(electrical::MotorInductionDynamics& d)
 {
-    return d.current1;
+    return d.ratedLineCurrent;
 }
 inline double& NoLoadCurrent(electrical::MotorInductionDynamics& d)
 {
-    return d.current2;
+    return d.noLoadCurrent;
 }
 // Rated speed times the pole pairs.
 inline double& RatedElectricalSpeed(electrical::MotorInductionDynamics& d)
 {
-    return d.speedValue;
+    return d.ratedNoLoadSpeed;
 }
 inline double& BaseFrequency(electrical::MotorInductionDynamics& d)
 {

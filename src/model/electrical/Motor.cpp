@@ -48,8 +48,9 @@ bool MotorInductionDynamics::EqualsDynamics(const MotorDynamics& other) const
     const auto* induction = dynamic_cast<const MotorInductionDynamics*>(&other);
     return induction != nullptr && EqualsCommon(other) && Close(value1, induction->value1) &&
            Close(value2, induction->value2) && Close(power, induction->power) && Close(value4, induction->value4) &&
-           Close(ratedLineFrequency, induction->ratedLineFrequency) && Close(current1, induction->current1) &&
-           Close(speedValue, induction->speedValue) && Close(current2, induction->current2) &&
+           Close(ratedLineFrequency, induction->ratedLineFrequency) &&
+           Close(ratedLineCurrent, induction->ratedLineCurrent) &&
+           Close(ratedNoLoadSpeed, induction->ratedNoLoadSpeed) && Close(noLoadCurrent, induction->noLoadCurrent) &&
            powerUnit == induction->powerUnit;
 }
 

@@ -84,9 +84,9 @@ public:
     std::string powerUnit = "W";
     double value4 = 1.0;
     double ratedLineFrequency = 60.0;
-    double current1 = 1.4142135623730951;
-    double speedValue = 57.5;
-    double current2 = 1.4142135623730951;
+    double ratedLineCurrent = 1.4142135623730951;
+    double ratedNoLoadSpeed = 57.5;
+    double noLoadCurrent = 1.4142135623730951;
 };
 
 // The connected motor.

@@ -269,7 +269,7 @@ void CurrentLoopTransfer::GetScaledLimits(int objectId, int parameter, double& s
         const auto* induction = dynamic_cast<const model::electrical::MotorInductionDynamics*>(
             &GetSelectedModel().GetElectrical().GetMotor().GetDynamics());
         min = 0.0;
-        max = induction != nullptr ? induction->speedValue : 0.0;
+        max = induction != nullptr ? induction->ratedNoLoadSpeed : 0.0;
         return;
     }
     const bool gain = (objectId == kCurrentLoopConfig && (Between(parameter, 1, 2) || Between(parameter, 8, 11))) ||

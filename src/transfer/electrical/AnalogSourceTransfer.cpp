@@ -2,6 +2,9 @@
 
 #include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigObject.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/cache/ObjectVersion.h"
 #include "config/units/PredefinedUnits.h"
 #include "config/units/UnitCatalogue.h"
 #include "config/units/UnitIds.h"
@@ -645,9 +648,18 @@ bool AnalogSourceTransfer::WriteSources(bool wait)
     const bool recordChanged = std::exchange(recordChanged_, false);
     if (!TransferObject(kInputObject, kDirectionWrite, wait))
         return false;
+    // Older firmware keeps the deadband in an object it only reads out: writing it would be
+    // refused (and tried again) on every apply.
     if (GetVersionIndex() < kBlockVersion)
-        return TransferObject(kDeadbandObject, kDirectionWrite, wait);
+        return IsReadOnly(kDeadbandObject) || TransferObject(kDeadbandObject, kDirectionWrite, wait);
     return !recordChanged || TransferParameter(kFileTransferStructs, 0, kDirectionWrite, wait);
+}
+
+bool AnalogSourceTransfer::IsReadOnly(int objectId) const
+{
+    const config::ConfigVersion* version = GetConfigVersion();
+    const config::ObjectVersion* object = version != nullptr ? version->FindObjectVersion(objectId) : nullptr;
+    return object != nullptr && object->GetObject().GetAccess() == config::ObjectAccess::ReadOnly;
 }
 
 bool AnalogSourceTransfer::Exchange(bool wait)

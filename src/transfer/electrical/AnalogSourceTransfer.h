@@ -58,6 +58,7 @@ private:
     static constexpr std::array<int, 5> dependencies_{11, 18, 30, 57, 59};
 
     bool NewLayout() const;
+    bool IsReadOnly(int objectId) const;
     Scaling ReadScaling(int n, int c, int d, int r);
     Scaling StoreScaling(int n, int c, int d, int r, double g, double o, double w);
     // Base-unit gain of the command loop's calibration of configuration c, 0 without one.

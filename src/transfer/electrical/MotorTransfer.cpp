@@ -106,15 +106,15 @@ double& RatedVoltage(MotorInductionDynamics& d)
 }
 double& RatedLineCurrent(MotorInductionDynamics& d)
 {
-    return d.current1;
+    return d.ratedLineCurrent;
 }
 double& RatedNoLoadSpeed(MotorInductionDynamics& d)
 {
-    return d.speedValue;
+    return d.ratedNoLoadSpeed;
 }
 double& NoLoadCurrent(MotorInductionDynamics& d)
 {
-    return d.current2;
+    return d.noLoadCurrent;
 }
 double PowerFactor(const MotorInductionDynamics& d)
 {
@@ -130,15 +130,15 @@ double RatedVoltage(const MotorInductionDynamics& d)
 }
 double RatedLineCurrent(const MotorInductionDynamics& d)
 {
-    return d.current1;
+    return d.ratedLineCurrent;
 }
 double RatedNoLoadSpeed(const MotorInductionDynamics& d)
 {
-    return d.speedValue;
+    return d.ratedNoLoadSpeed;
 }
 double NoLoadCurrent(const MotorInductionDynamics& d)
 {
-    return d.current2;
+    return d.noLoadCurrent;
 }
 
 // A type the model does not know fails the load; the motor keeps its type.

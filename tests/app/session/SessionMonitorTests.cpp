@@ -210,8 +210,8 @@ TEST_F(SessionMonitorTest, AMotorChangePullsTheCurrentLimitsBackToItsRatings)
             motor.continuousCurrent = c.motorContinuous >= 0 ? c.motorContinuous : storedContinuous + c.motorContinuous;
             if (auto* induction =
                     dynamic_cast<motion::drive::model::electrical::MotorInductionDynamics*>(&motor.GetDynamics())) {
-                induction->current1 = c.rated;
-                induction->current2 = c.noLoad;
+                induction->ratedLineCurrent = c.rated;
+                induction->noLoadCurrent = c.noLoad;
             }
         }
         EXPECT_TRUE(Transfers().Notify(kMotorGroup, motion::drive::transfer::kEventToCache));
@@ -278,9 +278,9 @@ TEST_F(SessionMonitorTest, AnInductionMotorBringsTheCurrentLoopBelowItsThirdRati
             auto* induction =
                 dynamic_cast<motion::drive::model::electrical::MotorInductionDynamics*>(&motor.GetDynamics());
             ASSERT_NE(induction, nullptr);
-            induction->current1 = 6.0;
-            induction->current2 = 0.5;
-            induction->speedValue = c.rating;
+            induction->ratedLineCurrent = 6.0;
+            induction->noLoadCurrent = 0.5;
+            induction->ratedNoLoadSpeed = c.rating;
         }
         EXPECT_TRUE(Transfers().Notify(kMotorGroup, motion::drive::transfer::kEventToCache));
         const double expected = c.expected == c.loopValue ? stored : c.expected;

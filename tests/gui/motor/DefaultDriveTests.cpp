@@ -16,8 +16,10 @@
 #include "gui/motor/CFeedbackView.h"
 #include "gui/motor/MotorEditor.h"
 #include "gui/motor/CMotorView.h"
+#include "gui/motor/CommutationPane.h"
 #include "gui/motor/MotorPanes.h"
 #include "app/ModalAnswerer.h"
+#include "app/session/SessionMonitors.h"
 #include "model/DriveModel.h"
 #include "model/electrical/Calibration.h"
 #include "model/units/WorkingUnits.h"
@@ -272,6 +274,11 @@ TEST_F(DefaultDrive, AnACInductionMotorIsWrittenAndReadBackAsTyped)
                            "motor poles (50 Hz, 4 poles).\nAllowed range is 0.5 <= Rated Speed <= 1500 rpm."),
               std::string::npos)
         << Boxes();
+    // Typed above the synchronous speed, the balloon names what bounds it.
+    guitest::Type(FindControl<QLineEdit>(view->InductionPane(), Pane::IdRatedSpeed), QStringLiteral("1600"));
+    EXPECT_EQ(view->InductionPane()->Controls().LastBalloon().text.toStdString(),
+              "The rated speed may not exceed the synchronous speed, base frequency \u00d7 120 / motor poles (50 Hz, "
+              "4 poles).\nAllowed range is 0.5 <= Rated Speed <= 1500 rpm.");
     guitest::Type(FindControl<QLineEdit>(view->InductionPane(), Pane::IdRatedSpeed), QStringLiteral("1450"));
     apply();
     EXPECT_TRUE(view->LastApplySucceeded()) << Boxes();
@@ -288,6 +295,104 @@ TEST_F(DefaultDrive, AnACInductionMotorIsWrittenAndReadBackAsTyped)
     EXPECT_EQ(FindControl<QComboBox>(pane, Pane::IdRatedSpeedUnit)->currentText().toStdString(), "rpm");
     EXPECT_FALSE(FindControl<QLabel>(pane, Pane::IdBaseFrequencyUnits)->isHidden());
     EXPECT_EQ(FindControl<QLabel>(pane, Pane::IdBaseFrequencyUnits)->text().toStdString(), "Hz");
+}
+
+// An AC induction motor of 1 Arms no-load and 5 Arms rated current (1.41 A and 7.07 A peak):
+// Limits > Current then offers a continuous current up to the rated current and takes one
+// between the two; below the no-load or above the rated current is refused, naming each.
+TEST_F(DefaultDrive, AnACInductionMotorsContinuousCurrentLiesBetweenItsNoLoadAndRatedCurrent)
+{
+    using Pane = CMotorACInductionPane;
+    // The program's monitors pull the limits within the new motor's ratings.
+    drive::testing::RecordingShell shell;
+    SessionMonitors monitors(*session, shell);
+    auto* view = Open<CMotorView>();
+    app.boxAnswer = QMessageBox::Yes;
+    guitest::Choose(FindControl<QComboBox>(view, CMotorView::IdMotorType), QStringLiteral("AC Induction"));
+    ASSERT_NE(view->InductionPane(), nullptr);
+    for (const auto& [control, text] : guitest::kInductionMotorEntries) {
+        const QString typed = control == Pane::IdNoLoadCurrent ? QStringLiteral("1") : QString::fromLatin1(text);
+        guitest::Type(FindControl<QLineEdit>(view->InductionPane(), control), typed);
+    }
+    {
+        app.boxes.clear();
+        qortest::ModalAnswerer answerer;
+        answerer.other = [](QWidget& window) {
+            if (auto* dialog = qobject_cast<QDialog*>(&window))
+                dialog->reject();
+        };
+        app.boxAnswer = QMessageBox::Ok;
+        view->OnApplyChanges();
+    }
+    ASSERT_TRUE(view->LastApplySucceeded()) << Boxes();
+
+    using CV = CDriveConfCurrentLimitsView;
+    auto* current = Open<CV>();
+    const auto shown = [&](int control) { return FindControl<QLineEdit>(current, control)->text().trimmed(); };
+    const auto maximum = [&](int control) { return FindControl<QLabel>(current, control)->text().toDouble(); };
+    EXPECT_NEAR(maximum(CV::IdContinuousMax), 7.07, 0.01);
+    EXPECT_LE(shown(CV::IdContinuous).toDouble(), maximum(CV::IdContinuousMax) + 0.05) << "above its own maximum";
+
+    guitest::Type(FindControl<QLineEdit>(current, CV::IdContinuous), QStringLiteral("5"));
+    EXPECT_DOUBLE_EQ(shown(CV::IdContinuous).toDouble(), 5.0) << current->Controls().LastBalloon().text.toStdString();
+    struct Refused {
+        const char* typed;
+        const char* message;
+    };
+    for (const Refused& c : {Refused{"10", "Continuous Current must be less than the motor's Rated Line Current "
+                                           "(7.07 A)."},
+                             Refused{"1", "Continuous Current must be greater than the motor's No-Load Current "
+                                          "(1.41 A)."}}) {
+        guitest::Type(FindControl<QLineEdit>(current, CV::IdContinuous), QString::fromLatin1(c.typed));
+        EXPECT_EQ(current->Controls().LastBalloon().text.toStdString(), c.message) << c.typed;
+        EXPECT_DOUBLE_EQ(shown(CV::IdContinuous).toDouble(), 5.0) << c.typed;
+    }
+}
+
+// Back to a brushless motor after an AC induction one: the Commutation box is there again with
+// the Halls commutating the motor as the drive left the factory, also once applied and read again.
+TEST_F(DefaultDrive, ABrushlessMotorChosenAfterAnACInductionMotorCommutatesOnItsHallsAgain)
+{
+    auto* view = Open<CMotorView>();
+    const auto halls = [&] { return FindControl<QCheckBox>(view->CommutationPane(), CCommutationPane::IdHalls); };
+    ASSERT_TRUE(halls()->isVisible());
+    ASSERT_TRUE(halls()->isChecked()) << "the factory's motor commutates on its Halls";
+    const auto apply = [&] {
+        app.boxes.clear();
+        qortest::ModalAnswerer answerer;
+        answerer.other = [](QWidget& window) {
+            if (auto* dialog = qobject_cast<QDialog*>(&window))
+                dialog->reject();
+        };
+        app.boxAnswer = QMessageBox::Ok;
+        view->OnApplyChanges();
+        return view->LastApplySucceeded();
+    };
+    app.boxAnswer = QMessageBox::Yes;
+    guitest::Choose(FindControl<QComboBox>(view, CMotorView::IdMotorType), QStringLiteral("AC Induction"));
+    ASSERT_NE(view->InductionPane(), nullptr);
+    for (const auto& [control, text] : guitest::kInductionMotorEntries)
+        guitest::Type(FindControl<QLineEdit>(view->InductionPane(), control), QString::fromLatin1(text));
+    ASSERT_TRUE(apply()) << Boxes();
+    EXPECT_FALSE(halls()->isVisible()) << "an induction motor has no Halls to commutate on";
+
+    // Another form in between; the Motor form opened again on the induction motor.
+    Open<CDriveConfCurrentLimitsView>();
+    view = Open<CMotorView>();
+    app.boxAnswer = QMessageBox::Yes;
+    guitest::Choose(FindControl<QComboBox>(view, CMotorView::IdMotorType), QStringLiteral("Brushless"));
+    ASSERT_EQ(view->InductionPane(), nullptr);
+    EXPECT_TRUE(halls()->isVisible());
+    EXPECT_TRUE(halls()->isEnabled());
+    EXPECT_TRUE(halls()->isChecked());
+    ASSERT_TRUE(apply()) << Boxes();
+
+    delete frame;
+    frame = nullptr;
+    Reconnect();
+    view = Open<CMotorView>();
+    EXPECT_TRUE(halls()->isVisible());
+    EXPECT_TRUE(halls()->isChecked()) << "the drive commutates on the Halls again";
 }
 
 // The drive comes with the data of its motor in its shared-data file, as a drive sold with its

@@ -52,10 +52,10 @@ constexpr std::uint64_t kOnePortIncremental = 1097;
 
 class FeedbackForm : public guitest::DriveFixture {
 protected:
-    void Start(std::uint64_t capabilities = kFeedbackCapabilities)
+    void Start(std::uint64_t capabilities = kFeedbackCapabilities, int protocolIndex = 42)
     {
         settings.identity.capabilities = capabilities;
-        Connect();
+        Connect(protocolIndex);
         // A brushless motor on the first port's encoder, as the Motor form leaves it.
         MotorEditor editor(*formSession);
         ASSERT_TRUE(editor.initialize());
@@ -104,6 +104,19 @@ protected:
             return false;
         view.ApplyPanes();
         return view.LastApplySucceeded();
+    }
+    // The velocity loop fed by a tachometer on analog input 1 (the position loop by the first
+    // port's encoder), as the engineer chooses it: its settings pane.
+    AI_ConfigPane_Feedback_Settings* ChooseTachometer(CFeedbackView& view)
+    {
+        Choose(Source(view, CFeedbackView::kPosition), QStringLiteral("FB1 - Incremental"));
+        Choose(Source(view, CFeedbackView::kVelocity), QStringLiteral("Analog Input"));
+        auto* analog = qobject_cast<AI_Dialog_Feedback*>(view.SidePane(CFeedbackView::kVelocity));
+        if (analog == nullptr)
+            return nullptr;
+        analog->InputButton(0)->click();
+        EXPECT_EQ(analog->SelectedType(), AI_Dialog_Feedback::kTachometer);
+        return analog->SettingsPane();
     }
     motion::host::HostResources& Resources()
     {
@@ -467,6 +480,10 @@ TEST_F(FeedbackForm, AnAnalogInputLeftByTheVelocityLoopIsForgottenOnlyWithTheApp
 TEST_F(FeedbackForm, TheVelocityListOffersTheHallsOnceTheyCommutate)
 {
     Start();
+    // The new brushless motor commutates on the Halls, as from the factory: cleared here first.
+    CommutationEditor commutation(*formSession);
+    ASSERT_TRUE(commutation.initialize());
+    ASSERT_TRUE(commutation.setIntParam(CommutationEditor::kHallSensor, 0));
     auto view = Open();
     qortest::ShowActive(*view);
     QComboBox* velocity = Source(*view, CFeedbackView::kVelocity);
@@ -478,8 +495,6 @@ TEST_F(FeedbackForm, TheVelocityListOffersTheHallsOnceTheyCommutate)
         return texts;
     };
     ASSERT_FALSE(listed().contains(QStringLiteral("FB1 - Halls"))) << listed().join(QLatin1Char('|')).toStdString();
-    CommutationEditor commutation(*formSession);
-    ASSERT_TRUE(commutation.initialize());
     ASSERT_TRUE(commutation.setIntParam(CommutationEditor::kHallSensor, 1));
 
     velocity->showPopup();
@@ -648,6 +663,121 @@ TEST_F(FeedbackForm, AnApplyTheDriveRefusesPutsBackWhatItWroteAndShowsNoReview)
     formSession->GetTransferSet()->EnsureTransfer(motion::drive::transfer::kDriveConfigurationGroup);
     EXPECT_EQ(Slot(0, model::kVelocityFeedbackSource), ControlSource(SourceKind::Encoder, 0));
     EXPECT_EQ(Slot(0, model::kPositionFeedbackSource), ControlSource(SourceKind::Encoder, 1)) << "FB2, as before";
+}
+
+// The tachometer's fields take what the drive can hold and nothing else, each where it is typed:
+// a balloon says what is wrong and the field keeps the value before.
+TEST_F(FeedbackForm, TheTachometersFieldsRefuseWhatTheyCannotHoldAndKeepTheValueBefore)
+{
+    WithBoard(2, 0);
+    Start();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    auto* pane = ChooseTachometer(*view);
+    ASSERT_NE(pane, nullptr);
+    using Tach = AI_ConfigPane_Feedback_Settings_Tachometer;
+    const auto edit = [&](int control) { return FindControl<QLineEdit>(pane, control); };
+    guitest::Type(edit(Tach::IdResolution), QStringLiteral("3"));
+    guitest::Type(edit(Tach::IdOffset), QStringLiteral("0.5"));
+    guitest::Type(edit(Tach::IdDeadband), QStringLiteral("20"));
+    const QString resolution = edit(Tach::IdResolution)->text();
+    const QString offset = edit(Tach::IdOffset)->text();
+    const QString deadband = edit(Tach::IdDeadband)->text();
+    ASSERT_EQ(resolution.toDouble(), 3.0);
+    ASSERT_EQ(offset.toDouble(), 0.5);
+    ASSERT_EQ(deadband.toDouble(), 20.0);
+
+    struct Case {
+        int control;
+        const char* typed;
+        const char* said;
+    };
+    const Case cases[] = {
+        {Tach::IdResolution, "abc", "Please enter a valid number."},
+        {Tach::IdResolution, "0", "Resolution must be positive value greater than 0."},
+        {Tach::IdResolution, "-2", "Resolution must be positive value greater than 0."},
+        {Tach::IdOffset, "abc", "Please enter a valid number."},
+        {Tach::IdOffset, "100", "Offset value must be between -10 V and 10 V."},
+        {Tach::IdOffset, "-100", "Offset value must be between -10 V and 10 V."},
+        {Tach::IdDeadband, "-5", "Deadband value must be between 0 mV and 10000 mV."},
+        {Tach::IdDeadband, "99999", "Deadband value must be between 0 mV and 10000 mV."},
+    };
+    for (const Case& c : cases) {
+        pane->Controls().ShowBalloon(c.control, QStringLiteral("before"), QStringLiteral("before"));
+        guitest::Type(edit(c.control), QString::fromLatin1(c.typed));
+        EXPECT_TRUE(pane->Controls().LastBalloon().text.startsWith(QString::fromLatin1(c.said)))
+            << c.typed << ": " << pane->Controls().LastBalloon().text.toStdString();
+        const QString before = c.control == Tach::IdResolution ? resolution
+                               : c.control == Tach::IdOffset   ? offset
+                                                               : deadband;
+        EXPECT_EQ(edit(c.control)->text().toStdString(), before.toStdString()) << c.typed;
+    }
+    // What was accepted is what the apply writes.
+    ASSERT_TRUE(ApplyAnswering(*view)) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    view.reset();
+    Reconnect();
+    view = Open();
+    auto* analog = qobject_cast<AI_Dialog_Feedback*>(view->SidePane(CFeedbackView::kVelocity));
+    ASSERT_NE(analog, nullptr);
+    ASSERT_NE(analog->SettingsPane(), nullptr);
+    EXPECT_NEAR(FindControl<QLineEdit>(analog->SettingsPane(), Tach::IdResolution)->text().toDouble(), 3.0, 0.01);
+    EXPECT_NEAR(FindControl<QLineEdit>(analog->SettingsPane(), Tach::IdOffset)->text().toDouble(), 0.5, 0.01);
+    EXPECT_NEAR(FindControl<QLineEdit>(analog->SettingsPane(), Tach::IdDeadband)->text().toDouble(), 20.0, 0.5);
+}
+
+// A drive of protocol index 5 keeps the analog deadband in an object it only reads out: the
+// tachometer does not offer it for typing. A value the drive refuses fails the apply, naming it,
+// and the drive keeps what it had.
+TEST_F(FeedbackForm, OnAnOlderDriveTheTachometerOffersNoDeadbandAndARefusedWriteFailsTheApply)
+{
+    WithBoard(2, 0);
+    Start(kFeedbackCapabilities, 5);
+    auto view = Open();
+    qortest::ShowActive(*view);
+    auto* pane = ChooseTachometer(*view);
+    ASSERT_NE(pane, nullptr);
+    using Tach = AI_ConfigPane_Feedback_Settings_Tachometer;
+    EXPECT_FALSE(FindControl<QLineEdit>(pane, Tach::IdDeadband)->isEnabled());
+    EXPECT_TRUE(FindControl<QLineEdit>(pane, Tach::IdResolution)->isEnabled());
+    guitest::Type(FindControl<QLineEdit>(pane, Tach::IdResolution), QStringLiteral("3"));
+    ASSERT_TRUE(ApplyAnswering(*view)) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+
+    constexpr int kAnalogInputObject = 21;
+    guitest::Type(FindControl<QLineEdit>(pane, Tach::IdResolution), QStringLiteral("4"));
+    served->Front().RefuseWrites([](int object) { return object == kAnalogInputObject; });
+    app.boxes.clear();
+    EXPECT_FALSE(ApplyAnswering(*view));
+    EXPECT_TRUE(session->IsConnected());
+    EXPECT_TRUE(view->IsMarkedModified());
+    ASSERT_FALSE(app.boxes.empty());
+    const std::string said = app.boxes.back().text.toStdString();
+    EXPECT_NE(said.find("The drive refused the analog input settings"), std::string::npos) << said;
+    EXPECT_NE(said.find("Refused by the drive: object 21, parameter "), std::string::npos) << said;
+    EXPECT_NE(said.find("The drive keeps the values it had"), std::string::npos) << said;
+}
+
+// The drive keeps a tachometer's scale in steps: once applied, the resolution shows what the drive
+// holds (5000 V/krpm is kept as 5002.748), as a fresh connection reads it, not what was typed.
+TEST_F(FeedbackForm, AnAppliedTachometerResolutionShowsWhatTheDriveHolds)
+{
+    WithBoard(2, 0);
+    Start();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    auto* pane = ChooseTachometer(*view);
+    ASSERT_NE(pane, nullptr);
+    using Tach = AI_ConfigPane_Feedback_Settings_Tachometer;
+    guitest::Type(FindControl<QLineEdit>(pane, Tach::IdResolution), QStringLiteral("5000"));
+    ASSERT_TRUE(ApplyAnswering(*view)) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    const std::string shown = FindControl<QLineEdit>(pane, Tach::IdResolution)->text().toStdString();
+    EXPECT_NE(shown, "5000.000") << "the drive holds no scale of exactly 5000 V/krpm";
+    view.reset();
+    Reconnect();
+    view = Open();
+    auto* analog = qobject_cast<AI_Dialog_Feedback*>(view->SidePane(CFeedbackView::kVelocity));
+    ASSERT_NE(analog, nullptr);
+    ASSERT_NE(analog->SettingsPane(), nullptr);
+    EXPECT_EQ(FindControl<QLineEdit>(analog->SettingsPane(), Tach::IdResolution)->text().toStdString(), shown);
 }
 
 }  // namespace

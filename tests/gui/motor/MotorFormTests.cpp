@@ -791,6 +791,92 @@ TEST_F(MotorDatabaseRoundTrip, ADamagedDatabaseIsSaidAndReplacedOnlyWhenAskedWit
     EXPECT_EQ(FileBytes(good), FileBytes(fixtures / "motors.xml"));
 }
 
+// A database motor with Halls, taken after an AC induction motor, commutates on its Halls again:
+// the box shows them ticked, and saved again the motor keeps them.
+TEST_F(MotorDatabaseRoundTrip, AMotorWithHallsTakenAfterAnInductionMotorCommutatesOnThem)
+{
+    namespace motordbio = persist::motordb::motordbio;
+    HoldEncoderLines(2500.0);
+    {
+        CommutationEditor editor(*formSession);
+        ASSERT_TRUE(editor.initialize());
+        ASSERT_TRUE(editor.setIntParam(CommutationEditor::kHallSensor, 1));
+    }
+    motordbio::MotorEntry entry = CurrentMotorExporter(*formSession).BuildRecord();
+    entry.name = "With Halls";
+    ASSERT_NE(entry.halls, nullptr);
+    ASSERT_EQ(dynamic_cast<motordbio::IncrementalEncoder&>(*entry.feedbackType).hasHalls, 1);
+    persist::motordb::MotorDatabase::Instance().GetUserList().push_back({"Hall Motors", {entry}});
+    const std::string path = app.GetAppConfig().MotorDbPath().toStdString();
+    ASSERT_TRUE(persist::motordb::MotorDatabase::Instance().SaveAs(path));
+
+    auto view = Open();
+    qortest::ShowActive(*view);
+    // Taken after an induction motor, and after a brushed one (which leaves no Hall sensor).
+    for (const char* before : {"AC Induction", "Brushed"}) {
+        SCOPED_TRACE(before);
+        app.boxAnswer = QMessageBox::Yes;
+        Choose(FindControl<QComboBox>(view.get(), CMotorView::IdMotorType), QString::fromLatin1(before));
+        app.boxes.clear();
+        SelectMotor(*view, QStringLiteral("With Halls"));
+        EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(view->InductionPane(), nullptr);
+        auto* halls = FindControl<QCheckBox>(view->CommutationPane(), CCommutationPane::IdHalls);
+        EXPECT_TRUE(halls->isVisible());
+        EXPECT_TRUE(halls->isChecked());
+        EXPECT_EQ(Model(1).GetElectrical().GetCommutation()->GetType(),
+                  electrical::CommutationType::IncrementalSinusoidal);
+    }
+
+    Motor().model = "Saved Again";
+    app.boxes.clear();
+    FindControl<QPushButton>(view.get(), CMotorView::IdSaveMotor)->click();
+    const auto saved = persist::motordb::motordbxmlwrapper::MotorDBXMLWrapper::Instance()->DeserializeXML(path);
+    const motordbio::MotorEntry* again = nullptr;
+    for (const auto& maker : saved)
+        for (const auto& motor : maker.motors)
+            if (motor.name == "Saved Again")
+                again = &motor;
+    ASSERT_NE(again, nullptr) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dynamic_cast<const motordbio::IncrementalEncoder&>(*again->feedbackType).hasHalls, 1);
+    EXPECT_NE(again->halls, nullptr);
+}
+
+// A motor without a manufacturer or a model name would be a blank entry of the database: it is
+// not saved, and the box says why.
+TEST_F(MotorDatabaseRoundTrip, AMotorWithoutAManufacturerOrModelNameIsNotSaved)
+{
+    HoldEncoderLines(2500.0);
+    auto view = Open();
+    qortest::ShowActive(*view);
+    struct Case {
+        const char* manufacturer;
+        const char* model;
+        const char* missing;
+    };
+    // Typed as a user does: the old name selected and replaced, or deleted.
+    const auto enter = [](QLineEdit* edit, const char* text) {
+        Type(edit, QStringLiteral("x"));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    for (const Case& c : {Case{"Maker", "", "model"}, Case{"  ", "Model", "manufacturer"}}) {
+        enter(FindControl<QLineEdit>(view.get(), CMotorView::IdManufacturer), c.manufacturer);
+        enter(FindControl<QLineEdit>(view.get(), CMotorView::IdModel), c.model);
+        app.boxes.clear();
+        FindControl<QPushButton>(view.get(), CMotorView::IdSaveMotor)->click();
+        ASSERT_EQ(app.boxes.size(), 1u) << c.missing;
+        EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("The motor has no %1 name").arg(c.missing)))
+            << app.boxes[0].text.toStdString();
+        EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("The motor was not saved")));
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "motors.xml")) << c.missing;
+    }
+}
+
 TEST_F(MotorDatabaseRoundTrip, ALineCountTheDriveCannotHoldIsRefusedWhereItIsTypedOrSelected)
 {
     HoldEncoderLines(2500.0);

@@ -1,6 +1,8 @@
 #include "gui/driveconfig/analog/AnalogInputEditors.h"
 
+#include "config/cache/ConfigObject.h"
 #include "config/cache/ConfigVersion.h"
+#include "config/cache/ObjectVersion.h"
 #include "config/units/PredefinedUnits.h"
 #include "config/units/UnitCatalogue.h"
 #include "config/units/UnitIds.h"
@@ -158,6 +160,17 @@ int AISigCnvEditor::ProtocolIndex() const
                : -1;
 }
 
+bool AISigCnvEditor::IsDeadbandWritable() const
+{
+    auto* resources = motion::host::HostResources::Find(GetDriveController());
+    const auto* version = resources != nullptr ? resources->GetConfigVersion() : nullptr;
+    if (version == nullptr)
+        return true;  // a project without a drive keeps what is typed
+    const int object = version->GetProtocolIndex() < kNewLayoutVersion ? kLegacyDeadbandClass : kSourceClass;
+    const auto* found = version->FindObjectVersion(object);
+    return found != nullptr && found->GetObject().GetAccess() != motion::drive::config::ObjectAccess::ReadOnly;
+}
+
 int AISigCnvEditor::ChannelByUse() const
 {
     switch (use_) {
@@ -189,7 +202,12 @@ bool AISigCnvEditor::initialize()
 
 bool AISigCnvEditor::apply()
 {
-    return ApplyGroup(transfer::kAnalogSourceGroup);
+    // Each write waits for the drive's answer: a value it refuses fails the apply here, not later
+    // on a form that has said it was done.
+    if (ApplyGroup(transfer::kAnalogSourceGroup, false, true))
+        return true;
+    setMessage(QStringLiteral("The drive refused the analog input settings (scale, offset, deadband)."));
+    return false;
 }
 
 void AISigCnvEditor::revertChanges()
@@ -383,6 +401,10 @@ bool AISigCnvEditor::acceptDoubleParam(int id, double value)
 {
     if (id < kScale || id > kDeadband)
         return false;
+    if (id == kDeadband && HasDeadband() && !IsDeadbandWritable()) {
+        setMessage(QStringLiteral("This drive's firmware keeps the deadband read-only: it cannot be changed."));
+        return false;
+    }
     const double v = fromDisplayUnits(id, value);
     if (!validateDoubleRange(id, v))
         return false;

@@ -97,6 +97,9 @@ public:
     void revertChanges() override;
     // The text of what the scaled value is in.
     QString getScaledUnits();
+    // Whether the drive can take a deadband: older firmware keeps it in an object it only reads
+    // out. True without a drive.
+    bool IsDeadbandWritable() const;
 
 protected:
     AISigCnvEditor(mfcext::mvc::IFormSession& session, int use, int input, int configuration);

@@ -154,7 +154,8 @@ void AIConfigPane::ShowParameter(int id, const char* format, int label, int valu
         return;
     }
     if (!live)
-        valueControl->setEnabled(editingAllowed_ && session_.GetAccessState() == mfcext::mvc::IFormSession::ReadWrite);
+        valueControl->setEnabled(editingAllowed_ && session_.GetAccessState() == mfcext::mvc::IFormSession::ReadWrite &&
+                                 IsControlEnabled(value));
     QString text;
     editor->getLabel(id, text);
     qobject_cast<QLabel*>(Control(label))
@@ -162,6 +163,12 @@ void AIConfigPane::ShowParameter(int id, const char* format, int label, int valu
     editor->getUnits(id, text);
     qobject_cast<QLabel*>(Control(units))->setText(text);
     ShowDoubleValue(id, kDigits, format, value);
+}
+
+bool AIConfigPane::IsControlEnabled(int id)
+{
+    const auto* editor = static_cast<AISigCnvEditor*>(GetEditor());
+    return id != IdDeadband || editor == nullptr || editor->IsDeadbandWritable();
 }
 
 void AIConfigPane::UpdateControls()
@@ -205,6 +212,49 @@ AI_ConfigPane_Feedback_Settings::AI_ConfigPane_Feedback_Settings(mfcext::mvc::IF
     RegisterEditControls({IdResolution, IdOffset});
     RegisterControls({IdPolarity});
     connect(polarity, &QComboBox::activated, this, [this] { NotifyModified(); });
+    Controls().BindCommit(IdResolution, [this] { OnResolutionCommit(); });
+    Controls().BindCommit(IdOffset, [this] { OnOffsetCommit(); });
+}
+
+// Resolution and offset are checked where they are typed, as in every other pane: a value the
+// apply would refuse is refused at once, with its range, and the field keeps the value before.
+void AI_ConfigPane_Feedback_Settings::OnResolutionCommit()
+{
+    AI_TransferEditor_Feedback_Interface* editor = FeedbackEditor();
+    if (editor == nullptr || !IsNumericEditChanged(IdResolution, nullptr))
+        return;
+    const double resolution = GetControlText(IdResolution).toDouble();
+    if (!(resolution > 0.0)) {
+        ShowInputError(IdResolution, QStringLiteral("Resolution must be positive value greater than 0. Select "
+                                                    "Polarity = 'Inverted' for negative scaling."));
+        return;
+    }
+    const auto* polarity = qobject_cast<QComboBox*>(Control(IdPolarity));
+    const double sign = polarity->currentIndex() == 1 ? -1.0 : 1.0;
+    QString error;
+    if (!editor->setScaling(sign / resolution, error)) {
+        ShowInputError(IdResolution, error.isEmpty() ? QStringLiteral("Resolution/Polarity saving failed.") : error);
+        return;
+    }
+    UpdateControls();
+}
+
+void AI_ConfigPane_Feedback_Settings::OnOffsetCommit()
+{
+    AI_TransferEditor_Feedback_Interface* editor = FeedbackEditor();
+    if (editor == nullptr || !IsNumericEditChanged(IdOffset, nullptr))
+        return;
+    const double offset = GetControlText(IdOffset).toDouble();
+    if (offset < -kMaxOffsetVolts || offset > kMaxOffsetVolts) {
+        ShowInputError(IdOffset, QStringLiteral("Offset value must be between -10 V and 10 V."));
+        return;
+    }
+    QString error;
+    if (!editor->setOffset(offset, error)) {
+        ShowInputError(IdOffset, error.isEmpty() ? QStringLiteral("Offset saving failed.") : error);
+        return;
+    }
+    UpdateControls();
 }
 
 AI_TransferEditor_Feedback_Interface* AI_ConfigPane_Feedback_Settings::FeedbackEditor() const
@@ -259,7 +309,11 @@ void AI_ConfigPane_Feedback_Settings::UpdateControls()
 
 bool AI_ConfigPane_Feedback_Settings::Apply()
 {
-    return StoreSettings() && CJOVEditPane::Apply();
+    if (!StoreSettings() || !CJOVEditPane::Apply())
+        return false;
+    // The drive keeps the scale in steps: the fields show what it holds now, not what was typed.
+    UpdateControls();
+    return true;
 }
 
 bool AI_ConfigPane_Feedback_Settings::StoreSettings()
@@ -312,13 +366,21 @@ void AI_ConfigPane_Feedback_Settings_Tachometer::UpdateControls()
     double deadband = 0.0;
     if (GetEditor() != nullptr && GetEditor()->getDoubleParam(AISigCnvEditor::kDeadband, deadband))
         Controls().SetControlText(IdDeadband, ThreeDecimals(deadband));
+    if (!IsControlEnabled(IdDeadband))
+        Control(IdDeadband)->setEnabled(false);
 }
 
+bool AI_ConfigPane_Feedback_Settings_Tachometer::IsControlEnabled(int id)
+{
+    const auto* editor = dynamic_cast<const AISigCnvEditor*>(GetEditor());
+    return id != IdDeadband || editor == nullptr || editor->IsDeadbandWritable();
+}
+
+// A refused deadband is put back to the one before, as every refused field is.
 void AI_ConfigPane_Feedback_Settings_Tachometer::OnDeadbandCommit()
 {
     if (!IsControlTextNumeric(IdDeadband)) {
-        ShowBalloon(IdDeadband, QStringLiteral("Parameter saving error"),
-                    QStringLiteral("Please enter a valid number."));
+        ShowInputError(IdDeadband, QStringLiteral("Please enter a valid number."));
         return;
     }
     const double value = GetControlText(IdDeadband).toDouble();
@@ -327,14 +389,13 @@ void AI_ConfigPane_Feedback_Settings_Tachometer::OnDeadbandCommit()
     if (std::fabs(value - present) < 1e-9)
         return;
     if (value < 0.0 || value > kMaxDeadbandMillivolts) {
-        ShowBalloon(IdDeadband, QStringLiteral("Parameter saving error"),
-                    QStringLiteral("Deadband value must be between 0 mV and 10000 mV."));
+        ShowInputError(IdDeadband, QStringLiteral("Deadband value must be between 0 mV and 10000 mV."));
         return;
     }
     if (!GetEditor()->setDoubleParam(AISigCnvEditor::kDeadband, value)) {
         QString message;
         GetEditor()->takeMessage(message);
-        ShowBalloon(IdDeadband, QStringLiteral("Parameter saving error"), message);
+        ShowInputError(IdDeadband, message);
         return;
     }
     UpdateControls();
@@ -990,6 +1051,11 @@ bool AI_Dialog_Feedback::Apply()
     loop.feedbackFilter = 10000.0;
     loop.filterActive = 0;
     return settings_ == nullptr || settings_->Apply();
+}
+
+QString AI_Dialog_Feedback::TakeApplyFailure()
+{
+    return settings_ != nullptr ? settings_->TakeApplyFailure() : QString();
 }
 
 void AI_Dialog_Feedback::OnDetached()

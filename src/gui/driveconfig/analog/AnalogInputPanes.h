@@ -83,6 +83,8 @@ public:
     int GetTemplateId() const override { return command_ ? 1157 : 1166; }
     void InitControls() override { UpdateControls(); }
     void UpdateControls() override;
+    // The deadband cannot be typed where the drive only reads it out.
+    bool IsControlEnabled(int id) override;
     bool Validate() override { return true; }
     bool Apply() override { return true; }
     // The measured voltage and the scaled value again (the refresh timer).
@@ -143,6 +145,9 @@ protected:
     int input_;
 
 private:
+    void OnResolutionCommit();
+    void OnOffsetCommit();
+
     QGridLayout* rows_;
     double storedResolution_ = 0.0;
 };
@@ -157,6 +162,8 @@ public:
     AI_ConfigPane_Feedback_Settings_Tachometer(mfcext::mvc::IFormSession& session, int use, int input,
                                                QWidget* parent = nullptr);
     void UpdateControls() override;
+    // The deadband cannot be typed where the drive only reads it out.
+    bool IsControlEnabled(int id) override;
 
 protected:
     std::unique_ptr<mfcext::mvc::TransferEditor> createEditor() override;
@@ -340,6 +347,8 @@ public:
     void InitControls() override;
     bool Validate() override;
     bool Apply() override;
+    // Why the settings pane's apply failed.
+    QString TakeApplyFailure() override;
     void ReleaseSource() override;
     void OnDetached() override;
     void SetOtherFeedback(int input, int type);

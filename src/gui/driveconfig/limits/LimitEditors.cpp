@@ -601,7 +601,7 @@ bool CurrentLimitsEditor::initialize()
             if (present > cap + step / 2.0)
                 adjust(id, cap);
         } else {
-            const double floor = std::min(induction->current1, max);
+            const double floor = std::min(induction->noLoadCurrent, max);
             if (present < floor - step / 2.0)
                 adjust(id, floor);
         }
@@ -661,9 +661,9 @@ bool CurrentLimitsEditor::acceptDoubleParam(int id, double value)
     const auto& motor = GetModel1()->GetElectrical().GetMotor();
     const auto* induction = dynamic_cast<const model::electrical::MotorInductionDynamics*>(&motor.GetDynamics());
     const auto noLoadCheck = [&](const char* label) {
-        if (induction != nullptr && induction->current1 > amps + half) {
+        if (induction != nullptr && induction->noLoadCurrent > amps + half) {
             setMessage(QString::asprintf("%s must be greater than the motor's No-Load Current (%0.2f A).", label,
-                                         induction->current1));
+                                         induction->noLoadCurrent));
             return false;
         }
         return true;
@@ -691,9 +691,9 @@ bool CurrentLimitsEditor::acceptDoubleParam(int id, double value)
     if (induction != nullptr) {
         if (!noLoadCheck("Continuous Current"))
             return false;
-        if (amps > induction->current2 + half) {
+        if (amps > induction->ratedLineCurrent + half) {
             setMessage(QString::asprintf("%s must be less than the motor's Rated Line Current (%0.2f A).",
-                                         "Continuous Current", induction->current2));
+                                         "Continuous Current", induction->ratedLineCurrent));
             return false;
         }
     } else if (amps > motor.continuousCurrent + half) {
@@ -714,7 +714,7 @@ bool CurrentLimitsEditor::getParamRange(int id, double& min, double& max)
     const auto& motor = GetModel1()->GetElectrical().GetMotor();
     const auto* induction = dynamic_cast<const model::electrical::MotorInductionDynamics*>(&motor.GetDynamics());
     const double rating = id == 1                ? motor.peakCurrent
-                          : induction != nullptr ? induction->current2
+                          : induction != nullptr ? induction->ratedLineCurrent
                                                  : motor.continuousCurrent;
     // A motor without that rating leaves the drive's range.
     if (rating > 0.0)
