@@ -17,6 +17,7 @@
 #include "transfer/ITransferSubscriber.h"
 #include "transfer/TransferGroups.h"
 #include "model/devices/SimpleDevices.h"
+#include "model/electrical/Commutation.h"
 #include "model/status/Events.h"
 
 #include "CommutationFormFixture.h"
@@ -639,6 +640,49 @@ TEST_F(ManualCommAbsOnSerialEncoder, FindsTheNullTorqueAngle)
     EXPECT_NEAR(std::remainder(angle - motion.hardware.electricalOffset, 360.0), 0, 1);
     EXPECT_TRUE(form.IsMarkedModified()) << "the result waits for Apply";
     EXPECT_FALSE(BridgeOn());
+}
+
+// The angle found replaces the one the drive was set up with: Apply writes it to the drive, which
+// a fresh session then reads back.
+TEST_F(ManualCommAbsOnSerialEncoder, ApplyWritesTheAngleFoundToTheDrive)
+{
+    // The drive set up 11.5 degrees off, as an engineer may have typed it on Advanced Commutation.
+    auto* configured = dynamic_cast<model::electrical::AbsoluteMotorFrameCommutation*>(
+        Model(1).GetElectrical().GetCommutation());
+    ASSERT_NE(configured, nullptr);
+    configured->SetOffset((motion.hardware.electricalOffset + 11.5) * M_PI / 180);
+    ASSERT_TRUE(formSession->GetTransferSet()->TransferToCache(motion::drive::transfer::kCommutationGroup, false, true));
+    AbsForm form(formSession.get());
+    form.OnInitialUpdate();
+    qortest::ShowActive(form);
+    ASSERT_NE(form.Editor(), nullptr);
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdHoldingCurrent), QStringLiteral("3"));
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdHoldingTime), QStringLiteral("1"));
+    mfcext::mvc::FindControl<QPushButton>(&form, AbsForm::IdStart)->click();
+    ASSERT_TRUE(form.IsRunning());
+    ASSERT_TRUE(qortest::WaitUntil(
+        [&] {
+            QApplication::processEvents();
+            return !form.IsRunning();
+        },
+        std::chrono::seconds(60)));
+    double found = 0;
+    ASSERT_TRUE(form.Editor()->getDoubleParam(AbsEditor::kNullTorqueAngle, found));
+    ASSERT_NEAR(std::remainder(found - motion.hardware.electricalOffset, 360.0), 0, 3);
+    ASSERT_TRUE(form.IsMarkedModified());
+    app.boxes.clear();
+    form.OnApplyChanges();
+    EXPECT_TRUE(form.LastApplySucceeded());
+    EXPECT_FALSE(form.IsMarkedModified());
+    EXPECT_TRUE(app.boxes.empty()) << app.boxes.front().text.toStdString();
+    ASSERT_TRUE(form.close());
+    Reconnect();
+    formSession->GetTransferSet()->EnsureTransfer(motion::drive::transfer::kCommutationGroup);
+    formSession->GetTransferSet()->TransferFromCache(motion::drive::transfer::kCommutationGroup, 0);
+    const auto* read = dynamic_cast<const model::electrical::AbsoluteMotorFrameCommutation*>(
+        Model(0).GetElectrical().GetCommutation());
+    ASSERT_NE(read, nullptr);
+    EXPECT_NEAR(read->GetOffset() * 180 / M_PI, found, 0.01) << "the drive holds the angle found";
 }
 
 // The pole pairs the drive is set up for come with its absolute encoder, as they do with an
