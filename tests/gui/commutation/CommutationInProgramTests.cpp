@@ -95,8 +95,7 @@ TEST_F(AbsoluteEncoderInProgram, ClosingManualCommAbsLeavesTheMainWindowTakingCl
     ASSERT_TRUE(ClickInBrowser(QStringLiteral("Limits"))) << "the main window takes clicks before";
     Frame().OnCommand(mfcext::mvc::cmd::ManualComm);
     Settle();
-    auto* view =
-        qobject_cast<CManualCommutationAbsEncView*>(app_.FindViewByDocName(QStringLiteral("ManualCommAbs")));
+    auto* view = qobject_cast<CManualCommutationAbsEncView*>(app_.FindViewByDocName(QStringLiteral("ManualCommAbs")));
     ASSERT_NE(view, nullptr);
     QMdiSubWindow* frame = FrameOf(view);
     ASSERT_NE(frame, nullptr);

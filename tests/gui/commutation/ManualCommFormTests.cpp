@@ -647,11 +647,12 @@ TEST_F(ManualCommAbsOnSerialEncoder, FindsTheNullTorqueAngle)
 TEST_F(ManualCommAbsOnSerialEncoder, ApplyWritesTheAngleFoundToTheDrive)
 {
     // The drive set up 11.5 degrees off, as an engineer may have typed it on Advanced Commutation.
-    auto* configured = dynamic_cast<model::electrical::AbsoluteMotorFrameCommutation*>(
-        Model(1).GetElectrical().GetCommutation());
+    auto* configured =
+        dynamic_cast<model::electrical::AbsoluteMotorFrameCommutation*>(Model(1).GetElectrical().GetCommutation());
     ASSERT_NE(configured, nullptr);
     configured->SetOffset((motion.hardware.electricalOffset + 11.5) * M_PI / 180);
-    ASSERT_TRUE(formSession->GetTransferSet()->TransferToCache(motion::drive::transfer::kCommutationGroup, false, true));
+    ASSERT_TRUE(
+        formSession->GetTransferSet()->TransferToCache(motion::drive::transfer::kCommutationGroup, false, true));
     AbsForm form(formSession.get());
     form.OnInitialUpdate();
     qortest::ShowActive(form);
