@@ -232,6 +232,36 @@ TEST_F(AutoCommConfirmProtocol16, AStoppedRunLeavesTheSynchronisationAsItWas)
     EXPECT_FALSE(BridgeOn());
 }
 
+// The present column names the synchronisation Advanced Commutation set: none while it is
+// switched off, whatever source it would use, else its source.
+TEST_F(AutoCommConfirmForm, PresentSyncIsTheSynchronisationInUse)
+{
+    AdvCommRegistrationEditor advanced(*formSession);
+    ASSERT_TRUE(advanced.initialize());
+    Editor editor(*formSession);
+    ASSERT_TRUE(editor.initialize());
+    const auto sync = [&] {
+        QString text;
+        EXPECT_TRUE(editor.getStringParam(Editor::kSyncText, text));
+        return text.toStdString();
+    };
+    ASSERT_TRUE(advanced.setEnumParam(AdvCommRegistrationEditor::kSynchronization, 1));
+    for (const auto& [source, shown] : {std::pair{AdvCommRegistrationEditor::kSourceIndex, "Index"},
+                                        std::pair{AdvCommRegistrationEditor::kSourceHalls, "Halls"}}) {
+        ASSERT_TRUE(advanced.setEnumParam(AdvCommRegistrationEditor::kSource, source));
+        EXPECT_EQ(sync(), shown);
+    }
+    ASSERT_TRUE(advanced.setEnumParam(AdvCommRegistrationEditor::kSource, AdvCommRegistrationEditor::kSourceIndex));
+    ASSERT_TRUE(advanced.setEnumParam(AdvCommRegistrationEditor::kSynchronization, 0));
+    EXPECT_EQ(sync(), "None");
+    // Switched off with the index still named as its source, as the drive leaves the factory.
+    auto* sine =
+        dynamic_cast<model::electrical::IncrementalSinusoidalCommutation*>(Model(1).GetElectrical().GetCommutation());
+    ASSERT_NE(sine, nullptr);
+    sine->SetOptionByte(true);
+    EXPECT_EQ(sync(), "None");
+}
+
 TEST_F(AutoCommConfirmForm, BridgeInhibitingEventsRefuseTheRun)
 {
     for (const int copy : {0, 1})
