@@ -43,7 +43,8 @@ QString CJOVNumEdit::FormatNumber() const
     if (v == 0.0) {
         return QStringLiteral("0.0");
     }
-    if (v < 0.0001 || v > 10000) {
+    // By its size: a negative value reads as its positive one with a sign.
+    if (std::fabs(v) < 0.0001 || std::fabs(v) > 10000) {
         return QString::asprintf("%.*e", digits_ - 1, v);
     }
     int precision = static_cast<std::int16_t>(digits_ - static_cast<int>(std::floor(std::log10(std::fabs(v)))));

@@ -363,8 +363,12 @@ void ManualComm2_0View::Apply()
     ReadControls();
     // The commutation is registered on the Hall edges found here from now on: a drive that
     // registered it on the encoder's index is told, and may keep it.
-    if (!ConfirmIndexGivenUp())
+    if (!ConfirmIndexGivenUp()) {
+        // Nothing was applied: the edits wait for another Apply, and a close still asks for them.
+        MarkModified(true);
+        SetLastApplySucceeded(false);
         return;
+    }
     try {
         if (!ComputeHallEdges(settings_, sequence_, offsetEdit_->Value()))
             throw AutoCommError("The Hall states 3 and 4 are needed to find the Hall edges.", 2);

@@ -402,7 +402,7 @@ TEST_F(ManualComm2Form, ClampsTheOffsetAndRedrawsThePattern)
     QApplication::processEvents();
     EXPECT_DOUBLE_EQ(offset->Value(), -60);
     EXPECT_EQ(offset->LastInvalidMessage().toStdString(), "Value must be greater than -60.");
-    EXPECT_DOUBLE_EQ(offset->text().toDouble(), -60) << "the bound is written into the edit";
+    EXPECT_EQ(offset->text(), QStringLiteral("-60.000")) << "the bound is written into the edit";
     EXPECT_EQ(form2->Dial()->AngleOffset(), -60);
     EXPECT_TRUE(form2->IsMarkedModified());
     const int sequence = Find2<QComboBox>(ManualView::IdSequence)->currentIndex();
@@ -429,14 +429,14 @@ TEST_F(ManualComm2Form, ApplyAsksBeforeTheIndexIsGivenUp)
     ASSERT_TRUE(form2->IsMarkedModified());
     app.boxes.clear();
     app.boxAnswer = QMessageBox::No;
-    form2->Apply();
+    form2->OnApplyChanges();
     ASSERT_EQ(app.boxes.size(), 1u);
     EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("index is then no longer used")))
         << app.boxes[0].text.toStdString();
     EXPECT_TRUE(encoderOf(1)->UsesIndex()) << "No applies nothing";
     EXPECT_TRUE(form2->IsMarkedModified());
     app.boxAnswer = QMessageBox::Yes;
-    form2->Apply();
+    form2->OnApplyChanges();
     EXPECT_EQ(app.boxes.size(), 2u);
     ASSERT_NE(encoderOf(1), nullptr);
     EXPECT_FALSE(encoderOf(1)->UsesIndex());
