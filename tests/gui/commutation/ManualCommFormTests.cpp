@@ -412,6 +412,20 @@ TEST_F(ManualComm2Form, ClampsTheOffsetAndRedrawsThePattern)
                      std::fmod(Form2::TableCentre(sequence, 1) - 60 + 360, 360.0));
 }
 
+// Before any move the needle stands where the rotor does, at the angle the form reads.
+TEST_F(ManualComm2Form, TheNeedleShowsThePhaseAngleWhenTheFormOpens)
+{
+    Open2();
+    ASSERT_NE(form2->Procedure(), nullptr);
+    auto* angle = Find2<QLineEdit>(ManualView::IdPhaseAngle);
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return !angle->text().isEmpty();
+    }));
+    EXPECT_NE(angle->text().toInt(), 0) << "the simulated rotor stands off the dial's zero";
+    EXPECT_DOUBLE_EQ(form2->Dial()->NeedleAngle(), angle->text().toDouble());
+}
+
 // Apply registers the commutation on the Hall edges: a drive that registered it on the encoder's
 // index is asked first; No keeps everything, Yes applies and the index is no longer used.
 TEST_F(ManualComm2Form, ApplyAsksBeforeTheIndexIsGivenUp)
