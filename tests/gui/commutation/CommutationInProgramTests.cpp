@@ -9,6 +9,9 @@
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "framework/CommandIds.h"
+#include "framework/FormTemplateIds.h"
+#include "gui/commutation/AutoComm2_0View.h"
+#include "gui/commutation/ManualComm2_0View.h"
 #include "gui/commutation/ManualCommAbsView.h"
 #include "qor/FormViews.h"
 
@@ -105,6 +108,28 @@ TEST_F(AbsoluteEncoderInProgram, ClosingManualCommAbsLeavesTheMainWindowTakingCl
     EXPECT_TRUE(boxes_.empty()) << boxes_.front().text.toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(ClickInBrowser(QStringLiteral("Limits"))) << "a click on the System Browser is taken";
+}
+
+class IncrementalEncoderInProgram : public CommutationInProgram {
+protected:
+    IncrementalEncoderInProgram() : CommutationInProgram({}) {}
+};
+
+// ManualComm opened while AutoComm 2.0 is open takes AutoComm's place: AutoComm closes first and
+// gives the drive's data acquisition back, so ManualComm has its procedure.
+TEST_F(IncrementalEncoderInProgram, ManualCommOpensInPlaceOfAutoComm)
+{
+    ASSERT_NE(app_.OpenView(mfcext::mvc::form::AutoComm2), nullptr);
+    Settle();
+    ASSERT_NE(app_.FindViewByDocName(QStringLiteral("AutoComm 2.0")), nullptr);
+    boxes_.clear();
+    Frame().OnCommand(mfcext::mvc::cmd::ManualComm);
+    Settle();
+    auto* manual = qobject_cast<ManualComm2_0View*>(app_.FindViewByDocName(QStringLiteral("ManualComm2.0")));
+    ASSERT_NE(manual, nullptr);
+    EXPECT_NE(manual->Procedure(), nullptr);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front().text.toStdString();
+    EXPECT_EQ(app_.FindViewByDocName(QStringLiteral("AutoComm 2.0")), nullptr);
 }
 
 }  // namespace
