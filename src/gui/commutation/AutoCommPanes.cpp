@@ -691,7 +691,7 @@ AutoCommRawResultsPane::AutoCommRawResultsPane(QWidget* parent) : CCSConfigPane(
     field(IdHallFalling, "Falling Hall 1 Loc (E. Deg):");
     grid->addWidget(new QLabel(QStringLiteral("Hall Centers (E. Deg):"), group_), row++, 0, 1, 2);
     for (const auto& [labelId, editId] : kHallRows) {
-        auto* label = new QLabel(QStringLiteral("ID"), group_);
+        auto* label = new QLabel(group_);
         auto* edit = new QLineEdit(group_);
         edit->setReadOnly(true);
         edit->setMaximumWidth(valueWidth);
@@ -761,12 +761,16 @@ void AutoCommRawResultsPane::Refresh()
     SetText(Control(IdNtaZero), FormatMeasuredValue(data_.absoluteOffset));
     SetText(Control(IdHallOrder), HallOrderName(data_.hallAlignment.sector));
     SetText(Control(IdHallOffset), QString::number(data_.hallAlignment.offset, 'g', 6));
-    // Up to six states in key order; a row without an entry keeps its text.
+    // Up to six states in key order; a row without an entry (a motor without Halls) stays empty.
     auto row = std::begin(kHallRows);
     for (auto entry = data_.hallAngles.begin(); entry != data_.hallAngles.end() && row != std::end(kHallRows);
          ++entry, ++row) {
         SetText(Control((*row)[0]), QString::number(entry->first));
         SetText(Control((*row)[1]), FormatMeasuredValue(entry->second));
+    }
+    for (; row != std::end(kHallRows); ++row) {
+        SetText(Control((*row)[0]), QString());
+        SetText(Control((*row)[1]), QString());
     }
 }
 

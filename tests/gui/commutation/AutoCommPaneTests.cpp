@@ -375,6 +375,13 @@ TEST_F(AutoCommPanes, TheRawPaneListsEveryField)
     data.hallAlignment.sector = 2;
     pane.ShowData(data);
     EXPECT_EQ(Text(&pane, AutoCommRawResultsPane::IdHallOrder), QStringLiteral("BAC"));
+    // Without Halls no centre is listed: the rows say nothing rather than "ID".
+    data.hallAngles.clear();
+    pane.ShowData(data);
+    for (const auto& [label, centre] : AutoCommRawResultsPane::kHallRows) {
+        EXPECT_EQ(Text(&pane, label), QString());
+        EXPECT_EQ(Text(&pane, centre), QString());
+    }
 }
 
 }  // namespace
