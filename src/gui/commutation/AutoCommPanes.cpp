@@ -211,6 +211,25 @@ AutoCommIncEncDetailsPane::AutoCommIncEncDetailsPane(QWidget* parent)
         resolutionEdited_ = true;
         NotifyModified();
     });
+    // What is no resolution is refused as it is typed, and the last one taken comes back.
+    Controls().BindCommit(IdAutoResolution, [this] {
+        if (TypedResolutionValid())
+            autoResolution_ = GetControlText(IdAutoResolution).trimmed().toDouble();
+        else
+            SetText(Control(IdAutoResolution), Number(autoResolution_));
+    });
+}
+
+bool AutoCommIncEncDetailsPane::TypedResolutionValid()
+{
+    bool number = false;
+    const double typed = GetControlText(IdAutoResolution).trimmed().toDouble(&number);
+    if (number && typed >= 1 && typed <= kMaxResolution)
+        return true;
+    Controls().ShowInputError(
+        IdAutoResolution,
+        QStringLiteral("Allowed range is 1 <= resolution <= %1 %2.").arg(kMaxResolution, 0, 'f', 0).arg(unitLabel_));
+    return false;
 }
 
 void AutoCommIncEncDetailsPane::InitControls()
@@ -455,14 +474,8 @@ bool AutoCommIncEncDetailsPane::CollectChoices()
 {
     CommitFocusedEdit();
     // What the engineer typed is applied or nothing is: an entry that is no resolution is refused.
-    bool number = false;
-    const double typed = GetControlText(IdAutoResolution).toDouble(&number);
-    if (!number || !(typed >= 1 && typed <= kMaxResolution)) {
-        Controls().ShowInputError(IdAutoResolution, QStringLiteral("Allowed range is 1 <= resolution <= %1 %2.")
-                                                        .arg(kMaxResolution, 0, 'f', 0)
-                                                        .arg(unitLabel_));
+    if (!TypedResolutionValid())
         return false;
-    }
     Pull();
     AutoCommData c = measured_;
     c.counts.numeratorMean = autoResolution_;
