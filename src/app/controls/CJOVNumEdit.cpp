@@ -3,6 +3,7 @@
 #include "config/values/Rounding.h"
 #include "framework/views/NumericText.h"
 
+#include <QTimer>
 #include <QToolTip>
 
 #include <cmath>
@@ -131,9 +132,13 @@ bool CJOVNumEdit::CheckRange(double minimum, double maximum)
 void CJOVNumEdit::ShowInvalidValue(const QString& message)
 {
     lastInvalid_ = message;
-    QToolTip::showText(mapToGlobal(QPoint(0, height())),
-                       QStringLiteral("<b>Invalid Value</b><br>%1").arg(message.toHtmlEscaped()), this);
     setFocus();
+    // Shown once the focus has come back: a tip shown while the focus still moves (the edit was
+    // left with Tab or a click) is hidden by the move before anyone sees it.
+    QTimer::singleShot(0, this, [this, message] {
+        QToolTip::showText(mapToGlobal(QPoint(0, height())),
+                           QStringLiteral("<b>Invalid Value</b><br>%1").arg(message.toHtmlEscaped()), this);
+    });
 }
 
 }  // namespace jov::setup::qor

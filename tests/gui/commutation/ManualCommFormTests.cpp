@@ -23,6 +23,8 @@
 #include "CommutationFormFixture.h"
 
 #include <QProgressBar>
+#include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -397,11 +399,20 @@ TEST_F(ManualComm2Form, ClampsTheOffsetAndRedrawsThePattern)
     ASSERT_TRUE(app.boxes.empty()) << app.boxes.back().text.toStdString();
     auto* offset = Find2<CJOVNumEdit>(ManualView::IdOffset);
     EXPECT_TRUE(offset->isEnabled());
-    guitest::Type(offset, QStringLiteral("-75"));
-    offset->clearFocus();
-    QApplication::processEvents();
+    // Typed and left with Tab, as the engineer does: the clamp is said in a balloon at the edit
+    // that stays once the focus has come back to it.
+    offset->setFocus();
+    offset->selectAll();
+    QTest::keyClicks(offset, QStringLiteral("-75"));
+    QTest::keyClick(offset, Qt::Key_Tab);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
     EXPECT_DOUBLE_EQ(offset->Value(), -60);
     EXPECT_EQ(offset->LastInvalidMessage().toStdString(), "Value must be greater than -60.");
+    EXPECT_TRUE(offset->hasFocus());
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Value must be greater than -60.")))
+        << QToolTip::text().toStdString();
     EXPECT_EQ(offset->text(), QStringLiteral("-60.000")) << "the bound is written into the edit";
     EXPECT_EQ(form2->Dial()->AngleOffset(), -60);
     EXPECT_TRUE(form2->IsMarkedModified());
