@@ -60,9 +60,11 @@ private:
     QWidget* window_;
 };
 
-// Shows the window modal for the time of the work. Its own modality comes back with the next time
-// it is shown (a visible window keeps the one it was shown with); the windows that wait for a work
-// close when it ends.
+// Shows the window modal for the time of the work, and gives it its own modality back afterwards:
+// a window that was hidden is hidden again, one that was shown is shown again. The program's other
+// windows are blocked while a modal window shows and take input again only when it is hidden while
+// still modal: a window whose modality goes back while it shows would leave them blocked for good
+// (no click reaches the main window any more) once it is destroyed.
 class ModalShowing {
 public:
     explicit ModalShowing(QWidget* window) : window_(window), guard_(window)
@@ -70,10 +72,10 @@ public:
         if (window_ == nullptr)
             return;
         modality_ = window_->windowModality();
+        wasVisible_ = window_->isVisible();
         if (modality_ != Qt::ApplicationModal) {
             // A visible window takes a new modality only when shown again.
-            const bool visible = window_->isVisible();
-            if (visible)
+            if (wasVisible_)
                 window_->hide();
             window_->setWindowModality(Qt::ApplicationModal);
         }
@@ -84,9 +86,12 @@ public:
     ~ModalShowing()
     {
         qApp->removeEventFilter(&guard_);
-        if (window_ == nullptr)
+        if (window_ == nullptr || modality_ == Qt::ApplicationModal)
             return;
+        window_->hide();
         window_->setWindowModality(modality_);
+        if (wasVisible_)
+            window_->show();
     }
     ModalShowing(const ModalShowing&) = delete;
     ModalShowing& operator=(const ModalShowing&) = delete;
@@ -95,6 +100,7 @@ private:
     QPointer<QWidget> window_;
     BackgroundWindowGuard guard_;
     Qt::WindowModality modality_ = Qt::NonModal;
+    bool wasVisible_ = false;
 };
 
 }  // namespace

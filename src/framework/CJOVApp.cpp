@@ -420,6 +420,15 @@ QWidget* CJOVApp::OpenView(int templateId)
         NotAvailable(tr("The form \"%1\"").arg(docName));
         return nullptr;
     }
+    // The forms it replaces close first: what they hold of the drive (its data acquisition, a
+    // commander) is free again when the new form takes it as it opens.
+    if (!standalone) {
+        for (CJOVDoc* document : templates_.OpenDocuments()) {
+            if (document->Template().DocName() != docName && !IsStandaloneName(document->Template().DocName())) {
+                document->Frame().CloseWithoutAsking();
+            }
+        }
+    }
     QWidget* view = ShowDocument(*docTemplate, standalone);
     if (view == nullptr) {
         return nullptr;
@@ -428,13 +437,6 @@ QWidget* CJOVApp::OpenView(int templateId)
     if (auto* form = qobject_cast<CJOVFormView*>(view))
         form->OnOpened();
     mainFrame_->ArrangeTabGroups(standalone);
-    if (!standalone) {
-        for (CJOVDoc* document : templates_.OpenDocuments()) {
-            if (document->Template().DocName() != docName && !IsStandaloneName(document->Template().DocName())) {
-                document->Frame().CloseWithoutAsking();
-            }
-        }
-    }
     return view;
 }
 

@@ -80,9 +80,10 @@ TEST(NumEdit, FormatAndParseEdges)
 {
     EnsureApplication();
     CJOVNumEdit edit(4);
-    const std::pair<double, const char*> shown[] = {{0, "0.0"},         {0.00005, "5.000e-05"}, {12346, "1.235e+04"},
-                                                    {-2, "-2.000e+00"}, {10000, "10000"},       {123.456, "123.46"},
-                                                    {0.5, "0.50000"}};
+    // A negative value as its size would show, with its sign (an offset of -20 is not "-2.000e+01").
+    const std::pair<double, const char*> shown[] = {
+        {0, "0.0"},          {0.00005, "5.000e-05"},   {12346, "1.235e+04"}, {-2, "-2.0000"}, {10000, "10000"},
+        {123.456, "123.46"}, {-0.00005, "-5.000e-05"}, {-20, "-20.000"},     {0.5, "0.50000"}};
     for (const auto& [value, text] : shown) {
         edit.SetValue(value);
         EXPECT_EQ(edit.text(), QString::fromLatin1(text)) << value;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,36 @@ TEST(BackgroundWorkTest, ReportsProgressAndHandsBackResultAndFailure)
     EXPECT_THROW(BackgroundWork::Run(nullptr, []() -> bool { throw std::runtime_error("link lost"); }),
                  std::runtime_error);
     EXPECT_FALSE(BackgroundWork::IsRunning());
+}
+
+// The window of a work blocks the program's other windows only while the work runs: the main
+// window takes a click once the work's window, parented to a form of it and shown only for the
+// work, is gone (a window whose modality went back while it showed left every other window blocked
+// for good), and a window that was shown before the work shows on afterwards.
+TEST(BackgroundWorkTest, TheOtherWindowsTakeClicksAgainOnceTheWorkEnded)
+{
+    qortest::EnsureApplication();
+    QWidget main;
+    auto* button = new QPushButton(QStringLiteral("Tools"), &main);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    for (const bool shownBefore : {false, true}) {
+        SCOPED_TRACE(shownBefore);
+        {
+            QDialog window(&main);
+            if (shownBefore)
+                window.show();
+            BackgroundWork::Run(&window, [] { return true; });
+            EXPECT_EQ(window.isVisible(), shownBefore);
+            EXPECT_EQ(window.windowModality(), Qt::NonModal);
+        }
+        // As the window system delivers it, through the program's check of blocked windows.
+        clicks = 0;
+        QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
+        EXPECT_EQ(clicks, 1);
+    }
 }
 
 }  // namespace

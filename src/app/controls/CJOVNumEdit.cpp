@@ -3,6 +3,7 @@
 #include "config/values/Rounding.h"
 #include "framework/views/NumericText.h"
 
+#include <QTimer>
 #include <QToolTip>
 
 #include <cmath>
@@ -43,7 +44,8 @@ QString CJOVNumEdit::FormatNumber() const
     if (v == 0.0) {
         return QStringLiteral("0.0");
     }
-    if (v < 0.0001 || v > 10000) {
+    // By its size: a negative value reads as its positive one with a sign.
+    if (std::fabs(v) < 0.0001 || std::fabs(v) > 10000) {
         return QString::asprintf("%.*e", digits_ - 1, v);
     }
     int precision = static_cast<std::int16_t>(digits_ - static_cast<int>(std::floor(std::log10(std::fabs(v)))));
@@ -130,9 +132,13 @@ bool CJOVNumEdit::CheckRange(double minimum, double maximum)
 void CJOVNumEdit::ShowInvalidValue(const QString& message)
 {
     lastInvalid_ = message;
-    QToolTip::showText(mapToGlobal(QPoint(0, height())),
-                       QStringLiteral("<b>Invalid Value</b><br>%1").arg(message.toHtmlEscaped()), this);
     setFocus();
+    // Shown once the focus has come back: a tip shown while the focus still moves (the edit was
+    // left with Tab or a click) is hidden by the move before anyone sees it.
+    QTimer::singleShot(0, this, [this, message] {
+        QToolTip::showText(mapToGlobal(QPoint(0, height())),
+                           QStringLiteral("<b>Invalid Value</b><br>%1").arg(message.toHtmlEscaped()), this);
+    });
 }
 
 }  // namespace jov::setup::qor

@@ -17,8 +17,8 @@ public:
     void RefreshText();
     // Shows a word in place of the value (the value stays): a setting's "Off".
     void ShowText(const QString& text);
-    // 0 as 0.0; below 0.0001 (every negative value) or above 10000 in exponent form; otherwise
-    // with as many decimals as make up the significant digits.
+    // 0 as 0.0; a size below 0.0001 or above 10000 in exponent form; otherwise with as many
+    // decimals as make up the significant digits.
     QString FormatNumber() const;
     // True for a number, the empty text, "-", ".", and a number followed by "e" or "e-".
     virtual bool ParseText(const QString& text, double& value) const;

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -110,6 +111,13 @@ AutoComm2_0View::~AutoComm2_0View()
     // The drive's configuration goes back while the panes and the procedure still exist.
     DetachPanes();
     procedure_.reset();
+}
+
+void AutoComm2_0View::closeEvent(QCloseEvent* event)
+{
+    DetachPanes();
+    procedure_.reset();
+    CJOVSetupView::closeEvent(event);
 }
 
 QString AutoComm2_0View::LogText() const

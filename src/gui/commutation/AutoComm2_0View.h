@@ -98,6 +98,9 @@ public:
 
 protected:
     void OnPanesDetached() override;
+    // The drive's configuration goes back, and the drive's data acquisition is free for the form
+    // opened next, as the form closes (not only once its window is deleted).
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

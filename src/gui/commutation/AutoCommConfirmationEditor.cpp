@@ -278,14 +278,17 @@ bool Editor::getStringParam(int id, QString& text)
             return true;
         }
         case kSyncText: {
+            // The synchronisation in use, as Advanced Commutation shows it: none while it is
+            // switched off, whichever source it would take (an encoder's index does not switch it
+            // on), else the source it takes.
             const auto* sinusoidal =
                 dynamic_cast<const electrical::IncrementalSinusoidalCommutation*>(GetCommutation());
-            if (sinusoidal == nullptr || sinusoidal->GetRegistrationMethod() != 1) {
+            if (sinusoidal == nullptr || sinusoidal->GetRegistrationMethod() != 1 ||
+                !sinusoidal->GetRegistrationActive()) {
                 text = QStringLiteral("None");
                 return true;
             }
-            const auto* encoder = dynamic_cast<const model::Device_Feedback_Encoder*>(feedback);
-            text = encoder != nullptr && !encoder->UsesIndex() ? QStringLiteral("Halls") : QStringLiteral("Index");
+            text = sinusoidal->GetIndexUsed() ? QStringLiteral("Index") : QStringLiteral("Halls");
             return true;
         }
         default: return false;

@@ -529,11 +529,13 @@ void View::RunAutoComm()
         transfer::TransferSet* transfers = session->GetTransferSet();
         if (commutation != nullptr && commutation->GetType() == electrical::CommutationType::Trapezoidal) {
             editor->ApplyCommutationType(electrical::CommutationType::IncrementalSinusoidal);
+            groupsWrittenForRun_.push_back(transfer::kMotorGroup);
             if (!transfers->TransferToCache(transfer::kMotorGroup, false, true))
                 failures << QStringLiteral("Failed to set Trapezoidal Commutation");
         }
         if (const model::Device_Feedback* feedback = editor->GetFeedbackDevice(); !feedback->UsesIndex()) {
             editor->SetEncoderIndexUse(true);
+            groupsWrittenForRun_.push_back(transfer::kFeedbackGroup);
             if (!transfers->TransferToCache(transfer::kFeedbackGroup, false, true))
                 failures << QStringLiteral("Failed to set Index.");
         }
@@ -1097,6 +1099,9 @@ void View::Apply()
         return;
     }
     applied_ = true;
+    // The drive holds what was applied: a later run gives back this, not what the form opened with.
+    incrementalRun_ = false;
+    groupsWrittenForRun_.clear();
     if (!editor->IsIncrementalEncoder()) {
         PhaseDetectionRerun rerun(editor->GetPhaseDetectCommander());
         rerun.SetTimeout(kPhaseDetectWait);
@@ -1137,7 +1142,19 @@ void View::RestoreUnappliedRun()
         return;
     incrementalRun_ = false;
     *session->GetDriveModel1() = *modelSnapshot_;
-    editor->apply();
+    // The rest of the drive's configuration was never written: writing it again (the motor's
+    // data among it) would only set off the checks that follow such a write.
+    std::vector<int> written;
+    written.swap(groupsWrittenForRun_);
+    QStringList failed;
+    for (const int group : written)
+        if (!session->GetTransferSet()->TransferToCache(group, false, true))
+            failed << (group == transfer::kMotorGroup ? QStringLiteral("the commutation type")
+                                                      : QStringLiteral("the use of the encoder's index"));
+    if (!failed.isEmpty())
+        Critical(QStringLiteral("AutoComm could not give the drive back %1 as it was before the run. Check "
+                                "them on the Motor form.")
+                     .arg(failed.join(QStringLiteral(" and "))));
 }
 
 }  // namespace jov::setup::qor

@@ -159,7 +159,8 @@ protected:
     bool ChangeMarksModified(int) override { return true; }
     void closeEvent(QCloseEvent* event) override;
     // After a run on an incremental encoder that gave no values, and on closing without Apply,
-    // the configuration the form was opened with is written back (once a run).
+    // the configuration the form was opened with comes back (once a run): the working model's,
+    // and on the drive the groups the run wrote for itself, no others.
     void RestoreUnappliedRun();
     // The run of the start button once the drive is ready for it.
     void RunAutoComm();
@@ -195,6 +196,8 @@ private:
     bool runDone_ = false;
     bool applied_ = false;
     bool incrementalRun_ = false;
+    // The groups the run wrote to the drive for itself (the commutation type, the index).
+    std::vector<int> groupsWrittenForRun_;
     int measuredCounts_ = 0;
     bool polarityPositive_ = true;
     bool encoderReversed_ = false;

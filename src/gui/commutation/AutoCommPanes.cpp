@@ -211,6 +211,25 @@ AutoCommIncEncDetailsPane::AutoCommIncEncDetailsPane(QWidget* parent)
         resolutionEdited_ = true;
         NotifyModified();
     });
+    // What is no resolution is refused as it is typed, and the last one taken comes back.
+    Controls().BindCommit(IdAutoResolution, [this] {
+        if (TypedResolutionValid())
+            autoResolution_ = GetControlText(IdAutoResolution).trimmed().toDouble();
+        else
+            SetText(Control(IdAutoResolution), Number(autoResolution_));
+    });
+}
+
+bool AutoCommIncEncDetailsPane::TypedResolutionValid()
+{
+    bool number = false;
+    const double typed = GetControlText(IdAutoResolution).trimmed().toDouble(&number);
+    if (number && typed >= 1 && typed <= kMaxResolution)
+        return true;
+    Controls().ShowInputError(
+        IdAutoResolution,
+        QStringLiteral("Allowed range is 1 <= resolution <= %1 %2.").arg(kMaxResolution, 0, 'f', 0).arg(unitLabel_));
+    return false;
 }
 
 void AutoCommIncEncDetailsPane::InitControls()
@@ -455,14 +474,8 @@ bool AutoCommIncEncDetailsPane::CollectChoices()
 {
     CommitFocusedEdit();
     // What the engineer typed is applied or nothing is: an entry that is no resolution is refused.
-    bool number = false;
-    const double typed = GetControlText(IdAutoResolution).toDouble(&number);
-    if (!number || !(typed >= 1 && typed <= kMaxResolution)) {
-        Controls().ShowInputError(IdAutoResolution, QStringLiteral("Allowed range is 1 <= resolution <= %1 %2.")
-                                                        .arg(kMaxResolution, 0, 'f', 0)
-                                                        .arg(unitLabel_));
+    if (!TypedResolutionValid())
         return false;
-    }
     Pull();
     AutoCommData c = measured_;
     c.counts.numeratorMean = autoResolution_;
@@ -691,7 +704,7 @@ AutoCommRawResultsPane::AutoCommRawResultsPane(QWidget* parent) : CCSConfigPane(
     field(IdHallFalling, "Falling Hall 1 Loc (E. Deg):");
     grid->addWidget(new QLabel(QStringLiteral("Hall Centers (E. Deg):"), group_), row++, 0, 1, 2);
     for (const auto& [labelId, editId] : kHallRows) {
-        auto* label = new QLabel(QStringLiteral("ID"), group_);
+        auto* label = new QLabel(group_);
         auto* edit = new QLineEdit(group_);
         edit->setReadOnly(true);
         edit->setMaximumWidth(valueWidth);
@@ -761,12 +774,16 @@ void AutoCommRawResultsPane::Refresh()
     SetText(Control(IdNtaZero), FormatMeasuredValue(data_.absoluteOffset));
     SetText(Control(IdHallOrder), HallOrderName(data_.hallAlignment.sector));
     SetText(Control(IdHallOffset), QString::number(data_.hallAlignment.offset, 'g', 6));
-    // Up to six states in key order; a row without an entry keeps its text.
+    // Up to six states in key order; a row without an entry (a motor without Halls) stays empty.
     auto row = std::begin(kHallRows);
     for (auto entry = data_.hallAngles.begin(); entry != data_.hallAngles.end() && row != std::end(kHallRows);
          ++entry, ++row) {
         SetText(Control((*row)[0]), QString::number(entry->first));
         SetText(Control((*row)[1]), FormatMeasuredValue(entry->second));
+    }
+    for (; row != std::end(kHallRows); ++row) {
+        SetText(Control((*row)[0]), QString());
+        SetText(Control((*row)[1]), QString());
     }
 }
 

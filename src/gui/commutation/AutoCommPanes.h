@@ -102,6 +102,8 @@ public:
     void OnAutoHasEncoder();
     void OnAutoHasHalls();
     void OnAutoHasIndex();
+    // The typed resolution is a count within its range; else the range is shown at the edit.
+    bool TypedResolutionValid();
 
 private:
     void Push();

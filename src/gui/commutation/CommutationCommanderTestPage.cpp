@@ -136,8 +136,10 @@ NewCommutationCommander_TestPage::NewCommutationCommander_TestPage(mfcext::mvc::
             else
                 commander.Initialize();
         });
-        initialize_->setText(commander_ != nullptr && commander_->IsInitialized() ? QStringLiteral("Shut&down")
-                                                                                  : QStringLiteral("&Initialize"));
+        const bool running = commander_ != nullptr && commander_->IsInitialized();
+        initialize_->setText(running ? QStringLiteral("Shut&down") : QStringLiteral("&Initialize"));
+        if (!running)
+            ClearReadings();
     });
     auto bind = [this](int id, std::function<void(ICommutationCommander&)> action) {
         connect(qobject_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this,
@@ -237,6 +239,14 @@ void NewCommutationCommander_TestPage::Poll()
         polling_ = false;
         ShowFailure(QString::fromStdString(failure.what()));
     }
+}
+
+void NewCommutationCommander_TestPage::ClearReadings()
+{
+    for (const int id : kStatusControls)
+        qobject_cast<QRadioButton*>(Control(id))->setChecked(false);
+    for (const int id : {IdMeasuredCurrent, IdPhaseAngle, IdCommutationPosition, IdLatchedPosition})
+        SetText(id, QString());
 }
 
 void NewCommutationCommander_TestPage::closeEvent(QCloseEvent* event)

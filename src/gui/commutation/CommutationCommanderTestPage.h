@@ -70,6 +70,8 @@ public:
 
     // Reads the commander's status and readings into the page.
     void Poll();
+    // Once the mode has ended nothing is read: the indicators and the readings are cleared.
+    void ClearReadings();
     motion::host::AutoComm::ICommutationCommander* Commander() const { return commander_.get(); }
 
 protected:

@@ -130,6 +130,12 @@ void CPhaseHallsStateCtrl::AddMeasurement(double angle, bool signal1, bool signa
     update();
 }
 
+void CPhaseHallsStateCtrl::SetNeedleAngle(double angle)
+{
+    needle_ = angle;
+    update();
+}
+
 void CPhaseHallsStateCtrl::Track(Arcs& arcs, bool wasHigh, double c)
 {
     if (skip_ > 0) {

@@ -47,6 +47,8 @@ public:
     const Arcs& HallArcs(int signal) const { return arcs_[static_cast<std::size_t>(signal)]; }
     const Arcs& LiveArcs(int signal) const { return live_[static_cast<std::size_t>(signal)]; }
     double NeedleAngle() const { return needle_; }
+    // Points the needle at an angle read outside the samples (the rotor at rest), drawing nothing else.
+    void SetNeedleAngle(double angle);
     bool HasSamples() const { return !firstSample_; }
     // The square the dial fills: as large as the shorter side, in the bottom-right corner.
     QRect DialRect() const;

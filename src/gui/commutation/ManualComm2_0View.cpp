@@ -323,7 +323,11 @@ void ManualComm2_0View::ShowReadings(const motion::host::AutoComm::ManualCommRea
 {
     layout_.position->setText(QString::number(readings.position));
     // In the dial's frame: the needle shows the torque axis, a quarter turn on from the field.
-    layout_.angle->setText(QString::number(std::lround(DialAngle(readings.rotorAngle)) % 360));
+    const long shownAngle = std::lround(DialAngle(readings.rotorAngle)) % 360;
+    layout_.angle->setText(QString::number(shownAngle));
+    // Until a move draws samples the needle shows where the rotor stands, as the angle reads.
+    if (!layout_.dial->HasSamples())
+        layout_.dial->SetNeedleAngle(static_cast<double>(shownAngle));
     // No commutation current: nothing to measure against.
     const double full = settings_.commutationCurrent;
     layout_.progress->setValue(full > 0 ? static_cast<int>(std::lround(readings.current / full * 100)) : 0);
@@ -363,8 +367,12 @@ void ManualComm2_0View::Apply()
     ReadControls();
     // The commutation is registered on the Hall edges found here from now on: a drive that
     // registered it on the encoder's index is told, and may keep it.
-    if (!ConfirmIndexGivenUp())
+    if (!ConfirmIndexGivenUp()) {
+        // Nothing was applied: the edits wait for another Apply, and a close still asks for them.
+        MarkModified(true);
+        SetLastApplySucceeded(false);
         return;
+    }
     try {
         if (!ComputeHallEdges(settings_, sequence_, offsetEdit_->Value()))
             throw AutoCommError("The Hall states 3 and 4 are needed to find the Hall edges.", 2);

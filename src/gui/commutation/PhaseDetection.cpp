@@ -112,8 +112,9 @@ void PhaseDetectEditor::revertChanges()
 
 bool PhaseDetectEditor::getLabel(int id, QString& text)
 {
-    static const char* const kLabels[] = {"Disable Positive Limit", "Disable Negative Limit", "Maximum Current",
-                                          "Restrict Motion",        "Maximum Motion",         "Settling Time"};
+    // The current and the travel as the form names their fields (a refusal names the field).
+    static const char* const kLabels[] = {"Disable Positive Limit", "Disable Negative Limit", "Pulse Current",
+                                          "Restrict Motion",        "Restrict Motion",        "Settling Time"};
     if (id < 0 || id > kSettlingTime)
         return false;
     text = QString::fromLatin1(kLabels[id]);

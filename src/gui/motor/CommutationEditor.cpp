@@ -287,6 +287,18 @@ bool CommutationEditor::AcceptHallSensor(int value)
     return true;
 }
 
+bool CommutationEditor::ClearingForgetsHallTable()
+{
+    // Clearing is refused without another motor feedback, or while the Halls feed the velocity loop.
+    if (GetModel1() == nullptr || configuration_ == nullptr || !IsBrushlessMotor() ||
+        !IsCommutationSensorSource(kCommutationSlot) ||
+        configuration_->GetControlSource(kMotorFeedbackSlot).GetKind() == SourceKind::None ||
+        IsCommutationSensorSource(4))
+        return false;
+    const auto* sensor = SensorDevice(*GetModel1());
+    return sensor != nullptr && sensor->GetHallMask() != 0;
+}
+
 void CommutationEditor::RestoreClearedSensor(const model::Device* before)
 {
     const auto* cleared = dynamic_cast<const model::Device_Simple_CommutationSensor*>(clearedSensor_.get());

@@ -49,6 +49,9 @@ public:
     // Puts the Hall alignment back to the spacing's defaults; false, changing nothing, without a
     // Hall commutation source and its sensor device.
     bool RestoreDefaults();
+    // The Halls commutate the motor with a table of Hall angles and may be cleared: the drive
+    // forgets the table once they are cleared and applied.
+    bool ClearingForgetsHallTable();
     motion::host::control::HomeCommander& GetHomeCommander();
     motion::host::control::MotionEngineCommander& GetMotionEngineCommander();
 

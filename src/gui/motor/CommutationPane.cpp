@@ -83,7 +83,13 @@ CCommutationPane::CCommutationPane(mfcext::mvc::IFormSession& session, QWidget* 
     AddRadioButton(CE::kSinusoidal, IdTrapezoidal, 0);
     AddRadioButton(CE::kSinusoidal, IdSinusoidal, 1);
 
-    connect(halls, &QCheckBox::clicked, this, [this] { OnHallsClicked(); });
+    connect(halls, &QCheckBox::clicked, this, [this, halls](bool checked) {
+        if (!checked && !ConfirmHallsCleared()) {
+            halls->setChecked(true);
+            return;
+        }
+        OnHallsClicked();
+    });
     connect(trapezoidal, &QRadioButton::clicked, this, [this] { OnTypeClicked(IdTrapezoidal); });
     connect(sinusoidal, &QRadioButton::clicked, this, [this] { OnTypeClicked(IdSinusoidal); });
     connect(reset, &QPushButton::clicked, this, [this] { OnResetClicked(); });
@@ -218,6 +224,19 @@ void CCommutationPane::OnHallsClicked()
     SelectEnumValue(CE::kHallMethod, IdAngle);
     ShowRadioGroup(CE::kSinusoidal);
     EnableControls(enabled_);
+}
+
+bool CCommutationPane::ConfirmHallsCleared()
+{
+    if (Editor() == nullptr || !Editor()->ClearingForgetsHallTable())
+        return true;
+    return mfcext::mvc::FormMessageBox(
+               QStringLiteral("Once applied, clearing the commutation sensors makes the drive forget the motor's "
+                              "Hall table. Ticking them again brings it back only while this form stays open; "
+                              "after that it has to be measured again (AutoComm or ManualComm).\nClear the "
+                              "commutation sensors?"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+               QStringLiteral("Commutation Sensors")) == QMessageBox::Yes;
 }
 
 void CCommutationPane::OnTypeClicked(int control)

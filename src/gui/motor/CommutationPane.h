@@ -70,6 +70,8 @@ private:
     void Refresh();
     void UpdateVisibility();
     void OnHallsClicked();
+    // Asks before the Halls are cleared by hand while their table is the drive's only record.
+    bool ConfirmHallsCleared();
     void OnTypeClicked(int control);
     void OnResetClicked();
     // The instance of the motor feedback: 1 an incremental encoder, 2-5 a serial encoder, -1 none.

@@ -117,7 +117,7 @@ std::unique_ptr<AutoCommutation> CreateAutoCommutation(HostResources* drive, IAu
     try {
         DataAcquisition::CreateDataAcquisition(acquisition, DataAcquisition::IDataAcquisition::kDrive, drive);
     } catch (const DataAcquisition::DataAcquisitionException&) {
-        throw AutoCommException("Canot have more than one Data Acquisition Instance.", 100);
+        throw AutoCommException("Cannot have more than one Data Acquisition Instance.", 100);
     }
     std::unique_ptr<ICommutationCommander> commander = CreateCommutationCommander(drive);
     return std::make_unique<AutoCommutation>(drive, subscriber, std::move(acquisition), std::move(commander));

@@ -76,7 +76,7 @@ private:
 };
 
 // The procedure with the drive's scope and commutation commander. Throws
-// "Canot have more than one Data Acquisition Instance." (100) while another
+// "Cannot have more than one Data Acquisition Instance." (100) while another
 // acquisition exists.
 std::unique_ptr<AutoCommutation> CreateAutoCommutation(HostResources* drive, IAutoCommSubscriber* subscriber);
 

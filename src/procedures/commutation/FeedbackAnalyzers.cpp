@@ -298,12 +298,12 @@ void IncEncAnalyzer::Analyze(const AutoCommAnalysisData& data, const Commutation
     report << "Analyzing incremental encoder data...\r\n"
            << "Checking if has encoder...\r\n";
     if (data.firstSegment.front().CommutationPosition == data.firstSegment.back().CommutationPosition) {
-        report << "Minimum commutation position equals maximum commutation position, threrefore does not have "
+        report << "Minimum commutation position equals maximum commutation position, therefore does not have "
                   "encoder.\r\n";
         result.encoderCommutation = false;
         return;
     }
-    report << "Minimum commutation position does not equal maximum commutation position, threrefore has encoder.\r\n";
+    report << "Minimum commutation position does not equal maximum commutation position, therefore has encoder.\r\n";
     result.encoderCommutation = true;
 
     std::vector<double> edgeAngles[2];

@@ -272,7 +272,7 @@ std::unique_ptr<ManualCommutation> CreateManualCommutation(HostResources* drive,
     try {
         daq::CreateDataAcquisition(acquisition, daq::IDataAcquisition::kDrive, drive);
     } catch (const daq::DataAcquisitionException&) {
-        throw AutoCommException("Canot have more than one Data Acquisition Instance.", 100);
+        throw AutoCommException("Cannot have more than one Data Acquisition Instance.", 100);
     }
     std::unique_ptr<ICommutationCommander> commander = CreateCommutationCommander(drive);
     return std::make_unique<ManualCommutation>(drive, subscriber, std::move(acquisition), std::move(commander));

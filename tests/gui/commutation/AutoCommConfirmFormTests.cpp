@@ -6,10 +6,13 @@
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ObjectIds.h"
 #include "app/frame/DriveCommands.h"
+#include "app/session/SessionMonitors.h"
 #include "framework/ControlId.h"
+#include "gui/commutation/AdvCommEditors.h"
 #include "gui/commutation/AutoCommConfirmationEditor.h"
 #include "gui/commutation/AutoCommDataConfirmationView.h"
 #include "model/devices/SimpleDevices.h"
+#include "model/electrical/Commutation.h"
 #include "model/electrical/CommutationRules.h"
 #include "model/electrical/Motor.h"
 #include "procedures/commutation/AutoCommutation.h"
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -39,7 +43,9 @@ using mfcext::mvc::FindControl;
 
 class AutoCommConfirmForm : public guitest::MovingDriveView<View> {
 protected:
-    explicit AutoCommConfirmForm(drivesim::SimulationSettings settings = {}) : MovingDriveView(std::move(settings)) {}
+    explicit AutoCommConfirmForm(drivesim::SimulationSettings settings = {}, std::optional<int> protocol = {})
+        : MovingDriveView(std::move(settings), protocol)
+    {}
     void SetMotor(std::int32_t type, double polePairs)
     {
         for (const int copy : {0, 1}) {
@@ -130,6 +136,130 @@ TEST_F(AutoCommConfirmForm, AStoppedRunGivesTheIndexBack)
         return encoder != nullptr && !encoder->UsesIndex();
     })) << "the drive syncs as it did before the run";
     EXPECT_FALSE(BridgeOn());
+}
+
+// The older form on a drive of protocol version 16, whose commutation it was made for.
+class AutoCommConfirmProtocol16 : public AutoCommConfirmForm {
+protected:
+    AutoCommConfirmProtocol16() : AutoCommConfirmForm({}, 16) {}
+};
+
+// How the drive synchronises its commutation, as a fresh session reads it.
+struct Synchronisation {
+    std::int32_t method = -1;
+    bool active = false;
+    bool flag = false;
+    bool optionByte = false;
+    bool index = false;
+    bool operator==(const Synchronisation&) const = default;
+};
+
+// The engineer switched the drive's synchronisation off on Advanced Commutation (and may have
+// stopped the encoder's index): the present column says "None", and a run stopped at the movement
+// warning, or cancelled while the motor turns, leaves the drive's synchronisation as it was once
+// the form is closed without Apply. Only what the run changed for itself is written back: the
+// motor's data stay untouched, so the program's checks of them have nothing to adjust or say.
+TEST_F(AutoCommConfirmProtocol16, AStoppedRunLeavesTheSynchronisationAsItWas)
+{
+    transfer::TransferSet* transfers = formSession->GetTransferSet();
+    const auto read = [this] {
+        Reconnect();
+        LoadMotorGroups();
+        Synchronisation now;
+        if (const auto* sine = dynamic_cast<const model::electrical::IncrementalSinusoidalCommutation*>(
+                Model(0).GetElectrical().GetCommutation())) {
+            now.method = sine->GetRegistrationMethod();
+            now.active = sine->GetRegistrationActive();
+            now.flag = sine->GetRegistrationFlag();
+            now.optionByte = sine->GetIndexUsed();
+        }
+        if (const auto* encoder = dynamic_cast<const model::Device_Feedback_Encoder*>(
+                Model(0).GetDevice(6, model::DriveModel::kDriveLevel)))
+            now.index = encoder->UsesIndex();
+        return now;
+    };
+    for (const bool useIndex : {true, false}) {
+        for (const bool cancelWhileTurning : {false, true}) {
+            SCOPED_TRACE(std::string(useIndex ? "index used" : "no index") +
+                         (cancelWhileTurning ? ", cancelled while turning" : ", No at the warning"));
+            auto* encoder =
+                dynamic_cast<model::Device_Feedback_Encoder*>(Model(1).GetDevice(6, model::DriveModel::kDriveLevel));
+            ASSERT_NE(encoder, nullptr);
+            encoder->SetUseIndex(useIndex ? 1 : 0);
+            ASSERT_TRUE(transfers->TransferToCache(transfer::kFeedbackGroup, false, true));
+            AdvCommRegistrationEditor advanced(*formSession);
+            ASSERT_TRUE(advanced.initialize());
+            ASSERT_TRUE(advanced.setEnumParam(AdvCommRegistrationEditor::kSynchronization, 0));
+            ASSERT_TRUE(advanced.apply());
+            // Limits above the motor's ratings, as a drive leaves the factory with its power board's.
+            Model(1).GetStatus().currentIndication.continuousLimit =
+                2 * Model(1).GetElectrical().GetMotor().peakCurrent;
+            ASSERT_TRUE(formSession->GetTransferSet()->TransferToCache(transfer::kCurrentIndicationGroup, false, true));
+            const Synchronisation before = read();
+            ASSERT_FALSE(before.active);
+            transfers = formSession->GetTransferSet();
+            ASSERT_TRUE(drive_commands::Enable(*session));
+            app.boxes.clear();
+            drive::testing::RecordingShell shell;
+            SessionMonitors monitors(*session, shell);
+            Open();
+            EXPECT_EQ(FindControl<QLabel>(view.get(), View::IdPresentSync)->text(), QStringLiteral("None"));
+            qortest::ModalAnswerer answerer;
+            if (cancelWhileTurning) {
+                app.boxAnswer = QMessageBox::Yes;
+                answerer.other = [](QWidget& modal) {
+                    if (auto* progress = qobject_cast<CAutoCommProgressDialog*>(&modal)) {
+                        QTimer::singleShot(1000, progress, [progress] { progress->reject(); });
+                        return;
+                    }
+                    if (auto* dialog = qobject_cast<QDialog*>(&modal))
+                        dialog->accept();
+                };
+            } else {
+                app.boxAnswer = QMessageBox::No;
+            }
+            Start()->click();
+            ASSERT_FALSE(Boxes(QStringLiteral("AutoComm: Movement Warning")).empty());
+            EXPECT_FALSE(view->IsRunDone());
+            EXPECT_TRUE(view->close());
+            view.reset();
+            EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front();
+            EXPECT_EQ(app.boxes.size(), 1u) << app.boxes.back().text.toStdString();
+            EXPECT_EQ(read(), before) << "the drive synchronises as it did before the run";
+            transfers = formSession->GetTransferSet();
+        }
+    }
+    EXPECT_FALSE(BridgeOn());
+}
+
+// The present column names the synchronisation Advanced Commutation set: none while it is
+// switched off, whatever source it would use, else its source.
+TEST_F(AutoCommConfirmForm, PresentSyncIsTheSynchronisationInUse)
+{
+    AdvCommRegistrationEditor advanced(*formSession);
+    ASSERT_TRUE(advanced.initialize());
+    Editor editor(*formSession);
+    ASSERT_TRUE(editor.initialize());
+    const auto sync = [&] {
+        QString text;
+        EXPECT_TRUE(editor.getStringParam(Editor::kSyncText, text));
+        return text.toStdString();
+    };
+    ASSERT_TRUE(advanced.setEnumParam(AdvCommRegistrationEditor::kSynchronization, 1));
+    for (const auto& [source, shown] : {std::pair{AdvCommRegistrationEditor::kSourceIndex, "Index"},
+                                        std::pair{AdvCommRegistrationEditor::kSourceHalls, "Halls"}}) {
+        ASSERT_TRUE(advanced.setEnumParam(AdvCommRegistrationEditor::kSource, source));
+        EXPECT_EQ(sync(), shown);
+    }
+    ASSERT_TRUE(advanced.setEnumParam(AdvCommRegistrationEditor::kSource, AdvCommRegistrationEditor::kSourceIndex));
+    ASSERT_TRUE(advanced.setEnumParam(AdvCommRegistrationEditor::kSynchronization, 0));
+    EXPECT_EQ(sync(), "None");
+    // Switched off with the index still named as its source, as the drive leaves the factory.
+    auto* sine =
+        dynamic_cast<model::electrical::IncrementalSinusoidalCommutation*>(Model(1).GetElectrical().GetCommutation());
+    ASSERT_NE(sine, nullptr);
+    sine->SetOptionByte(true);
+    EXPECT_EQ(sync(), "None");
 }
 
 TEST_F(AutoCommConfirmForm, BridgeInhibitingEventsRefuseTheRun)

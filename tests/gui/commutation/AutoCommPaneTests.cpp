@@ -6,6 +6,7 @@
 #include "framework/FormTestSupport.h"
 #include "gui/commutation/AutoComm2_0View.h"
 #include "gui/commutation/AutoCommPanes.h"
+#include "gui/FormDriveFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -303,6 +304,16 @@ TEST_F(AutoCommPanes, AResolutionThatIsNoCountIsRefusedWithItsRange)
             << pane->Controls().LastBalloon().text.toStdString();
     }
     EXPECT_TRUE(app.boxes.empty()) << "no warning about a value nobody typed";
+    // Refused as it is typed too: the range at the edit, and the resolution taken before back.
+    guitest::Type(edit, QStringLiteral("4000"));
+    for (const char* typed : {"-5x", "0"}) {
+        SCOPED_TRACE(typed);
+        pane->Controls().ShowBalloon(Pane::IdAutoResolution, QString(), QString());
+        guitest::Type(edit, QString::fromLatin1(typed));
+        EXPECT_TRUE(pane->Controls().LastBalloon().text.startsWith(QStringLiteral("Allowed range is 1 <= resolution")))
+            << pane->Controls().LastBalloon().text.toStdString();
+        EXPECT_EQ(edit->text(), QStringLiteral("4000"));
+    }
 }
 
 TEST_F(AutoCommPanes, SerialResolutionsShowInBitsWhereTheyArePowersOfTwo)
@@ -375,6 +386,13 @@ TEST_F(AutoCommPanes, TheRawPaneListsEveryField)
     data.hallAlignment.sector = 2;
     pane.ShowData(data);
     EXPECT_EQ(Text(&pane, AutoCommRawResultsPane::IdHallOrder), QStringLiteral("BAC"));
+    // Without Halls no centre is listed: the rows say nothing rather than "ID".
+    data.hallAngles.clear();
+    pane.ShowData(data);
+    for (const auto& [label, centre] : AutoCommRawResultsPane::kHallRows) {
+        EXPECT_EQ(Text(&pane, label), QString());
+        EXPECT_EQ(Text(&pane, centre), QString());
+    }
 }
 
 }  // namespace

@@ -99,6 +99,12 @@ TEST_F(CommanderTestPage, TurnsTheFieldAndReadsTheAngleBack)
     EXPECT_FALSE(page->Commander()->IsInitialized());
     EXPECT_EQ(Button(Page::IdInitialize)->text(), QStringLiteral("&Initialize"));
     EXPECT_FALSE(BridgeOn());
+    // Shut down, the page shows nothing of the mode that ran: no status bit, no current.
+    QTest::qWait(250);
+    QApplication::processEvents();
+    for (std::size_t bit = 0; bit < Page::kStatusControls.size(); ++bit)
+        EXPECT_FALSE(shown(static_cast<int>(bit))) << bit;
+    EXPECT_TRUE(Edit(Page::IdMeasuredCurrent)->text().isEmpty()) << Edit(Page::IdMeasuredCurrent)->text().toStdString();
 }
 
 TEST_F(CommanderTestPage, WithoutTheModeRunningTheButtonsAreRefusedWithTheReason)

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace jov::setup::qor::guitest {
 
 namespace drivesim = motion::drivesim;
@@ -44,7 +46,9 @@ inline drivesim::SimulationSettings Wiring(double offset, int hallOrder, int ser
 
 class MovingDriveForm : public DriveFixture {
 protected:
-    explicit MovingDriveForm(drivesim::SimulationSettings settings = {}) : motion(std::move(settings))
+    // The drive speaks its newest protocol version unless `protocol` names another.
+    explicit MovingDriveForm(drivesim::SimulationSettings settings = {}, std::optional<int> protocol = {})
+        : motion(std::move(settings)), protocolIndex(protocol)
     {
         cycles.Start();
     }
@@ -99,9 +103,10 @@ protected:
     }
 
     drivesim::SimulationSettings motion;
+    std::optional<int> protocolIndex;
     drivesim::SimulatorLog log;
     drivesim::WallClock clock;
-    drivesim::CatalogueDrive catalogue{motion::testing::TunedFor(motion), log};
+    drivesim::CatalogueDrive catalogue{motion::testing::TunedFor(motion, protocolIndex), log};
     drivesim::MovingDrive moving{catalogue, motion, clock, log};
     // The drive's cycles run whether or not the host asks anything, as a real drive's do: a
     // request after a settle of seconds never waits while the simulation catches up with them,
@@ -115,7 +120,9 @@ protected:
 template <class View>
 class MovingDriveView : public MovingDriveForm {
 protected:
-    explicit MovingDriveView(drivesim::SimulationSettings settings = {}) : MovingDriveForm(std::move(settings)) {}
+    explicit MovingDriveView(drivesim::SimulationSettings settings = {}, std::optional<int> protocol = {})
+        : MovingDriveForm(std::move(settings), protocol)
+    {}
     void SetUp() override
     {
         MovingDriveForm::SetUp();

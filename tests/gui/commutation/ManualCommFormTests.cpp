@@ -17,11 +17,14 @@
 #include "transfer/ITransferSubscriber.h"
 #include "transfer/TransferGroups.h"
 #include "model/devices/SimpleDevices.h"
+#include "model/electrical/Commutation.h"
 #include "model/status/Events.h"
 
 #include "CommutationFormFixture.h"
 
 #include <QProgressBar>
+#include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -396,12 +399,21 @@ TEST_F(ManualComm2Form, ClampsTheOffsetAndRedrawsThePattern)
     ASSERT_TRUE(app.boxes.empty()) << app.boxes.back().text.toStdString();
     auto* offset = Find2<CJOVNumEdit>(ManualView::IdOffset);
     EXPECT_TRUE(offset->isEnabled());
-    guitest::Type(offset, QStringLiteral("-75"));
-    offset->clearFocus();
-    QApplication::processEvents();
+    // Typed and left with Tab, as the engineer does: the clamp is said in a balloon at the edit
+    // that stays once the focus has come back to it.
+    offset->setFocus();
+    offset->selectAll();
+    QTest::keyClicks(offset, QStringLiteral("-75"));
+    QTest::keyClick(offset, Qt::Key_Tab);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
     EXPECT_DOUBLE_EQ(offset->Value(), -60);
     EXPECT_EQ(offset->LastInvalidMessage().toStdString(), "Value must be greater than -60.");
-    EXPECT_DOUBLE_EQ(offset->text().toDouble(), -60) << "the bound is written into the edit";
+    EXPECT_TRUE(offset->hasFocus());
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Value must be greater than -60.")))
+        << QToolTip::text().toStdString();
+    EXPECT_EQ(offset->text(), QStringLiteral("-60.000")) << "the bound is written into the edit";
     EXPECT_EQ(form2->Dial()->AngleOffset(), -60);
     EXPECT_TRUE(form2->IsMarkedModified());
     const int sequence = Find2<QComboBox>(ManualView::IdSequence)->currentIndex();
@@ -409,6 +421,20 @@ TEST_F(ManualComm2Form, ClampsTheOffsetAndRedrawsThePattern)
     EXPECT_EQ(form2->Dial()->HallArcs(0).front().first, (expected + 360) % 360);
     EXPECT_DOUBLE_EQ(form2->EditedSettings().hallAngles.at(1).value,
                      std::fmod(Form2::TableCentre(sequence, 1) - 60 + 360, 360.0));
+}
+
+// Before any move the needle stands where the rotor does, at the angle the form reads.
+TEST_F(ManualComm2Form, TheNeedleShowsThePhaseAngleWhenTheFormOpens)
+{
+    Open2();
+    ASSERT_NE(form2->Procedure(), nullptr);
+    auto* angle = Find2<QLineEdit>(ManualView::IdPhaseAngle);
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return !angle->text().isEmpty();
+    }));
+    EXPECT_NE(angle->text().toInt(), 0) << "the simulated rotor stands off the dial's zero";
+    EXPECT_DOUBLE_EQ(form2->Dial()->NeedleAngle(), angle->text().toDouble());
 }
 
 // Apply registers the commutation on the Hall edges: a drive that registered it on the encoder's
@@ -428,14 +454,14 @@ TEST_F(ManualComm2Form, ApplyAsksBeforeTheIndexIsGivenUp)
     ASSERT_TRUE(form2->IsMarkedModified());
     app.boxes.clear();
     app.boxAnswer = QMessageBox::No;
-    form2->Apply();
+    form2->OnApplyChanges();
     ASSERT_EQ(app.boxes.size(), 1u);
     EXPECT_TRUE(app.boxes[0].text.contains(QStringLiteral("index is then no longer used")))
         << app.boxes[0].text.toStdString();
     EXPECT_TRUE(encoderOf(1)->UsesIndex()) << "No applies nothing";
     EXPECT_TRUE(form2->IsMarkedModified());
     app.boxAnswer = QMessageBox::Yes;
-    form2->Apply();
+    form2->OnApplyChanges();
     EXPECT_EQ(app.boxes.size(), 2u);
     ASSERT_NE(encoderOf(1), nullptr);
     EXPECT_FALSE(encoderOf(1)->UsesIndex());
@@ -639,6 +665,50 @@ TEST_F(ManualCommAbsOnSerialEncoder, FindsTheNullTorqueAngle)
     EXPECT_NEAR(std::remainder(angle - motion.hardware.electricalOffset, 360.0), 0, 1);
     EXPECT_TRUE(form.IsMarkedModified()) << "the result waits for Apply";
     EXPECT_FALSE(BridgeOn());
+}
+
+// The angle found replaces the one the drive was set up with: Apply writes it to the drive, which
+// a fresh session then reads back.
+TEST_F(ManualCommAbsOnSerialEncoder, ApplyWritesTheAngleFoundToTheDrive)
+{
+    // The drive set up 11.5 degrees off, as an engineer may have typed it on Advanced Commutation.
+    auto* configured =
+        dynamic_cast<model::electrical::AbsoluteMotorFrameCommutation*>(Model(1).GetElectrical().GetCommutation());
+    ASSERT_NE(configured, nullptr);
+    configured->SetOffset((motion.hardware.electricalOffset + 11.5) * M_PI / 180);
+    ASSERT_TRUE(
+        formSession->GetTransferSet()->TransferToCache(motion::drive::transfer::kCommutationGroup, false, true));
+    AbsForm form(formSession.get());
+    form.OnInitialUpdate();
+    qortest::ShowActive(form);
+    ASSERT_NE(form.Editor(), nullptr);
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdHoldingCurrent), QStringLiteral("3"));
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdHoldingTime), QStringLiteral("1"));
+    mfcext::mvc::FindControl<QPushButton>(&form, AbsForm::IdStart)->click();
+    ASSERT_TRUE(form.IsRunning());
+    ASSERT_TRUE(qortest::WaitUntil(
+        [&] {
+            QApplication::processEvents();
+            return !form.IsRunning();
+        },
+        std::chrono::seconds(60)));
+    double found = 0;
+    ASSERT_TRUE(form.Editor()->getDoubleParam(AbsEditor::kNullTorqueAngle, found));
+    ASSERT_NEAR(std::remainder(found - motion.hardware.electricalOffset, 360.0), 0, 3);
+    ASSERT_TRUE(form.IsMarkedModified());
+    app.boxes.clear();
+    form.OnApplyChanges();
+    EXPECT_TRUE(form.LastApplySucceeded());
+    EXPECT_FALSE(form.IsMarkedModified());
+    EXPECT_TRUE(app.boxes.empty()) << app.boxes.front().text.toStdString();
+    ASSERT_TRUE(form.close());
+    Reconnect();
+    formSession->GetTransferSet()->EnsureTransfer(motion::drive::transfer::kCommutationGroup);
+    formSession->GetTransferSet()->TransferFromCache(motion::drive::transfer::kCommutationGroup, 0);
+    const auto* read = dynamic_cast<const model::electrical::AbsoluteMotorFrameCommutation*>(
+        Model(0).GetElectrical().GetCommutation());
+    ASSERT_NE(read, nullptr);
+    EXPECT_NEAR(read->GetOffset() * 180 / M_PI, found, 0.01) << "the drive holds the angle found";
 }
 
 // The pole pairs the drive is set up for come with its absolute encoder, as they do with an

@@ -189,6 +189,19 @@ TEST_F(PhaseDetectForm, RestrictMotionGatesTheCurrentAndTheTravel)
     ASSERT_TRUE(SetBridge(false));
 }
 
+// A current out of range is refused under the name its field has on the form.
+TEST_F(PhaseDetectForm, ARefusalNamesTheFieldAsTheFormDoes)
+{
+    ASSERT_TRUE(SetBridge(true));
+    Open();
+    if (!Box(View::IdRestrictMotion)->isChecked())
+        Box(View::IdRestrictMotion)->click();
+    guitest::Type(Edit(View::IdMaxCurrent), QStringLiteral("-1"));
+    const QString refusal = view->Controls().LastBalloon().text;
+    EXPECT_TRUE(refusal.contains(QStringLiteral("<= Pulse Current <="))) << refusal.toStdString();
+    ASSERT_TRUE(SetBridge(false));
+}
+
 // The travel is kept in the drive as a 16-bit share of a revolution: what is typed comes back to
 // within that step, not rounded to a whole radian.
 TEST_F(PhaseDetectForm, AMaximumMotionIsKeptToTheDrivesResolution)

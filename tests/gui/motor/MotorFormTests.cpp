@@ -1067,6 +1067,16 @@ TEST_F(CommutationBox, TickingTheHallsAgainKeepsTheirSpacingAndTable)
     ASSERT_NEAR(measured[1] * 180.0 / std::numbers::pi, 17.0 + 60.0, 0.01);
     auto* halls = FindControl<QCheckBox>(view->CommutationPane(), CCommutationPane::IdHalls);
     ASSERT_TRUE(halls->isChecked());
+    // The drive forgets the table once the Halls are cleared: the engineer is asked first, and
+    // No keeps them as they are.
+    app.boxes.clear();
+    app.boxAnswer = QMessageBox::No;
+    halls->click();
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes.front().title, QStringLiteral("Commutation Sensors"));
+    EXPECT_TRUE(halls->isChecked());
+    EXPECT_FALSE(view->IsMarkedModified());
+    app.boxAnswer = QMessageBox::Yes;
     // Cleared and applied, the drive forgets the table; ticked again, the form gives it back.
     for (const bool checked : {false, true}) {
         halls->click();
