@@ -35,6 +35,7 @@
 #include "daq/categories/SignalCategories.h"
 #include "framework/BackgroundWork.h"
 #include "framework/CommandIds.h"
+#include "framework/DriveStateNotifier.h"
 #include "framework/IFormSession.h"
 #include "framework/Settings.h"
 #include "model/DriveModelRegistry.h"
@@ -49,6 +50,7 @@
 #include <QTimer>
 
 #include <ctime>
+#include <optional>
 
 namespace jov::setup::qor {
 
@@ -895,9 +897,12 @@ void CQORApp::OnFirmwareDownload(bool fromUpdateCheck)
             return;
     }
     // The drive leaves its firmware for a while: the drive-state subscribers let go of it and
-    // look again once the session has read the drive anew.
+    // look again once the session has read the drive anew. Until then nothing may start them again
+    // (a save just made leaves its refresh queued): a read of theirs would meet the download
+    // replacing the drive's configuration.
+    std::optional<jov::mfcext::mvc::DriveHold> hold;
     if (session != nullptr)
-        sessionShell_->NotifyDetached(session);
+        hold.emplace(session);
     // The download restarts the drive into its boot loader and back: a request that fails meanwhile
     // is the download's to judge, and the dialog says how it ended, so the session does not break the
     // connection and say "Failed data exchange" in the middle of it.
@@ -925,11 +930,21 @@ void CQORApp::OnFirmwareDownload(bool fromUpdateCheck)
         reason = rebindReason;
     }
     if (!reconnected) {
+        // A drive that does not answer in its firmware is not shown connected: its link is closed.
+        if (session != nullptr) {
+            if (session->IsConnected())
+                session->Disconnect();
+            session->ResetDriveState();
+            session->LogActivity("The drive did not answer after the firmware download: it is no longer connected.");
+        }
         QString text = tr("Failed Communication to firmware.");
         if (!reason.empty())
             text += QStringLiteral("\n\n") + tr("Error:") + QStringLiteral("\n") + QString::fromStdString(reason);
+        if (session != nullptr)
+            text += QStringLiteral("\n\n") + tr("The drive is no longer connected.");
         DoMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
     }
+    hold.reset();
     if (session != nullptr)
         sessionShell_->RefreshSubscribers(session);
 }

@@ -31,7 +31,7 @@ void DriveStateNotifier::Release()
 
 bool DriveStateNotifier::MonitoringState(DriveSession* session) const
 {
-    if (session == nullptr || !probe_) {
+    if (session == nullptr || !probe_ || IsHeld(session)) {
         return false;
     }
     return probe_(*session);
@@ -81,6 +81,25 @@ void DriveStateNotifier::Refresh(DriveSession* session)
             monitor->Monitor(state);
         }
     }
+}
+
+void DriveStateNotifier::Hold(DriveSession* session)
+{
+    held_.push_back(session);
+    NotifyDetached(session);
+}
+
+void DriveStateNotifier::EndHold(DriveSession* session)
+{
+    const auto hold = std::find(held_.begin(), held_.end(), session);
+    if (hold == held_.end())
+        return;
+    held_.erase(hold);
+}
+
+bool DriveStateNotifier::IsHeld(DriveSession* session) const
+{
+    return std::find(held_.begin(), held_.end(), session) != held_.end();
 }
 
 }  // namespace jov::mfcext::mvc

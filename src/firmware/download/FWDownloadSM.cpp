@@ -65,6 +65,7 @@ FWDownloadSM::~FWDownloadSM()
 void FWDownloadSM::Start()
 {
     driveRestarted_ = false;
+    runsNewFirmware_ = false;
     initiate();
 }
 
@@ -72,8 +73,9 @@ DownloadOutcome FWDownloadSM::Outcome() const
 {
     if (state_cast<const State_Complete*>() != nullptr)
         return DownloadOutcome::Complete;
+    // A drive that did not answer in its new firmware is no download done, whatever was written.
     if (state_cast<const State_CompleteWithError*>() != nullptr)
-        return DownloadOutcome::CompleteWithError;
+        return runsNewFirmware_ ? DownloadOutcome::CompleteWithError : DownloadOutcome::NotRunning;
     if (state_cast<const State_Preparing*>() != nullptr)
         return DownloadOutcome::Selecting;
     return driveRestarted_ ? DownloadOutcome::Failed : DownloadOutcome::NotStarted;

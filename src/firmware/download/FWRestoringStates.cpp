@@ -39,6 +39,7 @@ bool RebootToMainMode(FWDownloadSM& machine)
         // Connecting reads the drive's identity again: the new firmware's version is installed.
         if (!connector.Disconnect() || !connector.Connect())
             return false;
+        machine.NoteRunsNewFirmware(true);
         comm::ObjectRequester requester = machine.GetObjectRequester();
         Messages::RW_AccessControl access(FWDownloadSM::kFullWriteAccessMode);
         if (auto error = requester.Execute(&access)) {
@@ -151,8 +152,10 @@ sc::result State_RebootDrive::react(const Event_RebootSucceeded&)
 {
     // The name and version of the firmware arrived before this event.
     const State_Restoring& restoring = context<State_Restoring>();
-    if (restoring.downloadComplete && !RunsDownloadedVersion(outermost_context(), restoring.firmwareVersion))
+    if (restoring.downloadComplete && !RunsDownloadedVersion(outermost_context(), restoring.firmwareVersion)) {
+        outermost_context().NoteRunsNewFirmware(false);
         return transit<State_RebootDriveFailed>();
+    }
     return transit<State_DownloadProject>();
 }
 
@@ -233,8 +236,11 @@ State_Complete::State_Complete(my_context context)
 State_CompleteWithError::State_CompleteWithError(my_context context)
     : my_base(context), lines(outermost_context().Callbacks(), "Complete With Error")
 {
+    // Only a drive that came back running the new firmware had a successful download.
     outermost_context().Callbacks().LogMessage(
-        "The firmware download succeeded, but restoring the previous project failed.");
+        outermost_context().RunsNewFirmware()
+            ? "The firmware download succeeded, but restoring the previous project failed."
+            : "The firmware download failed: the drive did not come back running the firmware written to it.");
 }
 
 }  // namespace jov::motion::host::FWDownload

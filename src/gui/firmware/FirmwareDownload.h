@@ -44,6 +44,8 @@ struct FirmwareDialogDrive {
     std::string main1Version;
     std::string main2Version;
     std::string bootloaderVersion;
+    // The drive is reached over USB (after a failed restart its cable is plugged in again).
+    bool usbLink = false;
     // What the option lists offer first: the package feedback ids the drive uses on its two
     // feedback inputs, and whether it has an analog input.
     std::array<int, 2> driveFeedback{0, 0};
@@ -171,6 +173,10 @@ private:
     void OnDownloadEnded(const std::string& error);
     // Says how the download ended, in the log, under the progress bar and in the drive's log.
     void ShowOutcome(motion::host::FWDownload::DownloadOutcome outcome);
+    // A line of the drive's activity log (the application log).
+    void LogToDrive(const std::string& text);
+    // The package and images chosen, as the activity log names them.
+    std::string DescribeSelection() const;
     // "Current Firmware" as the drive reports it now (after a download: what it runs since).
     void ShowCurrentFirmware();
     void ListFirmwareFiles(const std::vector<std::shared_ptr<const motion::host::FWDownload::IFirmwareFile>>& packages,
