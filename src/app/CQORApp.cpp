@@ -920,8 +920,11 @@ void CQORApp::OnFirmwareDownload(bool fromUpdateCheck)
         sessionShell_->ShowWaitDialog("Reading the drive's configuration after the firmware download");
         reconnected =
             sessionShell_->RunBehindWait(session, [session, &reason] { return session->ReconnectDrive(reason); });
-        if (reconnected)
+        // A drive still in its boot loader (no firmware was written) keeps only its identification.
+        if (reconnected && session->IsDriveReady())
             session->AdoptRereadDrive();
+        else if (reconnected)
+            session->ReleaseDriveObjects();
         sessionShell_->CloseWaitDialog();
     }
     std::string rebindReason;

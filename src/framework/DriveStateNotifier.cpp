@@ -42,7 +42,11 @@ void DriveStateNotifier::Subscribe(IDriveMonitor* monitor)
     if (std::find(monitors_.begin(), monitors_.end(), monitor) == monitors_.end()) {
         monitors_.push_back(monitor);
     }
-    monitor->Monitor(MonitoringState(monitor->GetSession()));
+    // A held drive is away for a while, not gone: its monitors wait, they do not show it lost.
+    if (IsHeld(monitor->GetSession()))
+        monitor->StopMonitoring();
+    else
+        monitor->Monitor(MonitoringState(monitor->GetSession()));
 }
 
 void DriveStateNotifier::Unsubscribe(IDriveMonitor* monitor)
@@ -74,6 +78,8 @@ std::vector<PendingRead> DriveStateNotifier::ReleaseDrive(DriveSession* session)
 
 void DriveStateNotifier::Refresh(DriveSession* session)
 {
+    if (IsHeld(session))
+        return;
     const bool state = MonitoringState(session);
     const auto monitors = monitors_;
     for (IDriveMonitor* monitor : monitors) {

@@ -35,6 +35,9 @@ struct DriveFacts {
     int communicationInterfaceCode = 0;  // from the drive's configuration version
     std::string bootloaderVersionName;   // the boot-loader version the drive reported
     std::string controlBoardHardwareId;  // the drive's control board, as images name it
+    // The drive runs its boot loader (a download was interrupted): it reports no network and
+    // holds no firmware to compare with, and its configuration was never read into the host.
+    bool inBootLoader = false;
 };
 
 // The modes the machine switches the drive into.

@@ -80,10 +80,17 @@ bool DownloadProject(FWDownloadSM& machine, const std::string& firmwareName, con
 {
     IFWCallbacks& callbacks = machine.Callbacks();
     try {
-        callbacks.LogMessage("Downloading Project...");
-        if (machine.GetDriveController().Restore(true) == 0) {
-            callbacks.LogMessage("Failed to Download project.");
-            return false;
+        if (machine.Drive().inBootLoader) {
+            // Nothing of the drive was read while it ran its boot loader: writing the host's cache
+            // would overwrite the drive's own settings with what it never held.
+            callbacks.LogMessage("The drive ran its boot loader: it keeps the settings it holds, no project is "
+                                 "written to it.");
+        } else {
+            callbacks.LogMessage("Downloading Project...");
+            if (machine.GetDriveController().Restore(true) == 0) {
+                callbacks.LogMessage("Failed to Download project.");
+                return false;
+            }
         }
         drive::config::ProtocolVersionDescriptor protocol;
         std::string error;
@@ -95,7 +102,8 @@ bool DownloadProject(FWDownloadSM& machine, const std::string& firmwareName, con
             callbacks.LogMessage("Failed to Update Firmware Name in Drive.");
             return false;
         }
-        callbacks.LogMessage("Successfully Downloaded project.");
+        callbacks.LogMessage(machine.Drive().inBootLoader ? "Successfully recorded the firmware name in the drive."
+                                                          : "Successfully Downloaded project.");
         return true;
     } catch (const std::runtime_error& error) {
         LogCaught(callbacks, error);
@@ -107,6 +115,12 @@ bool DownloadProject(FWDownloadSM& machine, const std::string& firmwareName, con
 bool StoreProjectToNVM(FWDownloadSM& machine)
 {
     IFWCallbacks& callbacks = machine.Callbacks();
+    if (machine.Drive().inBootLoader) {
+        // No project was written: what the drive stored before is what it holds, and the host
+        // holds nothing of its storage areas to write with a store.
+        callbacks.LogMessage("Nothing to store: the drive keeps the settings it stored.");
+        return true;
+    }
     try {
         callbacks.LogMessage("Storing Project to NVM...");
         if (machine.GetDriveController().StoreConfiguration()) {

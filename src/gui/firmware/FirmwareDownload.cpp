@@ -42,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace jov::setup::qor {
@@ -216,6 +217,28 @@ std::string ReadStoredFirmwareName(motion::host::HostResources& resources)
     return name;
 }
 
+std::string ReadFirmwareName(motion::host::HostResources& resources)
+{
+    const motion::drive::config::ConfigVersion* version = resources.GetConfigVersion();
+    const motion::drive::config::CacheEditor* editor = resources.GetCacheEditor();
+    std::string text;
+    if (version == nullptr || editor == nullptr || version->IsBootloaderMode())
+        return text;
+    constexpr int kFirmwareTextParameter = 0;
+    constexpr int kFirstFirmwareConfig2090Index = 6;
+    const int object = version->GetProtocolIndex() >= kFirstFirmwareConfig2090Index
+                           ? motion::drive::config::kFirmwareConfig2090
+                           : motion::drive::config::kFirmwareConfig208D;
+    if (!editor->getValue<std::string>(object, kFirmwareTextParameter, text))
+        return {};
+    // "Name 1.2.3.4": the version's numbers begin after the first blank followed by a digit.
+    for (std::size_t blank = text.find(' '); blank != std::string::npos; blank = text.find(' ', blank + 1)) {
+        if (blank + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[blank + 1])) != 0)
+            return text.substr(0, blank);
+    }
+    return text;
+}
+
 FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& controller, std::string firmwareFolder,
                                             std::string controlBoardHardwareId,
                                             const motion::drive::model::DriveModel* model)
@@ -233,16 +256,19 @@ FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& contr
     const int interfaceCode = version->GetCommunicationType();
     drive.facts.communicationInterfaceCode = interfaceCode;
     drive.facts.bootloaderVersionName = version->GetBootloader().name;
+    drive.facts.inBootLoader = version->IsBootloaderMode();
     drive.bootloaderVersion = version->GetBootloader().name;
-    drive.main1Version = version->GetProtocol().name;
+    // A boot loader reports no firmware and no network: its main firmware is what a download brings.
+    drive.main1Version = drive.facts.inBootLoader ? "None: the drive runs its boot loader" : version->GetProtocol().name;
     drive.analogDefault = version->GetCapabilityFlag();
     if (model != nullptr) {
         for (int number : {0, 1})
             drive.driveFeedback[number] = DriveFeedbackKind(*model, version->GetPrimaryCapability(), number);
     }
-    drive.primaryNetwork = NameOf(kNetworkNames, interfaceCode).toStdString();
+    drive.primaryNetwork = drive.facts.inBootLoader ? "Not reported by the boot loader"
+                                                    : NameOf(kNetworkNames, interfaceCode).toStdString();
 
-    drive.firmwareName = ReadStoredFirmwareName(resources);
+    drive.firmwareName = ReadFirmwareName(resources);
     const motion::drive::IDriveConnector* connector =
         controller.GetConnector(motion::host::FWDownload::FWDownloadSM::kLink);
     drive.usbLink = connector != nullptr && connector->GetChannel() != nullptr &&
@@ -899,8 +925,9 @@ void FirmwareDownload::OnDownload()
     outcome_->setText(QStringLiteral("Downloading..."));
     inMachine_ = true;
     downloading_ = true;
-    LogToDrive("Firmware download started: " + DescribeSelection() + ", into a drive running " + drive_.main1Version +
-               ".");
+    LogToDrive("Firmware download started: " + DescribeSelection() +
+               (drive_.facts.inBootLoader ? ", into a drive in its boot loader."
+                                          : ", into a drive running " + drive_.main1Version + "."));
     worker_ = std::thread([this, package = std::dynamic_pointer_cast<const fw::FileFCF>(selectedPackage_),
                            main1 = selectedMain1_, main2 = selectedMain2_, updater = selectedUpdater_] {
         std::string error;

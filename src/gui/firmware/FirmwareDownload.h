@@ -63,6 +63,10 @@ FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& contr
 // (and an upload brought it into the cache); empty when none is stored.
 std::string ReadStoredFirmwareName(motion::host::HostResources& resources);
 
+// The name of the firmware the drive runs, as its firmware text gives it ("DRIVESIM" of
+// "DRIVESIM 3.8.5.0"); empty in the boot loader or when the drive reported none.
+std::string ReadFirmwareName(motion::host::HostResources& resources);
+
 // The package feedback id (E_IFF_FEEDBACK_INFO) of what the drive uses on its feedback input
 // `number` (0 or 1): a digital absolute encoder there is named by the drive's serial protocol
 // code (`primaryCapability`, 1 BiSS, 2 EnDat 2.2, 3 Tamagawa, 4 SSI); anything else counts as

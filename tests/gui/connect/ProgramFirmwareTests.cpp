@@ -6,6 +6,7 @@
 #include "app/ModalAnswerer.h"
 #include "app/CSessionSaveDlg.h"
 #include "app/ProgramSessionShell.h"
+#include "app/frame/CSystemBrowser.h"
 #include "app/frame/DriveStatusBar.h"
 #include "channel/EthernetChannel.h"
 #include "control/controller/DriveController.h"
@@ -16,10 +17,17 @@
 #include "firmware/DrivePackages.h"
 #include "framework/CommandIds.h"
 #include "framework/DriveStateNotifier.h"
+#include "gui/connect/CConnectDialog.h"
+#include "gui/connect/ProgramConnect.h"
 #include "gui/firmware/FirmwareDownload.h"
 #include "qor/ProgramFirmware.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTest>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QTimer>
 #include <QPlainTextEdit>
@@ -52,6 +60,7 @@ protected:
         drivesim::CatalogueDriveSettings settings;
         settings.protocolIndex = kRunningProtocol;
         settings.identity = fwt::DriveOnItsNetwork();
+        settings.identity.bootLoader = inBootLoader;
         settings.memory.storeTime = std::chrono::milliseconds(20);
         drive = std::make_unique<drivesim::RestartingDrive>(settings, std::nullopt, clock, log);
         served = std::make_unique<drivesim::RunningUdpDrive>(*drive, "127.0.0.1", 0);
@@ -126,6 +135,7 @@ protected:
     QStringList told;
     QString dialogLog;
     QString dialogOutcome;
+    bool inBootLoader = false;
 };
 
 // The Save Changes box saves the project behind its wait window, whose end lets the drive's
@@ -214,6 +224,111 @@ TEST_F(ProgramFirmwareTest, ADriveSwitchedOffInItsFinalRestartIsAFailedDownloadA
     EXPECT_FALSE(Polling());
     EXPECT_EQ(Frame().StatusPanes().Pane(DriveStatusBar::ConnectionPane)->text().trimmed(),
               QStringLiteral("NOT CONNECTED"));
+}
+
+// A drive left in its boot loader by an interrupted download, connected through the connect
+// dialog: it offers nothing but the firmware download, which takes the package built for its
+// control board (whatever network the boot loader does not report) and brings it back running its
+// firmware with the settings it kept.
+class BootLoaderRecoveryTest : public ProgramFirmwareTest {
+protected:
+    void SetUp() override
+    {
+        inBootLoader = true;
+        ProgramFirmwareTest::SetUp();
+        // A package for another control board is no recovery for this drive.
+        const QDir folder(app_.GetDefaultFirmwareFolder());
+        std::ofstream(folder.filePath(QStringLiteral("OtherBoard.fcf")).toStdString(), std::ios::binary)
+            << fwt::Package({fwt::Image("7", "COC", "I", "9.9", fwt::VersionText(kPackageProtocol))},
+                            fwt::PackageFields()
+                                .Set("NAME", "OtherBoard.fcf")
+                                .Set("BOOTLOADER_REQUIREMENTS", fwt::kBootLoaderName));
+        ConnectDialogSetup setup;
+        setup.profile = std::make_unique<QSettings>(sandbox_.Path(QStringLiteral("profile.conf")), QSettings::IniFormat);
+        setup.editors = std::make_unique<ChannelEditorSet>(*setup.profile, sandbox_.Path(QString()).toStdString());
+        setup.editors->ethernetChannel.SetPort(served->server.Port());
+        setup.run = [](CConnectDialog& dialog) {
+            auto* interface = dialog.findChild<QComboBox*>(QStringLiteral("interface"));
+            interface->setCurrentIndex(interface->findText(QStringLiteral("Ethernet")));
+            auto* address = dialog.findChild<QLineEdit*>(QStringLiteral("ipAddress"));
+            address->setText(QStringLiteral("127.0.0.1"));
+            Q_EMIT address->editingFinished();
+            dialog.findChild<QComboBox*>(QStringLiteral("accessControl"))->setCurrentIndex(DriveSession::kReadWrite);
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("connect")), Qt::LeftButton);
+            return dialog.result();
+        };
+        InstallConnectDialog(app_, std::move(setup));
+    }
+    QStringList BrowserItems()
+    {
+        QStringList items;
+        const QTreeWidget& tree = Frame().SystemBrowser().Tree();
+        for (int item = 0; item < tree.topLevelItemCount(); ++item)
+            items << tree.topLevelItem(item)->text(0);
+        return items;
+    }
+};
+
+TEST_F(BootLoaderRecoveryTest, OffersOnlyTheFirmwareDownloadWhichBringsTheDriveBack)
+{
+    Frame().OnCommand(cmd::Connect);
+    Settle();
+    const QString warning =
+        QStringLiteral("The drive is in bootloader mode.\nAll functions will be disabled except firmware burn.");
+    ASSERT_EQ(BoxTexts(), QStringList{warning});
+    ASSERT_NE(app_.CurrentSession(), nullptr);
+    ASSERT_TRUE(Session().IsConnected());
+    EXPECT_EQ(BrowserItems(), QStringList{QStringLiteral("Project is not loaded")});
+    for (int command : {cmd::StoreToDrive, cmd::RestoreFromDrive, cmd::ResetDrive})
+        EXPECT_FALSE(app_.IsSessionCommandEnabled(command)) << command;
+    EXPECT_TRUE(app_.IsSessionCommandEnabled(cmd::FirmwareDownload));
+    EXPECT_FALSE(Polling()) << "nothing of a boot loader is polled";
+
+    qortest::ModalAnswerer answerer;
+    QString network;
+    QStringList listed;
+    answerer.other = [&](QWidget& modal) {
+        auto* dialog = qobject_cast<FirmwareDownload*>(&modal);
+        if (dialog == nullptr)
+            return;
+        network = FindControl<QLineEdit>(dialog, FirmwareDownload::IdPrimaryNetworkNow)->text();
+        auto* list = FindControl<QTreeWidget>(dialog, FirmwareDownload::IdFileList);
+        for (int group = 0; group < list->topLevelItemCount(); ++group) {
+            for (int file = 0; file < list->topLevelItem(group)->childCount(); ++file)
+                listed << list->topLevelItem(group)->child(file)->text(0);
+        }
+        DownloadInTheDialog(*dialog);
+    };
+    Frame().OnCommand(cmd::FirmwareDownload);
+    Settle();
+
+    EXPECT_EQ(network, QStringLiteral("Not reported by the boot loader"));
+    EXPECT_EQ(listed, QStringList{QStringLiteral("DRIVESIM-42.fcf")});
+    EXPECT_TRUE(dialogLog.contains(QStringLiteral("ControlBoardHWID 3.1 does not match iff HWID 9.9.")))
+        << dialogLog.toStdString();
+    EXPECT_TRUE(questionsAsked.isEmpty()) << questionsAsked.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(told, QStringList{QStringLiteral("Firmware download complete.")}) << dialogLog.toStdString();
+    // Nothing of the drive was in the host: no project was written over the drive's settings.
+    EXPECT_FALSE(dialogLog.contains(QStringLiteral("Downloading Project..."))) << dialogLog.toStdString();
+    EXPECT_FALSE(drive->InBootLoader());
+    EXPECT_EQ(drive->MainProtocolIndex(), kPackageProtocol);
+    EXPECT_EQ(BoxTexts(), QStringList{warning});
+    EXPECT_TRUE(Session().IsDriveEditable());
+    EXPECT_GT(BrowserItems().size(), 1);
+    EXPECT_TRUE(Polling());
+
+    // The drive's configuration, read after its recovery, is no project file yet: the user lets it go.
+    answerer.sessionSave = [](CSessionSaveDlg& dialog) {
+        for (int id : {CSessionSaveDlg::IdSave, CSessionSaveDlg::IdStore}) {
+            if (auto* box = FindControl<QAbstractButton>(&dialog, id))
+                box->setChecked(false);
+        }
+        FindControl<QAbstractButton>(&dialog, CSessionSaveDlg::IdOk)->click();
+    };
+    Frame().OnCommand(cmd::Disconnect);
+    Settle();
+    EXPECT_FALSE(Session().IsConnected());
+    EXPECT_EQ(BoxTexts(), QStringList{warning});
 }
 
 }  // namespace

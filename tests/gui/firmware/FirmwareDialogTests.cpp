@@ -365,8 +365,9 @@ TEST_F(FirmwareDialogTest, CurrentFirmwareShowsTheVersionTheDriveRunsAfterTheDow
     EXPECT_EQ(main1->text().toStdString(), now.main1Version);
     EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), FirmwareDownload::IdBootloaderNow)->text().toStdString(),
               now.bootloaderVersion);
-    EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), FirmwareDownload::IdFirmwareName)->text().toStdString(),
-              now.firmwareName);
+    // The firmware's own name, as the drive reports it, not the package's file name stored with it.
+    EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), FirmwareDownload::IdFirmwareName)->text(), QStringLiteral("DRIVESIM"));
+    EXPECT_EQ(now.firmwareName, "DRIVESIM");
     EXPECT_TRUE(main1->isReadOnly());
     dialog.reset();
 }
