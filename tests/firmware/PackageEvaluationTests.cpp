@@ -21,7 +21,8 @@ using Lines = std::vector<std::string>;
 // A CANopen drive with boot loader "Boot 2.1" on control board CB-100.
 struct Drive {
     Lines log;
-    EvaluationContext context{2, "Boot 2.1", "CB-100", false, false, [this](const std::string& line) { log.push_back(line); }};
+    EvaluationContext context{2,     "Boot 2.1", "CB-100",
+                              false, false,      [this](const std::string& line) { log.push_back(line); }};
 };
 
 std::string PackageFor(const std::string& bootloader, const std::vector<std::string>& images)
@@ -172,7 +173,9 @@ TEST(PackageEvaluationTest, JudgesAPackageForADriveInItsBootLoaderByItsBoard)
         Lines messages;
     } cases[] = {
         {"an image for the board, whatever its network", PackageFor("Boot 2.1", {Image("7", "ECAT", "I")}), true, {}},
-        {"two cores for the board", PackageFor("Boot 2.1", {Image("7", "IPC", "I"), Image("8", "ECAT", "N/A")}), true,
+        {"two cores for the board",
+         PackageFor("Boot 2.1", {Image("7", "IPC", "I"), Image("8", "ECAT", "N/A")}),
+         true,
          {}},
         {"an image for another board",
          PackageFor("Boot 2.1", {Image("7", "ECAT", "I"), Image("7", "COC", "I", "CB-200")}),

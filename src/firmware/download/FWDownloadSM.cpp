@@ -230,7 +230,7 @@ bool FWDownloadSM::UpdateFirmwareName(const std::string& name, int protocolIndex
         comm::ObjectRequester requester = GetObjectRequester();
         const bool inRecord = protocolIndex > kLastUserDataNameIndex;
         const int objectId = inRecord ? ft::kFileTransferStructsObjectId : kUserData;
-        const int parameterId = !inRecord                                 ? kUserDataNameParameter
+        const int parameterId = !inRecord                                     ? kUserDataNameParameter
                                 : protocolIndex < ft::kFirstVer2ProtocolIndex ? ft::kUserStorageParameter
                                                                               : ft::kSharedStorageParameter;
         // The name is one field of a record the drive keeps. After a boot loader the host holds

@@ -233,8 +233,7 @@ sc::result State_PreDownloadCheck::react(const Event_RunPreCheck&)
         if (next < present) {
             result = kPreCheckDowngrade;
         } else if (present < kFirstSeparateCommentsIndex && next >= kFirstSeparateCommentsIndex &&
-                   machine.GetDriveController().GetStorageTransfer()->GetStorageAreaDataSize(0) >=
-                       kCommentsAreaLimit) {
+                   machine.GetDriveController().GetStorageTransfer()->GetStorageAreaDataSize(0) >= kCommentsAreaLimit) {
             result = kPreCheckMotionComments;
         }
     }

@@ -259,7 +259,8 @@ FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& contr
     drive.facts.inBootLoader = version->IsBootloaderMode();
     drive.bootloaderVersion = version->GetBootloader().name;
     // A boot loader reports no firmware and no network: its main firmware is what a download brings.
-    drive.main1Version = drive.facts.inBootLoader ? "None: the drive runs its boot loader" : version->GetProtocol().name;
+    drive.main1Version =
+        drive.facts.inBootLoader ? "None: the drive runs its boot loader" : version->GetProtocol().name;
     drive.analogDefault = version->GetCapabilityFlag();
     if (model != nullptr) {
         for (int number : {0, 1})

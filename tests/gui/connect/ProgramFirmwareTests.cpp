@@ -244,7 +244,8 @@ protected:
                                 .Set("NAME", "OtherBoard.fcf")
                                 .Set("BOOTLOADER_REQUIREMENTS", fwt::kBootLoaderName));
         ConnectDialogSetup setup;
-        setup.profile = std::make_unique<QSettings>(sandbox_.Path(QStringLiteral("profile.conf")), QSettings::IniFormat);
+        setup.profile =
+            std::make_unique<QSettings>(sandbox_.Path(QStringLiteral("profile.conf")), QSettings::IniFormat);
         setup.editors = std::make_unique<ChannelEditorSet>(*setup.profile, sandbox_.Path(QString()).toStdString());
         setup.editors->ethernetChannel.SetPort(served->server.Port());
         setup.run = [](CConnectDialog& dialog) {

@@ -366,7 +366,8 @@ TEST_F(FirmwareDialogTest, CurrentFirmwareShowsTheVersionTheDriveRunsAfterTheDow
     EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), FirmwareDownload::IdBootloaderNow)->text().toStdString(),
               now.bootloaderVersion);
     // The firmware's own name, as the drive reports it, not the package's file name stored with it.
-    EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), FirmwareDownload::IdFirmwareName)->text(), QStringLiteral("DRIVESIM"));
+    EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), FirmwareDownload::IdFirmwareName)->text(),
+              QStringLiteral("DRIVESIM"));
     EXPECT_EQ(now.firmwareName, "DRIVESIM");
     EXPECT_TRUE(main1->isReadOnly());
     dialog.reset();
