@@ -932,6 +932,7 @@ void CQORApp::OnFirmwareDownload(bool fromUpdateCheck)
         reconnected = false;
         reason = rebindReason;
     }
+    QString failure;
     if (!reconnected) {
         // A drive that does not answer in its firmware is not shown connected: its link is closed.
         if (session != nullptr) {
@@ -940,16 +941,18 @@ void CQORApp::OnFirmwareDownload(bool fromUpdateCheck)
             session->ResetDriveState();
             session->LogActivity("The drive did not answer after the firmware download: it is no longer connected.");
         }
-        QString text = tr("Failed Communication to firmware.");
+        failure = tr("Failed Communication to firmware.");
         if (!reason.empty())
-            text += QStringLiteral("\n\n") + tr("Error:") + QStringLiteral("\n") + QString::fromStdString(reason);
+            failure += QStringLiteral("\n\n") + tr("Error:") + QStringLiteral("\n") + QString::fromStdString(reason);
         if (session != nullptr)
-            text += QStringLiteral("\n\n") + tr("The drive is no longer connected.");
-        DoMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
+            failure += QStringLiteral("\n\n") + tr("The drive is no longer connected.");
     }
+    // The window shows the drive as it is before it says what went wrong.
     hold.reset();
     if (session != nullptr)
         sessionShell_->RefreshSubscribers(session);
+    if (!failure.isEmpty())
+        DoMessageBox(failure, QMessageBox::Ok, QMessageBox::Critical);
 }
 
 }  // namespace jov::setup::qor

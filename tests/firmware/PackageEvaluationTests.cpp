@@ -30,6 +30,16 @@ std::string PackageFor(const std::string& bootloader, const std::vector<std::str
     return Package(images, PackageFields().Set("BOOTLOADER_REQUIREMENTS", bootloader));
 }
 
+// The lines of judging the one package "p.fcf", and its verdict.
+void ExpectJudgement(const Drive& drive, const PackageEvaluation& evaluation, bool compatible, const Lines& messages)
+{
+    Lines expected{"Parsing p.fcf", "p.fcf is valid."};
+    expected.insert(expected.end(), messages.begin(), messages.end());
+    expected.push_back(compatible ? "p.fcf is compatible with this drive." : "p.fcf is incompatible with this drive.");
+    EXPECT_EQ(drive.log, expected);
+    EXPECT_EQ(evaluation.compatiblePackages.size(), compatible ? 1u : 0u);
+}
+
 TEST(PackageEvaluationTest, JudgesOnePackage)
 {
     const std::string wantsUpdater = "FCF requires bootloader Boot 3.0. Current bootloader is Boot 2.1.\n";
@@ -152,12 +162,7 @@ TEST(PackageEvaluationTest, JudgesOnePackage)
 
         const PackageEvaluation evaluation = EvaluatePackages({path}, drive.context);
 
-        Lines expected{"Parsing p.fcf", "p.fcf is valid."};
-        expected.insert(expected.end(), test.messages.begin(), test.messages.end());
-        expected.push_back(test.compatible ? "p.fcf is compatible with this drive."
-                                           : "p.fcf is incompatible with this drive.");
-        EXPECT_EQ(drive.log, expected);
-        EXPECT_EQ(evaluation.compatiblePackages.size(), test.compatible ? 1u : 0u);
+        ExpectJudgement(drive, evaluation, test.compatible, test.messages);
         EXPECT_EQ(evaluation.folder, folder.Path().string());
     }
 }
@@ -199,14 +204,7 @@ TEST(PackageEvaluationTest, JudgesAPackageForADriveInItsBootLoaderByItsBoard)
         drive.context.communicationInterfaceCode = 0;
         drive.context.inBootLoader = true;
 
-        const PackageEvaluation evaluation = EvaluatePackages({path}, drive.context);
-
-        Lines expected{"Parsing p.fcf", "p.fcf is valid."};
-        expected.insert(expected.end(), test.messages.begin(), test.messages.end());
-        expected.push_back(test.compatible ? "p.fcf is compatible with this drive."
-                                           : "p.fcf is incompatible with this drive.");
-        EXPECT_EQ(drive.log, expected);
-        EXPECT_EQ(evaluation.compatiblePackages.size(), test.compatible ? 1u : 0u);
+        ExpectJudgement(drive, EvaluatePackages({path}, drive.context), test.compatible, test.messages);
     }
 }
 

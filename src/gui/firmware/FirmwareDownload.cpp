@@ -259,15 +259,14 @@ FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& contr
     drive.facts.inBootLoader = version->IsBootloaderMode();
     drive.bootloaderVersion = version->GetBootloader().name;
     // A boot loader reports no firmware and no network: its main firmware is what a download brings.
-    drive.main1Version =
-        drive.facts.inBootLoader ? "None: the drive runs its boot loader" : version->GetProtocol().name;
+    drive.main1Version = drive.facts.inBootLoader ? "None (boot loader)" : version->GetProtocol().name;
     drive.analogDefault = version->GetCapabilityFlag();
     if (model != nullptr) {
         for (int number : {0, 1})
             drive.driveFeedback[number] = DriveFeedbackKind(*model, version->GetPrimaryCapability(), number);
     }
-    drive.primaryNetwork = drive.facts.inBootLoader ? "Not reported by the boot loader"
-                                                    : NameOf(kNetworkNames, interfaceCode).toStdString();
+    drive.primaryNetwork =
+        drive.facts.inBootLoader ? "Not reported" : NameOf(kNetworkNames, interfaceCode).toStdString();
 
     drive.firmwareName = ReadFirmwareName(resources);
     const motion::drive::IDriveConnector* connector =

@@ -57,11 +57,8 @@ protected:
         AppFixture::SetUp();
         ASSERT_TRUE(Start());
         Settle();
-        drivesim::CatalogueDriveSettings settings;
-        settings.protocolIndex = kRunningProtocol;
-        settings.identity = fwt::DriveOnItsNetwork();
+        drivesim::CatalogueDriveSettings settings = fwt::DriveSettings(kRunningProtocol);
         settings.identity.bootLoader = inBootLoader;
-        settings.memory.storeTime = std::chrono::milliseconds(20);
         drive = std::make_unique<drivesim::RestartingDrive>(settings, std::nullopt, clock, log);
         served = std::make_unique<drivesim::RunningUdpDrive>(*drive, "127.0.0.1", 0);
         channel.SetAddress(0x7F000001);
@@ -205,9 +202,17 @@ TEST_F(ProgramFirmwareTest, ADriveSwitchedOffInItsFinalRestartIsAFailedDownloadA
         DownloadInTheDialog(*dialog);
     };
 
+    // What the window shows while it says what went wrong.
+    QString shownWithTheBox;
+    app_.SetMessageBoxHook([this, &shownWithTheBox](const mfcext::mvc::MessageBoxRequest& request) {
+        boxes_.push_back(request);
+        shownWithTheBox = Frame().StatusPanes().Pane(DriveStatusBar::ConnectionPane)->text().trimmed();
+        return answer_;
+    });
     Frame().OnCommand(cmd::FirmwareDownload);
     Settle();
 
+    EXPECT_EQ(shownWithTheBox, QStringLiteral("NOT CONNECTED"));
     ASSERT_EQ(served, nullptr) << "the drive was not switched off in its restart: " << dialogLog.toStdString();
     EXPECT_TRUE(told.isEmpty()) << told.join(QStringLiteral("; ")).toStdString();
     EXPECT_EQ(dialogOutcome, QStringLiteral("Firmware download failed: the drive did not answer in its new firmware."));
@@ -284,6 +289,8 @@ TEST_F(BootLoaderRecoveryTest, OffersOnlyTheFirmwareDownloadWhichBringsTheDriveB
         EXPECT_FALSE(app_.IsSessionCommandEnabled(command)) << command;
     EXPECT_TRUE(app_.IsSessionCommandEnabled(cmd::FirmwareDownload));
     EXPECT_FALSE(Polling()) << "nothing of a boot loader is polled";
+    EXPECT_EQ(Frame().StatusPanes().Pane(DriveStatusBar::ConnectionPane)->text().trimmed(),
+              QStringLiteral("CONNECTED"));
 
     qortest::ModalAnswerer answerer;
     QString network;
@@ -303,7 +310,7 @@ TEST_F(BootLoaderRecoveryTest, OffersOnlyTheFirmwareDownloadWhichBringsTheDriveB
     Frame().OnCommand(cmd::FirmwareDownload);
     Settle();
 
-    EXPECT_EQ(network, QStringLiteral("Not reported by the boot loader"));
+    EXPECT_EQ(network, QStringLiteral("Not reported"));
     EXPECT_EQ(listed, QStringList{QStringLiteral("DRIVESIM-42.fcf")});
     EXPECT_TRUE(dialogLog.contains(QStringLiteral("ControlBoardHWID 3.1 does not match iff HWID 9.9.")))
         << dialogLog.toStdString();
