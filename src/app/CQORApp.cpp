@@ -94,10 +94,15 @@ public:
         if (auto* session = GetSession())
             drive::SessionConnect::StopRunningTestMode(*session);
         SessionOperations::OnConnect(result);
-        if (!result)
+        if (!result) {
             Attach();  // a refused connect may have ended the session it made
-        else
+            // One still connected (a boot loader not identified whole) is watched from now on: its
+            // monitors, attached only now, learn its state.
+            if (auto* session = GetSession(); session != nullptr && session->IsConnected())
+                app_.SessionShell().RefreshSubscribers(session);
+        } else {
             app_.OfferNewerFirmware();
+        }
     }
 
     void OnLoad(bool result) override

@@ -8,6 +8,9 @@
 
 #include "channel/EthernetChannel.h"
 #include "comm/IDriveConnector.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/cache/IDriveReporter.h"
+#include "control/resources/HostResources.h"
 #include "control/controller/DriveController.h"
 #include "drivesim/RestartingDrive.h"
 #include "drivesim/RunningDrive.h"
@@ -428,9 +431,26 @@ TEST_F(FirmwareDialogTest, AfterADownloadTheBrowsedFolderIsListedAgainAndOffersT
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Recommended:Axis.fcf")});
 }
 
+// The drive's activity log, as the application log receives it.
+class ActivityLog : public motion::drive::IDriveReporter {
+public:
+    void Report(const std::string& source, const std::string& text, int) override
+    {
+        if (source == "Firmware Download")
+            lines.push_back(text);
+    }
+    std::vector<std::string> lines;
+};
+
 TEST_F(FirmwareDialogTest, GivingUpAfterAFailureLocksTheDialog)
 {
     folder.Write("Axis.fcf", fwt::DrivePackage(kProtocolIndex));
+    ActivityLog activity;
+    controller.SetReporter(&activity);
+    const struct Unset {
+        motion::host::DriveController& controller;
+        ~Unset() { controller.SetReporter(nullptr); }
+    } unset{controller};
     std::vector<QString> asked;
     FirmwareDownload::Questions questions;
     questions.confirmRetry = [&asked](const QString& text) {
@@ -451,6 +471,15 @@ TEST_F(FirmwareDialogTest, GivingUpAfterAFailureLocksTheDialog)
     EXPECT_EQ(LastLogLine(dialog), QStringLiteral("Firmware download stopped before the drive was changed."));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Failed to reconnect after reboot.")));
+    // The drive is on Ethernet: it comes back by its power and its connection, not a USB cable.
+    EXPECT_FALSE(asked[0].contains(QStringLiteral("USB"))) << asked[0].toStdString();
+    EXPECT_EQ(
+        activity.lines,
+        (std::vector<std::string>{
+            "Firmware download started: Axis.fcf, Main 1 " + fwt::VersionText(kProtocolIndex) +
+                ", into a drive running " + controller.GetHostResources().GetConfigVersion()->GetProtocol().name + ".",
+            "Firmware download attempt failed: Failed to reconnect after reboot. The user gave up.",
+            "Firmware download stopped before the drive was changed."}));
     EXPECT_TRUE(dialog.IsLocked());
     EXPECT_FALSE(FindControl<QPushButton>(&dialog, FirmwareDownload::IdBrowse)->isEnabled());
     FindControl<QTreeWidget>(&dialog, FirmwareDownload::IdFileList)->setCurrentItem(nullptr);
