@@ -6,6 +6,7 @@
 #include "app/ModalAnswerer.h"
 #include "app/CSessionSaveDlg.h"
 #include "app/ProgramSessionShell.h"
+#include "app/session/SessionOperations.h"
 #include "app/frame/CSystemBrowser.h"
 #include "app/frame/DriveStatusBar.h"
 #include "channel/EthernetChannel.h"
