@@ -35,6 +35,7 @@
 #include "daq/categories/SignalCategories.h"
 #include "framework/BackgroundWork.h"
 #include "framework/CommandIds.h"
+#include "framework/DriveStateNotifier.h"
 #include "framework/IFormSession.h"
 #include "framework/Settings.h"
 #include "model/DriveModelRegistry.h"
@@ -49,6 +50,7 @@
 #include <QTimer>
 
 #include <ctime>
+#include <optional>
 
 namespace jov::setup::qor {
 
@@ -92,10 +94,15 @@ public:
         if (auto* session = GetSession())
             drive::SessionConnect::StopRunningTestMode(*session);
         SessionOperations::OnConnect(result);
-        if (!result)
+        if (!result) {
             Attach();  // a refused connect may have ended the session it made
-        else
+            // One still connected (a boot loader not identified whole) is watched from now on: its
+            // monitors, attached only now, learn its state.
+            if (auto* session = GetSession(); session != nullptr && session->IsConnected())
+                app_.SessionShell().RefreshSubscribers(session);
+        } else {
             app_.OfferNewerFirmware();
+        }
     }
 
     void OnLoad(bool result) override
@@ -895,9 +902,12 @@ void CQORApp::OnFirmwareDownload(bool fromUpdateCheck)
             return;
     }
     // The drive leaves its firmware for a while: the drive-state subscribers let go of it and
-    // look again once the session has read the drive anew.
+    // look again once the session has read the drive anew. Until then nothing may start them again
+    // (a save just made leaves its refresh queued): a read of theirs would meet the download
+    // replacing the drive's configuration.
+    std::optional<jov::mfcext::mvc::DriveHold> hold;
     if (session != nullptr)
-        sessionShell_->NotifyDetached(session);
+        hold.emplace(session);
     // The download restarts the drive into its boot loader and back: a request that fails meanwhile
     // is the download's to judge, and the dialog says how it ended, so the session does not break the
     // connection and say "Failed data exchange" in the middle of it.
@@ -915,8 +925,11 @@ void CQORApp::OnFirmwareDownload(bool fromUpdateCheck)
         sessionShell_->ShowWaitDialog("Reading the drive's configuration after the firmware download");
         reconnected =
             sessionShell_->RunBehindWait(session, [session, &reason] { return session->ReconnectDrive(reason); });
-        if (reconnected)
+        // A drive still in its boot loader (no firmware was written) keeps only its identification.
+        if (reconnected && session->IsDriveReady())
             session->AdoptRereadDrive();
+        else if (reconnected)
+            session->ReleaseDriveObjects();
         sessionShell_->CloseWaitDialog();
     }
     std::string rebindReason;
@@ -924,14 +937,27 @@ void CQORApp::OnFirmwareDownload(bool fromUpdateCheck)
         reconnected = false;
         reason = rebindReason;
     }
+    QString failure;
     if (!reconnected) {
-        QString text = tr("Failed Communication to firmware.");
+        // A drive that does not answer in its firmware is not shown connected: its link is closed.
+        if (session != nullptr) {
+            if (session->IsConnected())
+                session->Disconnect();
+            session->ResetDriveState();
+            session->LogActivity("The drive did not answer after the firmware download: it is no longer connected.");
+        }
+        failure = tr("Failed Communication to firmware.");
         if (!reason.empty())
-            text += QStringLiteral("\n\n") + tr("Error:") + QStringLiteral("\n") + QString::fromStdString(reason);
-        DoMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
+            failure += QStringLiteral("\n\n") + tr("Error:") + QStringLiteral("\n") + QString::fromStdString(reason);
+        if (session != nullptr)
+            failure += QStringLiteral("\n\n") + tr("The drive is no longer connected.");
     }
+    // The window shows the drive as it is before it says what went wrong.
+    hold.reset();
     if (session != nullptr)
         sessionShell_->RefreshSubscribers(session);
+    if (!failure.isEmpty())
+        DoMessageBox(failure, QMessageBox::Ok, QMessageBox::Critical);
 }
 
 }  // namespace jov::setup::qor

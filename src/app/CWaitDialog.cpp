@@ -28,6 +28,8 @@ CWaitDialog::CWaitDialog(const QString& product, const QString& message, QWidget
     layout->addWidget(message_);
     layout->addWidget(busy);
     layout->setContentsMargins(24, 24, 24, 24);
+    // Sized by what it shows and not resizable: a window manager then draws no resize handle under it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void CWaitDialog::SetMessage(const QString& message)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 
 namespace jov::motion::drive::config {
@@ -33,6 +34,10 @@ public:
         // Shared so that a worker the link replaces stays valid for an
         // operation already holding it; a stopped worker fails requests at once.
         std::shared_ptr<fieldbus::RequestWorker> worker;
+        // What the pointers above point into, held as long as the bindings are kept: the drive's
+        // configuration may be replaced meanwhile (a reconnection installs another), and an
+        // operation bound to one ends on it.
+        std::array<std::shared_ptr<const void>, 2> holds;
     };
 
     virtual ~IRequesterResources() = default;

@@ -90,10 +90,29 @@ bool ImagesFitDrive(const FileFCF& package, int network, const EvaluationContext
     return servesNetwork;
 }
 
+// A boot loader tells no network: every Main 1 image must suit the drive's board and name a
+// protocol version this program knows, and there must be one; the network comes with the images
+// chosen in the dialog.
+bool ImagesFitBootLoader(const FileFCF& package, const EvaluationContext& context)
+{
+    const auto& main1Images = package.GetMain1Images();
+    if (main1Images.empty()) {
+        context.logMessage("The package holds no Main 1 image for the drive's boot loader to start.");
+        return false;
+    }
+    bool allFit = true;
+    for (const ImageHandle& image : main1Images)
+        allFit = CheckMain1Image(*image, context) && allFit;  // every image reports its own failure
+    return allFit;
+}
+
 bool IsCompatible(const FileFCF& package, const EvaluationContext& context)
 {
-    const int network = ToCommInfoType(context.communicationInterfaceCode);
-    return MeetsBootloaderRequirement(package, context) && ImagesFitDrive(package, network, context);
+    if (!MeetsBootloaderRequirement(package, context))
+        return false;
+    if (context.inBootLoader)
+        return ImagesFitBootLoader(package, context);
+    return ImagesFitDrive(package, ToCommInfoType(context.communicationInterfaceCode), context);
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ struct EvaluationContext {
     std::string bootloaderVersionName;   // the name the drive reported for its boot-loader version
     std::string controlBoardHardwareId;  // the drive's control board, as images name it in HARDWARE_INFO
     bool hiddenDiagnostics = false;      // images are then offered too, and nothing is checked
+    // The drive runs its boot loader, which reports no network: its main firmware is gone (an
+    // interrupted download), and the network is the package's to name.
+    bool inBootLoader = false;
     MessageLog logMessage;
 };
 

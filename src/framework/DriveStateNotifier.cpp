@@ -31,7 +31,7 @@ void DriveStateNotifier::Release()
 
 bool DriveStateNotifier::MonitoringState(DriveSession* session) const
 {
-    if (session == nullptr || !probe_) {
+    if (session == nullptr || !probe_ || IsHeld(session)) {
         return false;
     }
     return probe_(*session);
@@ -42,7 +42,11 @@ void DriveStateNotifier::Subscribe(IDriveMonitor* monitor)
     if (std::find(monitors_.begin(), monitors_.end(), monitor) == monitors_.end()) {
         monitors_.push_back(monitor);
     }
-    monitor->Monitor(MonitoringState(monitor->GetSession()));
+    // A held drive is away for a while, not gone: its monitors wait, they do not show it lost.
+    if (IsHeld(monitor->GetSession()))
+        monitor->StopMonitoring();
+    else
+        monitor->Monitor(MonitoringState(monitor->GetSession()));
 }
 
 void DriveStateNotifier::Unsubscribe(IDriveMonitor* monitor)
@@ -74,6 +78,8 @@ std::vector<PendingRead> DriveStateNotifier::ReleaseDrive(DriveSession* session)
 
 void DriveStateNotifier::Refresh(DriveSession* session)
 {
+    if (IsHeld(session))
+        return;
     const bool state = MonitoringState(session);
     const auto monitors = monitors_;
     for (IDriveMonitor* monitor : monitors) {
@@ -81,6 +87,25 @@ void DriveStateNotifier::Refresh(DriveSession* session)
             monitor->Monitor(state);
         }
     }
+}
+
+void DriveStateNotifier::Hold(DriveSession* session)
+{
+    held_.push_back(session);
+    NotifyDetached(session);
+}
+
+void DriveStateNotifier::EndHold(DriveSession* session)
+{
+    const auto hold = std::find(held_.begin(), held_.end(), session);
+    if (hold == held_.end())
+        return;
+    held_.erase(hold);
+}
+
+bool DriveStateNotifier::IsHeld(DriveSession* session) const
+{
+    return std::find(held_.begin(), held_.end(), session) != held_.end();
 }
 
 }  // namespace jov::mfcext::mvc

@@ -35,6 +35,14 @@ public:
     std::vector<PendingRead> ReleaseDrive(DriveSession* session);
     // Computes the session's state once and tells every monitor of that session.
     void Refresh(DriveSession* session);
+    // An operation that has the drive for longer than one call (the firmware download, behind its
+    // dialog) holds it: its monitors stop now and stay stopped until the hold ends, whatever asks
+    // them to poll meanwhile (a refresh an earlier operation left queued, a monitor subscribing).
+    // Holds nest. Ending one tells no monitor anything: the operation refreshes the session when
+    // it is done with it (the session may have ended meanwhile).
+    void Hold(DriveSession* session);
+    void EndHold(DriveSession* session);
+    bool IsHeld(DriveSession* session) const;
 
     bool MonitoringState(DriveSession* session) const;
     std::size_t Count() const { return monitors_.size(); }
@@ -42,6 +50,20 @@ public:
 private:
     std::vector<IDriveMonitor*> monitors_;
     StateProbe probe_;
+    // One entry per hold, so that holds of one session nest.
+    std::vector<DriveSession*> held_;
+};
+
+// Holds the session's drive for the lifetime of the object (DriveStateNotifier::Hold).
+class DriveHold {
+public:
+    explicit DriveHold(DriveSession* session) : session_(session) { DriveStateNotifier::Instance().Hold(session_); }
+    ~DriveHold() { DriveStateNotifier::Instance().EndHold(session_); }
+    DriveHold(const DriveHold&) = delete;
+    DriveHold& operator=(const DriveHold&) = delete;
+
+private:
+    DriveSession* session_;
 };
 
 }  // namespace jov::mfcext::mvc

@@ -18,7 +18,7 @@ ClassTransfer::ClassTransfer(DriveController* drive, int groupId, ITransferHost*
     : drive_(drive), groupId_(groupId), host_(host)
 {
     if (host_ != nullptr) {
-        cacheEditor_ = host_->GetCacheEditor(drive_);
+        cacheEditor_ = host_->ShareCacheEditor(drive_);
         requester_ = host_->CreateRequester(drive_);
     }
     models_[0] = model::GetDriveModel(drive_, model::kReferenceModel);
@@ -29,7 +29,7 @@ ClassTransfer::~ClassTransfer() = default;
 
 void ClassTransfer::SetCacheEditor(config::CacheEditor* editor)
 {
-    cacheEditor_ = editor;
+    cacheEditor_ = std::shared_ptr<config::CacheEditor>(std::shared_ptr<void>(), editor);
 }
 
 void ClassTransfer::SetRequester(std::unique_ptr<host::comm::ObjectRequester> requester)
@@ -45,7 +45,7 @@ const config::ConfigVersion* ClassTransfer::GetConfigVersion() const
 int ClassTransfer::GetVersionIndex() const
 {
     // Asked afresh: a reconnection may have brought another configuration.
-    const config::CacheEditor* editor = host_ != nullptr ? host_->GetCacheEditor(drive_) : cacheEditor_;
+    const config::CacheEditor* editor = host_ != nullptr ? host_->GetCacheEditor(drive_) : cacheEditor_.get();
     return editor != nullptr ? editor->GetConfigVersion().GetProtocolIndex() : -1;
 }
 

@@ -48,7 +48,7 @@ public:
     DriveController* GetDrive() const { return drive_; }
     void SetCacheEditor(config::CacheEditor* editor);
     void SetRequester(std::unique_ptr<host::comm::ObjectRequester> requester);
-    config::CacheEditor* GetCacheEditor() const { return cacheEditor_; }
+    config::CacheEditor* GetCacheEditor() const { return cacheEditor_.get(); }
     const config::ConfigVersion* GetConfigVersion() const;
     bool HasRequester() const { return requester_ != nullptr; }
     // Whether the drive's link is connected now (false without host resources).
@@ -144,7 +144,9 @@ private:
     DriveController* drive_;
     int groupId_;
     ITransferHost* host_;
-    config::CacheEditor* cacheEditor_ = nullptr;
+    // The editor of the configuration the transfer was made on, held: a reconnection may install
+    // another while a read of this transfer runs.
+    std::shared_ptr<config::CacheEditor> cacheEditor_;
     std::unique_ptr<host::comm::ObjectRequester> requester_;
     std::shared_ptr<model::DriveModel> models_[2];
     int selectedModel_ = 0;

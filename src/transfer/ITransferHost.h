@@ -28,6 +28,13 @@ public:
 
     // The drive's cache editor; null while the drive has no configuration.
     virtual config::CacheEditor* GetCacheEditor(DriveController* drive) = 0;
+    // The same, holding the configuration it belongs to for as long as the handle is kept: a
+    // transfer works on the configuration it was made on until the drive's transfers are made
+    // anew. A host whose editor outlives its transfers needs no hold.
+    virtual std::shared_ptr<config::CacheEditor> ShareCacheEditor(DriveController* drive)
+    {
+        return std::shared_ptr<config::CacheEditor>(std::shared_ptr<void>(), GetCacheEditor(drive));
+    }
     // A request handle of the drive's selected link (the preferred link is 0); null when the
     // drive has no open link. The caller owns it.
     virtual std::unique_ptr<host::comm::ObjectRequester> CreateRequester(DriveController* drive) = 0;

@@ -2,12 +2,14 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CSessionSaveDlg.h"
+#include "app/CWaitDialog.h"
 #include "app/LogFileLocDlg.h"
 #include "app/LocationDialog.h"
 #include "app/MotorDbFileLocDlg.h"
 #include "framework/ControlId.h"
 #include "framework/Settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -109,6 +111,26 @@ TEST(SaveDialog, IsAsLargeAsWhatItShows)
     EXPECT_GE(listed.height() - hidden.height(), list->height())
         << "listed " << listed.height() << ", hidden " << hidden.height();
     EXPECT_EQ(hidden.size(), hidden.sizeHint());
+}
+
+// The wait window is sized by what it shows and cannot be resized, so a window manager draws no
+// resize handle under it (a strip below its frame); a longer message makes it as large as it needs.
+TEST(WaitDialog, KeepsTheSizeOfWhatItShows)
+{
+    qortest::EnsureApplication();
+    jov::setup::qor::CWaitDialog dialog(QStringLiteral("QOR"),
+                                        QStringLiteral("Please wait: Reading the drive's configuration after the "
+                                                       "firmware download..."),
+                                        nullptr);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    const int height = dialog.height();
+    dialog.SetMessage(
+        QStringLiteral("Please wait: %1...").arg(QString(QStringLiteral("a long message ")).repeated(12)));
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_GT(dialog.height(), height);
 }
 
 TEST(AboutDialog, VersionTextByReleaseKind)

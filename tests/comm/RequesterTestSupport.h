@@ -58,7 +58,7 @@ public:
         ++bindings;
         if (driveKey != knownDrive || linkIndex != 0 || !linkPresent)
             return {};
-        return {commandSet, valueCache, configVersion, worker};
+        return {commandSet, valueCache, configVersion, worker, {}};
     }
     bool ReadStorageRecords(DriveController*, int firstRecord) override
     {

@@ -6,6 +6,9 @@
 
 #include "comm/ObjectRequester.h"
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/version/ProtocolVersions.h"
+#include "config/version/TargetVariant.h"
 #include "control/resources/DriveTransferHost.h"
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
@@ -118,6 +121,47 @@ TEST_F(DriveTransferHostTest, TheControllersScopeTransferReadsTheDrivesTraceStat
     EXPECT_TRUE(scope->ReadStatus());
     EXPECT_TRUE(scope->WriteSetup());
     EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
+}
+
+// A reconnection installs another configuration while the drive's transfers are still those made
+// on the one before (a firmware download restarts the drive into another protocol version, and the
+// status bar's read of the events may be running meanwhile): a transfer goes on working on the
+// configuration it was made on until the drive's transfers are made anew.
+TEST(DriveTransferLifetimeTest, ATransferKeepsTheConfigurationItWasMadeOnWhenAnotherIsInstalled)
+{
+    DriveController controller;
+    DriveTransferHost host;
+    drive::transfer::DriveTransferFactory factory;
+    TransferSet::SetEnvironment(&host, &factory);
+    const auto version = [](int protocolIndex) {
+        DriveVersionInfo info;
+        info.bootloader.index = 5;
+        info.protocol.index = protocolIndex;
+        info.protocol.name = std::string(drive::config::GetProtocolVersionName(protocolIndex));
+        info.targetVariants = {{drive::config::kTargetInterface, 2},
+                               {drive::config::kTargetRunMode, drive::config::kRunModeApplication}};
+        return info;
+    };
+    ASSERT_TRUE(controller.GetHostResources().SetDriveVersion(version(41)));
+    drive::transfer::ClassTransfer* events = TransferSet::Get(&controller)->GetTransfer(drive::transfer::kEventsGroup);
+    ASSERT_NE(events, nullptr);
+
+    ASSERT_TRUE(controller.GetHostResources().SetDriveVersion(version(42)));
+
+    ASSERT_NE(events->GetConfigVersion(), nullptr);
+    EXPECT_EQ(events->GetConfigVersion()->GetProtocolIndex(), 41);
+    EXPECT_TRUE(TransferSet::Get(&controller)->ExchangeTransfer(drive::transfer::kEventsGroup, true));
+    EXPECT_EQ(controller.GetHostResources().GetProtocolIndex(), 42);
+    // Transfers made afresh work on the configuration installed now.
+    TransferSet::Remove(&controller);
+    EXPECT_EQ(TransferSet::Get(&controller)
+                  ->GetTransfer(drive::transfer::kEventsGroup)
+                  ->GetConfigVersion()
+                  ->GetProtocolIndex(),
+              42);
+    TransferSet::Remove(&controller);
+    TransferSet::SetEnvironment(nullptr, nullptr);
+    drive::model::ReleaseAllDriveModels();
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST(HostResourcesTest, LinkServicesAreBuiltOnceWhicheverThreadAsksFirst)
         threads.emplace_back([&, i] {
             links[i] = controller.GetHostResources().GetLink(1);
             writers[i] = &links[i]->GetWriter();
-            commandSets[i] = links[i]->GetCommandSet();
+            commandSets[i] = links[i]->GetCommandSet().get();
         });
     }
     for (auto& thread : threads)

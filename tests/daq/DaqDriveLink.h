@@ -52,7 +52,7 @@ public:
     }
     ~DriveLink() override { worker->Stop(); }
 
-    LinkBindings BindLink(DriveController*, int) override { return {nullptr, nullptr, nullptr, worker}; }
+    LinkBindings BindLink(DriveController*, int) override { return {.worker = worker, .holds = {}}; }
     bool ReadStorageRecords(DriveController*, int) override { return false; }
     bool WriteStorageRecords(DriveController*) override { return false; }
 

@@ -2,11 +2,13 @@
 
 #include "FirmwareTestSupport.h"
 
+#include "drivesim/CatalogueDrive.h"
 #include "drivesim/FirmwareModes.h"
 #include "drivesim/FirmwarePackage.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 // Packages for the simulated drive: its main images begin with the header it reads its new
@@ -26,6 +28,17 @@ inline drivesim::DriveIdentity DriveOnItsNetwork()
     drivesim::DriveIdentity identity;
     identity.interfaceId = kDriveInterface;
     return identity;
+}
+
+// The simulated drive as these tests download into it: of the protocol version, on its network,
+// storing quickly.
+inline drivesim::CatalogueDriveSettings DriveSettings(int protocolIndex)
+{
+    drivesim::CatalogueDriveSettings settings;
+    settings.protocolIndex = protocolIndex;
+    settings.identity = DriveOnItsNetwork();
+    settings.memory.storeTime = std::chrono::milliseconds(20);
+    return settings;
 }
 
 // The simulated drive's control board, as its images name it.

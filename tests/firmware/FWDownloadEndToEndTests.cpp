@@ -391,7 +391,10 @@ TEST_P(DownloadSteps, ADriveThatRestartsIntoAnotherVersionFailsTheRestore)
     DownloadOn(13, package);
 
     EXPECT_TRUE(In<State_CompleteWithError>()) << ::testing::PrintToString(dialog.messages);
-    EXPECT_EQ(machine->Outcome(), DownloadOutcome::CompleteWithError);
+    // The drive does not run what was written: no download done.
+    EXPECT_EQ(machine->Outcome(), DownloadOutcome::NotRunning);
+    EXPECT_TRUE(
+        dialog.Logged("The firmware download failed: the drive did not come back running the firmware written to it."));
     EXPECT_EQ(drive->MainProtocolIndex(), 12);
     EXPECT_TRUE(dialog.Logged("After the restart the drive reports protocol version KALMIR 1.1.7, not "
                               "KALMIR 1.1.8 of the downloaded firmware."))

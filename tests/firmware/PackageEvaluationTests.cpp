@@ -21,12 +21,23 @@ using Lines = std::vector<std::string>;
 // A CANopen drive with boot loader "Boot 2.1" on control board CB-100.
 struct Drive {
     Lines log;
-    EvaluationContext context{2, "Boot 2.1", "CB-100", false, [this](const std::string& line) { log.push_back(line); }};
+    EvaluationContext context{2,     "Boot 2.1", "CB-100",
+                              false, false,      [this](const std::string& line) { log.push_back(line); }};
 };
 
 std::string PackageFor(const std::string& bootloader, const std::vector<std::string>& images)
 {
     return Package(images, PackageFields().Set("BOOTLOADER_REQUIREMENTS", bootloader));
+}
+
+// The lines of judging the one package "p.fcf", and its verdict.
+void ExpectJudgement(const Drive& drive, const PackageEvaluation& evaluation, bool compatible, const Lines& messages)
+{
+    Lines expected{"Parsing p.fcf", "p.fcf is valid."};
+    expected.insert(expected.end(), messages.begin(), messages.end());
+    expected.push_back(compatible ? "p.fcf is compatible with this drive." : "p.fcf is incompatible with this drive.");
+    EXPECT_EQ(drive.log, expected);
+    EXPECT_EQ(evaluation.compatiblePackages.size(), compatible ? 1u : 0u);
 }
 
 TEST(PackageEvaluationTest, JudgesOnePackage)
@@ -151,13 +162,49 @@ TEST(PackageEvaluationTest, JudgesOnePackage)
 
         const PackageEvaluation evaluation = EvaluatePackages({path}, drive.context);
 
-        Lines expected{"Parsing p.fcf", "p.fcf is valid."};
-        expected.insert(expected.end(), test.messages.begin(), test.messages.end());
-        expected.push_back(test.compatible ? "p.fcf is compatible with this drive."
-                                           : "p.fcf is incompatible with this drive.");
-        EXPECT_EQ(drive.log, expected);
-        EXPECT_EQ(evaluation.compatiblePackages.size(), test.compatible ? 1u : 0u);
+        ExpectJudgement(drive, evaluation, test.compatible, test.messages);
         EXPECT_EQ(evaluation.folder, folder.Path().string());
+    }
+}
+
+// A drive in its boot loader (an interrupted download) reports no network: a package is judged by
+// the boot loader it needs and by its first-core images, which must all suit the drive's board.
+TEST(PackageEvaluationTest, JudgesAPackageForADriveInItsBootLoaderByItsBoard)
+{
+    const struct {
+        const char* what;
+        std::string package;
+        bool compatible;
+        Lines messages;
+    } cases[] = {
+        {"an image for the board, whatever its network", PackageFor("Boot 2.1", {Image("7", "ECAT", "I")}), true, {}},
+        {"two cores for the board",
+         PackageFor("Boot 2.1", {Image("7", "IPC", "I"), Image("8", "ECAT", "N/A")}),
+         true,
+         {}},
+        {"an image for another board",
+         PackageFor("Boot 2.1", {Image("7", "ECAT", "I"), Image("7", "COC", "I", "CB-200")}),
+         false,
+         {"ControlBoardHWID CB-100 does not match iff HWID CB-200."}},
+        {"no first-core image",
+         PackageFor("Boot 2.1", {}),
+         false,
+         {"The package holds no Main 1 image for the drive's boot loader to start."}},
+        {"another boot loader without its updaters",
+         PackageFor("Boot 3.0", {Image("7", "COC", "I")}),
+         false,
+         {"FCF requires bootloader Boot 3.0. Current bootloader is Boot 2.1.\nBootloader changes require a "
+          "Bootloader Updater to be included in the package."}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        TemporaryFolder folder;
+        const fs::path path = folder.Write("p.fcf", test.package);
+        Drive drive;
+        drive.context.communicationInterfaceCode = 0;
+        drive.context.inBootLoader = true;
+
+        ExpectJudgement(drive, EvaluatePackages({path}, drive.context), test.compatible, test.messages);
     }
 }
 

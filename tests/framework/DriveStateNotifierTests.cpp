@@ -78,4 +78,34 @@ TEST_F(DriveStateNotifierTest, RefreshAndDetachReachOnlyTheMonitorsOfTheSession)
     EXPECT_EQ(first.calls.size(), 1u);
 }
 
+// An operation that holds a session's drive (the firmware download) keeps its monitors stopped,
+// whatever refreshes them or subscribes meanwhile; other sessions are not held.
+TEST_F(DriveStateNotifierTest, AHeldSessionsMonitorsStayStoppedUntilTheHoldEnds)
+{
+    notifier.SetStateProbe([](DriveSession&) { return true; });
+    RecordingMonitor held(FakeSession(1));
+    RecordingMonitor other(FakeSession(2));
+    notifier.Subscribe(&held);
+    notifier.Subscribe(&other);
+    held.calls.clear();
+    other.calls.clear();
+    {
+        jov::mfcext::mvc::DriveHold hold(FakeSession(1));
+        jov::mfcext::mvc::DriveHold nested(FakeSession(1));
+        notifier.Refresh(FakeSession(1));
+        notifier.Refresh(FakeSession(2));
+        RecordingMonitor late(FakeSession(1));
+        notifier.Subscribe(&late);
+        EXPECT_EQ(late.calls, std::vector<std::string>{"stop"});
+        notifier.Unsubscribe(&late);
+    }
+    EXPECT_FALSE(notifier.IsHeld(FakeSession(1)));
+    EXPECT_EQ(held.calls, (std::vector<std::string>{"stop", "stop"}));
+    EXPECT_EQ(other.calls, std::vector<std::string>{"on"});
+    notifier.Refresh(FakeSession(1));
+    EXPECT_EQ(held.calls.back(), "on");
+    notifier.Unsubscribe(&held);
+    notifier.Unsubscribe(&other);
+}
+
 }  // namespace

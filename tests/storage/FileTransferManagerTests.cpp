@@ -58,7 +58,7 @@ public:
         link->Close();
     }
 
-    LinkBindings BindLink(DriveController*, int) override { return {.worker = worker}; }
+    LinkBindings BindLink(DriveController*, int) override { return {.worker = worker, .holds = {}}; }
     bool ReadStorageRecords(DriveController*, int) override { return false; }
     bool WriteStorageRecords(DriveController*) override { return false; }
 

@@ -70,7 +70,7 @@ public:
     {
         if (linkIndex != 0)
             return {};
-        return {&commandSet, &cache, &version, worker};
+        return {&commandSet, &cache, &version, worker, {}};
     }
     bool ReadStorageRecords(DriveController*, int) override { return false; }
     bool WriteStorageRecords(DriveController*) override { return false; }

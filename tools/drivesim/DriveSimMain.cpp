@@ -128,8 +128,9 @@ int main(int argc, char** argv)
         "protocol", po::value(&protocol)->default_value("42"),
         "the protocol version the drive plays: its index (1 to 42, not 14) or its name, e.g. \"KALMIR 2.0.1\"; "
         "the drive serves that version's object dictionary from the configuration catalogue")(
-        "bootloader", "run the boot loader: report boot-loader mode and serve only the objects the "
-                      "protocol version's boot loader has")(
+        "bootloader", "start in the boot loader, as an interrupted firmware download leaves a drive: report "
+                      "boot-loader mode, serve only the objects the protocol version's boot loader has, and run "
+                      "the main firmware only once a main image was received whole")(
         "image", po::value(&imageFile),
         "start from the values of this value image (every word of the version's value cache, little-endian, "
         "in catalogue order; an --nvm file is one) instead of the catalogue's defaults")(
@@ -271,7 +272,7 @@ int main(int argc, char** argv)
                      "  drivesim                                   serve UDP on 127.0.0.1:4168\n"
                      "  drivesim --pty --baud 115200               serve a serial line; prints its path\n"
                      "  drivesim --protocol \"KALMIR 2.0.1\" --nvm drive.nvm\n"
-                     "  drivesim --bootloader                      a drive in its boot loader\n"
+                     "  drivesim --bootloader --interface-id 2     a CANopen drive left in its boot loader\n"
                      "  drivesim --objects my.txt --drop 0.1 --seed 7\n"
                      "  drivesim --motor big.motor                 a drive with the motor of big.motor\n"
                      "  drivesim --protocol 42 --firmware-package DRIVESIM-42.fcf\n"

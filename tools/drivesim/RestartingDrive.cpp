@@ -153,6 +153,9 @@ RestartingDrive::RestartingDrive(const CatalogueDriveSettings& settings, std::op
         memoryFile_ = PrivateMemoryFile();
         ownMemoryFile_ = true;
     }
+    // A drive that starts in its boot loader does so as an interrupted download leaves it: its
+    // main firmware is not whole until a main image is received.
+    mainFirmwareValid_ = !settings_.identity.bootLoader;
     Start(settings_.identity.bootLoader);
 }
 

@@ -70,8 +70,10 @@ private:
 // in the settings is kept beside, with ".<old protocol index>" appended).
 // While a main image is being written the main firmware is invalid: the drive
 // then refuses to restart into it and comes back in its boot loader from a
-// power cycle, until a whole image was received. The updater runs only after
-// an updater image (sub-index 5) was received in the same boot-loader stay.
+// power cycle, until a whole image was received; a drive set up to start in
+// its boot loader starts so, as an interrupted download leaves a drive. The
+// updater runs only after an updater image (sub-index 5) was received in the
+// same boot-loader stay.
 class RestartingDrive : public IObjectStore {
 public:
     // motion: the motor of the main firmware (none: a drive without one).

@@ -124,6 +124,9 @@ void DriveStatusBar::Monitor(bool on)
 {
     if (!on) {
         ShowNotConnected();
+        // A drive in its boot loader is connected, though nothing of it is polled.
+        if (DriveSession* session = sources_.session(); session != nullptr && session->IsConnected())
+            UpdateConnectionPanes(*session);
         return;
     }
     if (!statusTimer_->isActive()) {

@@ -73,7 +73,8 @@ public:
     // pane shows "READY". The motion forms read it.
     bool MotionEngineReady() const { return engineReady_; }
 
-    // Starts both timers (unless they run); false shows the not-connected state.
+    // Starts both timers (unless they run); false shows the not-connected state, but for the
+    // connection of a drive that is connected all the same (one in its boot loader).
     void Monitor(bool on);
     // Stops both timers and waits for a read that is still out: the session may go next.
     void StopMonitoring();

@@ -231,8 +231,9 @@ bool DriveSession::IsConnected()
 
 bool DriveSession::IsDriveReady()
 {
-    // The drive controller talks to drives running their application firmware only.
-    return IsConnected();
+    // A drive in its boot loader is connected, but holds no configuration to read, edit or store.
+    constexpr int kApplicationRunMode = 1;
+    return IsConnected() && GetDriveController()->GetRunMode() == kApplicationRunMode;
 }
 
 bool DriveSession::IsDriveEditable()
@@ -479,6 +480,9 @@ bool DriveSession::ReconnectDrive(std::string& error)
         error = failure.what();
         return false;
     }
+    // A drive still in its boot loader has nothing to read but what connecting identified.
+    if (controller->GetRunMode() != 1)
+        return true;
     if (!SetAccessMode(accessState_)) {
         error = "Could not write the access mode to the drive.";
         return false;

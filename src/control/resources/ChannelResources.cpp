@@ -153,31 +153,24 @@ comm::FilteredRequester& ChannelResources::GetWriter()
     return *writer_;
 }
 
-cfg::CommandSet* ChannelResources::GetCommandSet()
+std::shared_ptr<cfg::CommandSet> ChannelResources::GetCommandSet()
 {
     std::lock_guard lock(lock_);
-    cfg::ConfigVersion* version = owner_ != nullptr ? owner_->GetConfigVersion() : nullptr;
-    if (version == nullptr)
+    const std::shared_ptr<cfg::CacheEditor> editor = owner_ != nullptr ? owner_->ShareCacheEditor() : nullptr;
+    if (editor == nullptr)
         return nullptr;
-    if (commandSet_ == nullptr) {
+    const cfg::ConfigVersion* version = &editor->GetConfigVersion();
+    // Other threads use the command set while this runs: one bound to another configuration is
+    // replaced, never changed under them.
+    if (commandSet_ == nullptr || commandSet_->GetConfigVersion() != version ||
+        commandSet_->GetCacheEditor() != editor.get()) {
         if (channel_ != nullptr && fieldbus::UsesCANopenCommands(channel_))
-            commandSet_ = std::make_unique<cfg::CANOpenCommandSet>(version);
+            commandSet_ = std::make_shared<cfg::CANOpenCommandSet>(version);
         else
-            commandSet_ = std::make_unique<cfg::JOVKalmirCommandSet>(version);
+            commandSet_ = std::make_shared<cfg::JOVKalmirCommandSet>(version);
+        commandSet_->SetCacheEditor(editor.get());
     }
-    // Other threads use the command set while this runs: it is changed only when the drive's
-    // configuration did change, so a mere look-up writes nothing they read.
-    if (commandSet_->GetCacheEditor() != owner_->GetCacheEditor())
-        commandSet_->SetCacheEditor(owner_->GetCacheEditor());
-    if (commandSet_->GetConfigVersion() != version)
-        commandSet_->SetConfigVersion(version);
-    return commandSet_.get();
-}
-
-void ChannelResources::DropCommandSet()
-{
-    std::lock_guard lock(lock_);
-    commandSet_.reset();
+    return commandSet_;
 }
 
 std::shared_ptr<fieldbus::RequestWorker> ChannelResources::GetRequestQueue()

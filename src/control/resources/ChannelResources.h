@@ -72,9 +72,9 @@ public:
     // A request handle of this link with a clone of the link's policy.
     comm::ObjectRequester CreateRequester();
     comm::FilteredRequester& GetWriter();
-    // The link's command set bound to the drive's current configuration; null
-    // while no configuration is installed.
-    drive::config::CommandSet* GetCommandSet();
+    // The link's command set bound to the drive's current configuration, shared
+    // with the requests bound to it; null while no configuration is installed.
+    std::shared_ptr<drive::config::CommandSet> GetCommandSet();
     // The link's request worker, started on the channel object once that is open; null before.
     std::shared_ptr<fieldbus::RequestWorker> GetRequestQueue();
     control::ModeController& GetModeController();
@@ -83,9 +83,6 @@ public:
     // The drive's access-control word (object 69, parameter 0) from the
     // cache; false when the link is not open or no configuration is installed.
     bool ReadModeFlags(std::uint16_t& word);
-
-    // Forgets the command set (a new configuration version needs a new one).
-    void DropCommandSet();
 
 private:
     // Destroys the channel object with its log and frees its plug-in.
@@ -101,7 +98,7 @@ private:
     fieldbus::ICommInterface* instance_ = nullptr;
     std::string loadError_;
     std::unique_ptr<fieldbus::CommLogger> logger_;
-    std::unique_ptr<drive::config::CommandSet> commandSet_;
+    std::shared_ptr<drive::config::CommandSet> commandSet_;
     std::shared_ptr<fieldbus::RequestWorker> requestQueue_;
     std::unique_ptr<comm::ISDOErrorPolicy> errorPolicy_;
     std::unique_ptr<comm::FilteredRequester> writer_;

@@ -13,6 +13,12 @@ drive::config::CacheEditor* DriveTransferHost::GetCacheEditor(DriveController* d
     return resources != nullptr ? resources->GetCacheEditor() : nullptr;
 }
 
+std::shared_ptr<drive::config::CacheEditor> DriveTransferHost::ShareCacheEditor(DriveController* drive)
+{
+    const HostResources* resources = HostResources::Find(drive);
+    return resources != nullptr ? resources->ShareCacheEditor() : nullptr;
+}
+
 std::unique_ptr<comm::ObjectRequester> DriveTransferHost::CreateRequester(DriveController* drive)
 {
     HostResources* resources = HostResources::Find(drive);

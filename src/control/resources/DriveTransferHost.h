@@ -13,6 +13,7 @@ namespace jov::motion::host {
 class DriveTransferHost final : public drive::transfer::ITransferHost {
 public:
     drive::config::CacheEditor* GetCacheEditor(DriveController* drive) override;
+    std::shared_ptr<drive::config::CacheEditor> ShareCacheEditor(DriveController* drive) override;
     std::unique_ptr<comm::ObjectRequester> CreateRequester(DriveController* drive) override;
     bool IsConnected(DriveController* drive) override;
     drive::transfer::IStorageRecordSwitches* GetStorageRecordSwitches() override { return &switches_; }

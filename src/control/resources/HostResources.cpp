@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace jov::motion::host {
@@ -93,8 +94,18 @@ public:
         ChannelResources* link = resources != nullptr ? resources->GetLink(linkIndex) : nullptr;
         if (link == nullptr)
             return {};
-        return {link->GetCommandSet(), resources->GetValueCache(), resources->GetConfigVersion(),
-                link->GetRequestQueue()};
+        // The request holds the configuration and the command set it was bound to until it ends.
+        LinkBindings bindings;
+        std::shared_ptr<cfg::CommandSet> commandSet = link->GetCommandSet();
+        std::shared_ptr<cfg::CacheEditor> editor = resources->ShareCacheEditor();
+        if (editor != nullptr) {
+            bindings.valueCache = &editor->GetValueCache();
+            bindings.configVersion = &editor->GetConfigVersion();
+        }
+        bindings.commandSet = commandSet.get();
+        bindings.worker = link->GetRequestQueue();
+        bindings.holds = {std::move(commandSet), std::move(editor)};
+        return bindings;
     }
 
     bool ReadStorageRecords(DriveController* driveKey, int firstRecord) override
@@ -139,7 +150,7 @@ public:
 
     LinkBindings BindLink(DriveController*, int) override
     {
-        return {commandSet_.get(), &target_.GetValueCache(), &target_.GetConfigVersion(), worker_};
+        return {commandSet_.get(), &target_.GetValueCache(), &target_.GetConfigVersion(), worker_, {}};
     }
     bool ReadStorageRecords(DriveController*, int) override { return false; }
     bool WriteStorageRecords(DriveController*) override { return false; }
@@ -151,6 +162,14 @@ private:
 };
 
 }  // namespace
+
+// One installed configuration. Its members go in reverse order: the editor refers to the cache
+// and the version, the cache to the version.
+struct HostResources::VersionSet {
+    std::unique_ptr<cfg::ConfigVersion> version;
+    std::unique_ptr<cfg::ValueCache> cache;
+    std::unique_ptr<cfg::CacheEditor> editor;
+};
 
 // --- the registry
 
@@ -206,10 +225,8 @@ void HostResources::ReleaseEverything()
     }
     // The drive's transfer set and drive models are released by their own
     // layers, which key them by the same controller.
-    cacheEditor_.reset();
-    valueCache_.reset();
+    Install(nullptr);
     samVersion_.reset();
-    configVersion_.reset();
     offlineProjectVersion_.reset();
     storageRecords_.reset();
 }
@@ -236,8 +253,9 @@ int HostResources::SelectLink(int preferred)
     }
     ChannelResources* second = links[1];
     std::uint16_t flags = 0;
-    if (second != nullptr && second->ReadModeFlags(flags) && configVersion_ != nullptr) {
-        const cfg::ObjectVersion* object = configVersion_->FindObjectVersion(kAccessControl);
+    const std::shared_ptr<VersionSet> installed = Installed();
+    if (second != nullptr && second->ReadModeFlags(flags) && installed != nullptr) {
+        const cfg::ObjectVersion* object = installed->version->FindObjectVersion(kAccessControl);
         const auto* editor = dynamic_cast<const cfg::FieldEditor_BitField<unsigned short>*>(
             object != nullptr ? object->FindFieldEditor(0) : nullptr);
         unsigned short first = 0;
@@ -279,40 +297,68 @@ void HostResources::SetStorageRecordTransfer(std::unique_ptr<IStorageRecordTrans
 
 int HostResources::GetProtocolIndex() const
 {
-    return configVersion_ != nullptr ? configVersion_->GetProtocolIndex() : -1;
+    const std::shared_ptr<VersionSet> installed = Installed();
+    return installed != nullptr ? installed->version->GetProtocolIndex() : -1;
 }
 
 // --- versions
 
-struct HostResources::VersionSet {
-    std::unique_ptr<cfg::ConfigVersion> version;
-    std::unique_ptr<cfg::ValueCache> cache;
-    std::unique_ptr<cfg::CacheEditor> editor;
-};
-
-HostResources::VersionSet HostResources::BuildVersionSet(const DriveVersionInfo& info)
+std::shared_ptr<HostResources::VersionSet> HostResources::BuildVersionSet(const DriveVersionInfo& info)
 {
-    VersionSet set;
-    set.version =
+    auto set = std::make_shared<VersionSet>();
+    set->version =
         std::make_unique<cfg::ConfigVersion>(this, info.bootloader, info.protocol, info.targetVariants,
                                              info.capabilityWord, cfg::ConfigObjectCatalogue::Get().GetPrototypes());
-    set.cache = std::make_unique<cfg::ValueCache>(*set.version);
-    set.editor = std::make_unique<cfg::CacheEditor>(*set.version, *set.cache,
-                                                    controller_ != nullptr ? controller_->GetReporter() : nullptr);
+    set->cache = std::make_unique<cfg::ValueCache>(*set->version);
+    set->editor = std::make_unique<cfg::CacheEditor>(*set->version, *set->cache,
+                                                     controller_ != nullptr ? controller_->GetReporter() : nullptr);
     // Throws when the drive cannot be read: the new set is then dropped and
     // the installed one stays.
-    set.version->ReadFirmwareConfig(*set.editor);
+    set->version->ReadFirmwareConfig(*set->editor);
     return set;
 }
 
-void HostResources::Install(VersionSet&& set)
+std::shared_ptr<HostResources::VersionSet> HostResources::Installed() const
 {
-    // The editor refers to the cache and the version: it goes first.
-    cacheEditor_.reset();
-    valueCache_.reset();
-    configVersion_ = std::move(set.version);
-    valueCache_ = std::move(set.cache);
-    cacheEditor_ = std::move(set.editor);
+    std::lock_guard lock(versionLock_);
+    return installed_;
+}
+
+void HostResources::Install(std::shared_ptr<VersionSet> set)
+{
+    std::shared_ptr<VersionSet> replaced;
+    {
+        std::lock_guard lock(versionLock_);
+        replaced = std::exchange(installed_, std::move(set));
+    }
+    // The configuration replaced goes once the last request and transfer holding it let go, here
+    // when none does.
+}
+
+cfg::ConfigVersion* HostResources::GetConfigVersion() const
+{
+    std::lock_guard lock(versionLock_);
+    return installed_ != nullptr ? installed_->version.get() : nullptr;
+}
+
+cfg::ValueCache* HostResources::GetValueCache() const
+{
+    std::lock_guard lock(versionLock_);
+    return installed_ != nullptr ? installed_->cache.get() : nullptr;
+}
+
+cfg::CacheEditor* HostResources::GetCacheEditor() const
+{
+    std::lock_guard lock(versionLock_);
+    return installed_ != nullptr ? installed_->editor.get() : nullptr;
+}
+
+std::shared_ptr<cfg::CacheEditor> HostResources::ShareCacheEditor() const
+{
+    std::lock_guard lock(versionLock_);
+    if (installed_ == nullptr)
+        return nullptr;
+    return std::shared_ptr<cfg::CacheEditor>(installed_, installed_->editor.get());
 }
 
 bool HostResources::SetDriveVersion(const DriveVersionInfo& info)
@@ -322,31 +368,22 @@ bool HostResources::SetDriveVersion(const DriveVersionInfo& info)
     if (info.protocol.index < cfg::kFirstProtocolVersion || info.protocol.index > cfg::kLastProtocolVersion)
         throw std::runtime_error("Drive Version is not supported: " + info.protocol.name);
 
-    if (configVersion_ != nullptr && SameDrive(configVersion_->GetTargetVariants(), info.targetVariants)) {
+    const std::shared_ptr<VersionSet> installed = Installed();
+    if (installed != nullptr && SameDrive(installed->version->GetTargetVariants(), info.targetVariants)) {
+        const cfg::ConfigVersion& version = *installed->version;
         // The version is kept only for the same feedback hardware: every connect takes the
         // drive's capabilities afresh.
-        if (configVersion_->GetProtocolIndex() == info.protocol.index && configVersion_->GetBootloader().index != -1 &&
-            SameCapabilities(configVersion_->GetCapabilities(), info.capabilityWord)) {
+        if (version.GetProtocolIndex() == info.protocol.index && version.GetBootloader().index != -1 &&
+            SameCapabilities(version.GetCapabilities(), info.capabilityWord)) {
             offlineProjectVersion_.reset();
             return true;
         }
-        VersionSet set = BuildVersionSet(info);
-        VersionSet installed{std::move(configVersion_), std::move(valueCache_), std::move(cacheEditor_)};
-        try {
-            MigrateCache(installed, set);
-        } catch (...) {
-            configVersion_ = std::move(installed.version);
-            valueCache_ = std::move(installed.cache);
-            cacheEditor_ = std::move(installed.editor);
-            throw;
-        }
-        installed.editor.reset();
+        std::shared_ptr<VersionSet> set = BuildVersionSet(info);
+        // A failed migration throws before anything is replaced.
+        MigrateCache(*installed, *set);
         Install(std::move(set));
-        if (links_[1] != nullptr)
-            links_[1]->DropCommandSet();
     } else {
-        VersionSet set = BuildVersionSet(info);
-        Install(std::move(set));
+        Install(BuildVersionSet(info));
     }
 
     samVersion_ = std::make_unique<cfg::SAMVersion>(info.protocol.index, info.targetVariants);
@@ -359,7 +396,8 @@ bool HostResources::SetDriveVersion(const DriveVersionInfo& info)
 
 bool HostResources::HoldsOfflineProjectVersion(const DriveVersionInfo& info)
 {
-    if (configVersion_ == nullptr || !offlineProjectVersion_ || info.bootloader.index != -1 || IsConnected())
+    const std::shared_ptr<VersionSet> current = Installed();
+    if (current == nullptr || !offlineProjectVersion_ || info.bootloader.index != -1 || IsConnected())
         return false;
     const DriveVersionInfo& installed = *offlineProjectVersion_;
     const auto sameProtocol = [](const cfg::ProtocolVersionDescriptor& a, const cfg::ProtocolVersionDescriptor& b) {
@@ -367,7 +405,7 @@ bool HostResources::HoldsOfflineProjectVersion(const DriveVersionInfo& info)
     };
     return sameProtocol(installed.protocol, info.protocol) && installed.capabilityWord == info.capabilityWord &&
            SameVariants(installed.targetVariants, info.targetVariants) &&
-           SameVariants(configVersion_->GetTargetVariants(), info.targetVariants);
+           SameVariants(current->version->GetTargetVariants(), info.targetVariants);
 }
 
 void HostResources::SetDriveVersion(const comm::DriveVersionRecord& record)

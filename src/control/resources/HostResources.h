@@ -49,7 +49,15 @@ struct DriveVersionInfo {
 // The registry is guarded by one process-wide mutex. The links are created
 // under the object's own mutex, so that they may be asked for from any
 // thread; installing a version (SetDriveVersion) is done by the thread that
-// connects or loads a project, while no request of the drive runs.
+// connects or loads a project.
+//
+// An installed configuration (the version, its value cache and the cache
+// editor over both) is shared by whatever works with it: every request holds
+// the configuration it was bound to, and every transfer the one it was made
+// on, so that a read started on one configuration ends on it though a
+// reconnection installed another meanwhile (a firmware download does). The
+// plain getters name the configuration installed now, for the thread that
+// installs it and for callers that use it within one call.
 class HostResources : public comm::IConnectorHost, public drive::config::IDriveConnection {
 public:
     static constexpr int kNoLink = 2;
@@ -87,9 +95,12 @@ public:
                            drive::config::TargetVariantList& variants) override;
 
     DriveController* GetController() const { return controller_; }
-    drive::config::ConfigVersion* GetConfigVersion() const { return configVersion_.get(); }
-    drive::config::ValueCache* GetValueCache() const { return valueCache_.get(); }
-    drive::config::CacheEditor* GetCacheEditor() const { return cacheEditor_.get(); }
+    drive::config::ConfigVersion* GetConfigVersion() const;
+    drive::config::ValueCache* GetValueCache() const;
+    drive::config::CacheEditor* GetCacheEditor() const;
+    // The cache editor installed now, holding its configuration for as long as the handle is kept;
+    // empty when none is installed.
+    std::shared_ptr<drive::config::CacheEditor> ShareCacheEditor() const;
     drive::config::SAMVersion* GetSAMVersion() const { return samVersion_.get(); }
     // The protocol-version index installed; -1 when none is.
     int GetProtocolIndex() const;
@@ -109,8 +120,9 @@ private:
 
     // The configuration objects of one installed version.
     struct VersionSet;
-    VersionSet BuildVersionSet(const DriveVersionInfo& info);
-    void Install(VersionSet&& set);
+    std::shared_ptr<VersionSet> BuildVersionSet(const DriveVersionInfo& info);
+    std::shared_ptr<VersionSet> Installed() const;
+    void Install(std::shared_ptr<VersionSet> set);
     // Copies the stored objects' words that both caches hold, then runs the
     // migration between the two protocol versions.
     void MigrateCache(VersionSet& from, VersionSet& to);
@@ -119,9 +131,9 @@ private:
     DriveController* controller_;
     std::mutex linkLock_;
     std::array<std::unique_ptr<ChannelResources>, 2> links_;
-    std::unique_ptr<drive::config::ConfigVersion> configVersion_;
-    std::unique_ptr<drive::config::ValueCache> valueCache_;
-    std::unique_ptr<drive::config::CacheEditor> cacheEditor_;
+    // Guards the pointer to the installed configuration, which other threads copy.
+    mutable std::mutex versionLock_;
+    std::shared_ptr<VersionSet> installed_;
     std::unique_ptr<drive::config::SAMVersion> samVersion_;
     // What the installed version was built from, when a project file
     // installed it while no drive was connected.

@@ -65,6 +65,7 @@ FWDownloadSM::~FWDownloadSM()
 void FWDownloadSM::Start()
 {
     driveRestarted_ = false;
+    runsNewFirmware_ = false;
     initiate();
 }
 
@@ -72,8 +73,9 @@ DownloadOutcome FWDownloadSM::Outcome() const
 {
     if (state_cast<const State_Complete*>() != nullptr)
         return DownloadOutcome::Complete;
+    // A drive that did not answer in its new firmware is no download done, whatever was written.
     if (state_cast<const State_CompleteWithError*>() != nullptr)
-        return DownloadOutcome::CompleteWithError;
+        return runsNewFirmware_ ? DownloadOutcome::CompleteWithError : DownloadOutcome::NotRunning;
     if (state_cast<const State_Preparing*>() != nullptr)
         return DownloadOutcome::Selecting;
     return driveRestarted_ ? DownloadOutcome::Failed : DownloadOutcome::NotStarted;
@@ -225,26 +227,29 @@ bool FWDownloadSM::UpdateFirmwareName(const std::string& name, int protocolIndex
     namespace ft = FileTransfer;
     try {
         drive::config::CacheEditor& editor = GetCacheEditor();
-        int objectId = kUserData;
-        int parameterId = kUserDataNameParameter;
+        comm::ObjectRequester requester = GetObjectRequester();
+        const bool inRecord = protocolIndex > kLastUserDataNameIndex;
+        const int objectId = inRecord ? ft::kFileTransferStructsObjectId : kUserData;
+        const int parameterId = !inRecord                                     ? kUserDataNameParameter
+                                : protocolIndex < ft::kFirstVer2ProtocolIndex ? ft::kUserStorageParameter
+                                                                              : ft::kSharedStorageParameter;
+        // The name is one field of a record the drive keeps. After a boot loader the host holds
+        // nothing of the drive's: the record is read from it first, so that only its name changes.
+        if (inRecord && drive_.inBootLoader && !requester.TransferParameter(objectId, parameterId, true, true))
+            return false;
         bool written = false;
-        if (protocolIndex <= kLastUserDataNameIndex) {
+        if (!inRecord) {
             written = editor.setValue<std::string>(kUserData, kUserDataNameParameter, name);
-        } else if (protocolIndex < ft::kFirstVer2ProtocolIndex) {
-            objectId = ft::kFileTransferStructsObjectId;
-            parameterId = ft::kUserStorageParameter;
+        } else if (parameterId == ft::kUserStorageParameter) {
             written = ft::ModifyUserStorage(editor, [&name](ft::QORDataStorage_User_DataStruct& record) {
                 return ft::SetText32(record.FirmwareName, name);
             });
         } else {
-            objectId = ft::kFileTransferStructsObjectId;
-            parameterId = ft::kSharedStorageParameter;
             written = ft::ModifySharedStorage(
                 editor, [&name](ft::QORSharedStorage_DataStruct& record) { return record.FirmwareName.SetUtf8(name); });
         }
         if (!written)
             return false;
-        comm::ObjectRequester requester = GetObjectRequester();
         return requester.TransferParameter(objectId, parameterId, false, true);
     } catch (const std::runtime_error& error) {
         // A name that was not written is no success.

@@ -35,6 +35,9 @@ struct DriveFacts {
     int communicationInterfaceCode = 0;  // from the drive's configuration version
     std::string bootloaderVersionName;   // the boot-loader version the drive reported
     std::string controlBoardHardwareId;  // the drive's control board, as images name it
+    // The drive runs its boot loader (a download was interrupted): it reports no network and
+    // holds no firmware to compare with, and its configuration was never read into the host.
+    bool inBootLoader = false;
 };
 
 // The modes the machine switches the drive into.
@@ -62,8 +65,9 @@ enum class DownloadOutcome {
     Selecting,          // back at the choice of a package (the download was cancelled)
     NotStarted,         // stopped before the drive was told to restart: the drive is unchanged
     Failed,             // stopped after the drive restarted for the download
+    NotRunning,         // the firmware is written, but the drive did not come back running it
     Complete,           // the firmware is written and the project restored
-    CompleteWithError,  // the firmware is written, restoring the project failed
+    CompleteWithError,  // the firmware is written and runs, restoring the project failed
 };
 
 // One firmware download on one drive. The dialog creates it, calls Start, feeds it events with
@@ -119,6 +123,10 @@ public:
     void PostEvent(const sc::event_base& event) { post_event(event); }
 
     DownloadOutcome Outcome() const;
+    // Whether the drive answered in its main firmware after the download's last restart, running
+    // the version just written.
+    void NoteRunsNewFirmware(bool runs) { runsNewFirmware_ = runs; }
+    bool RunsNewFirmware() const { return runsNewFirmware_; }
 
     // How long a mode switch waits before each of its two reconnection attempts.
     void SetReconnectWait(std::chrono::milliseconds wait) { reconnectWait_ = wait; }
@@ -136,6 +144,7 @@ private:
     std::chrono::milliseconds reconnectWait_{4000};
     // The drive acknowledged a mode change: it restarted for this download.
     bool driveRestarted_ = false;
+    bool runsNewFirmware_ = false;
 };
 
 }  // namespace jov::motion::host::FWDownload

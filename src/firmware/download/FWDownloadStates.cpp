@@ -78,6 +78,7 @@ sc::result State_EvaluatingFirmware::react(const Event_FirmwareFound& event)
     context.communicationInterfaceCode = drive.communicationInterfaceCode;
     context.bootloaderVersionName = drive.bootloaderVersionName;
     context.controlBoardHardwareId = drive.controlBoardHardwareId;
+    context.inBootLoader = drive.inBootLoader;
     context.hiddenDiagnostics = machine.hiddenDiagnostics;
     context.logMessage = [&machine](const std::string& line) { machine.Callbacks().LogMessage(line); };
 
@@ -227,12 +228,14 @@ sc::result State_PreDownloadCheck::react(const Event_RunPreCheck&)
         if (next < 0)
             result = kPreCheckUnknownVersion;
     }
-    if (result == kPreCheckPassed && next < present) {
-        result = kPreCheckDowngrade;
-    } else if (result == kPreCheckPassed && present < kFirstSeparateCommentsIndex &&
-               next >= kFirstSeparateCommentsIndex &&
-               machine.GetDriveController().GetStorageTransfer()->GetStorageAreaDataSize(0) >= kCommentsAreaLimit) {
-        result = kPreCheckMotionComments;
+    // A boot loader runs no firmware to downgrade and holds no motion-engine comments to lose.
+    if (result == kPreCheckPassed && !machine.Drive().inBootLoader) {
+        if (next < present) {
+            result = kPreCheckDowngrade;
+        } else if (present < kFirstSeparateCommentsIndex && next >= kFirstSeparateCommentsIndex &&
+                   machine.GetDriveController().GetStorageTransfer()->GetStorageAreaDataSize(0) >= kCommentsAreaLimit) {
+            result = kPreCheckMotionComments;
+        }
     }
     if (result == kPreCheckPassed)
         post_event(Event_PreCheckSucceeded());

@@ -39,6 +39,7 @@ bool RebootToMainMode(FWDownloadSM& machine)
         // Connecting reads the drive's identity again: the new firmware's version is installed.
         if (!connector.Disconnect() || !connector.Connect())
             return false;
+        machine.NoteRunsNewFirmware(true);
         comm::ObjectRequester requester = machine.GetObjectRequester();
         Messages::RW_AccessControl access(FWDownloadSM::kFullWriteAccessMode);
         if (auto error = requester.Execute(&access)) {
@@ -79,10 +80,17 @@ bool DownloadProject(FWDownloadSM& machine, const std::string& firmwareName, con
 {
     IFWCallbacks& callbacks = machine.Callbacks();
     try {
-        callbacks.LogMessage("Downloading Project...");
-        if (machine.GetDriveController().Restore(true) == 0) {
-            callbacks.LogMessage("Failed to Download project.");
-            return false;
+        if (machine.Drive().inBootLoader) {
+            // Nothing of the drive was read while it ran its boot loader: writing the host's cache
+            // would overwrite the drive's own settings with what it never held.
+            callbacks.LogMessage("The drive ran its boot loader: it keeps the settings it holds, no project is "
+                                 "written to it.");
+        } else {
+            callbacks.LogMessage("Downloading Project...");
+            if (machine.GetDriveController().Restore(true) == 0) {
+                callbacks.LogMessage("Failed to Download project.");
+                return false;
+            }
         }
         drive::config::ProtocolVersionDescriptor protocol;
         std::string error;
@@ -94,7 +102,8 @@ bool DownloadProject(FWDownloadSM& machine, const std::string& firmwareName, con
             callbacks.LogMessage("Failed to Update Firmware Name in Drive.");
             return false;
         }
-        callbacks.LogMessage("Successfully Downloaded project.");
+        callbacks.LogMessage(machine.Drive().inBootLoader ? "Successfully recorded the firmware name in the drive."
+                                                          : "Successfully Downloaded project.");
         return true;
     } catch (const std::runtime_error& error) {
         LogCaught(callbacks, error);
@@ -106,6 +115,12 @@ bool DownloadProject(FWDownloadSM& machine, const std::string& firmwareName, con
 bool StoreProjectToNVM(FWDownloadSM& machine)
 {
     IFWCallbacks& callbacks = machine.Callbacks();
+    if (machine.Drive().inBootLoader) {
+        // No project was written: what the drive stored before is what it holds, and the host
+        // holds nothing of its storage areas to write with a store.
+        callbacks.LogMessage("Nothing to store: the drive keeps the settings it stored.");
+        return true;
+    }
     try {
         callbacks.LogMessage("Storing Project to NVM...");
         if (machine.GetDriveController().StoreConfiguration()) {
@@ -151,8 +166,10 @@ sc::result State_RebootDrive::react(const Event_RebootSucceeded&)
 {
     // The name and version of the firmware arrived before this event.
     const State_Restoring& restoring = context<State_Restoring>();
-    if (restoring.downloadComplete && !RunsDownloadedVersion(outermost_context(), restoring.firmwareVersion))
+    if (restoring.downloadComplete && !RunsDownloadedVersion(outermost_context(), restoring.firmwareVersion)) {
+        outermost_context().NoteRunsNewFirmware(false);
         return transit<State_RebootDriveFailed>();
+    }
     return transit<State_DownloadProject>();
 }
 
@@ -233,8 +250,11 @@ State_Complete::State_Complete(my_context context)
 State_CompleteWithError::State_CompleteWithError(my_context context)
     : my_base(context), lines(outermost_context().Callbacks(), "Complete With Error")
 {
+    // Only a drive that came back running the new firmware had a successful download.
     outermost_context().Callbacks().LogMessage(
-        "The firmware download succeeded, but restoring the previous project failed.");
+        outermost_context().RunsNewFirmware()
+            ? "The firmware download succeeded, but restoring the previous project failed."
+            : "The firmware download failed: the drive did not come back running the firmware written to it.");
 }
 
 }  // namespace jov::motion::host::FWDownload

@@ -1,5 +1,7 @@
 #include "gui/firmware/FirmwareDownload.h"
 
+#include "channel/Channel.h"
+#include "comm/IDriveConnector.h"
 #include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
@@ -40,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace jov::setup::qor {
@@ -214,6 +217,28 @@ std::string ReadStoredFirmwareName(motion::host::HostResources& resources)
     return name;
 }
 
+std::string ReadFirmwareName(motion::host::HostResources& resources)
+{
+    const motion::drive::config::ConfigVersion* version = resources.GetConfigVersion();
+    const motion::drive::config::CacheEditor* editor = resources.GetCacheEditor();
+    std::string text;
+    if (version == nullptr || editor == nullptr || version->IsBootloaderMode())
+        return text;
+    constexpr int kFirmwareTextParameter = 0;
+    constexpr int kFirstFirmwareConfig2090Index = 6;
+    const int object = version->GetProtocolIndex() >= kFirstFirmwareConfig2090Index
+                           ? motion::drive::config::kFirmwareConfig2090
+                           : motion::drive::config::kFirmwareConfig208D;
+    if (!editor->getValue<std::string>(object, kFirmwareTextParameter, text))
+        return {};
+    // "Name 1.2.3.4": the version's numbers begin after the first blank followed by a digit.
+    for (std::size_t blank = text.find(' '); blank != std::string::npos; blank = text.find(' ', blank + 1)) {
+        if (blank + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[blank + 1])) != 0)
+            return text.substr(0, blank);
+    }
+    return text;
+}
+
 FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& controller, std::string firmwareFolder,
                                             std::string controlBoardHardwareId,
                                             const motion::drive::model::DriveModel* model)
@@ -231,16 +256,23 @@ FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& contr
     const int interfaceCode = version->GetCommunicationType();
     drive.facts.communicationInterfaceCode = interfaceCode;
     drive.facts.bootloaderVersionName = version->GetBootloader().name;
+    drive.facts.inBootLoader = version->IsBootloaderMode();
     drive.bootloaderVersion = version->GetBootloader().name;
-    drive.main1Version = version->GetProtocol().name;
+    // A boot loader reports no firmware and no network: its main firmware is what a download brings.
+    drive.main1Version = drive.facts.inBootLoader ? "None (boot loader)" : version->GetProtocol().name;
     drive.analogDefault = version->GetCapabilityFlag();
     if (model != nullptr) {
         for (int number : {0, 1})
             drive.driveFeedback[number] = DriveFeedbackKind(*model, version->GetPrimaryCapability(), number);
     }
-    drive.primaryNetwork = NameOf(kNetworkNames, interfaceCode).toStdString();
+    drive.primaryNetwork =
+        drive.facts.inBootLoader ? "Not reported" : NameOf(kNetworkNames, interfaceCode).toStdString();
 
-    drive.firmwareName = ReadStoredFirmwareName(resources);
+    drive.firmwareName = ReadFirmwareName(resources);
+    const motion::drive::IDriveConnector* connector =
+        controller.GetConnector(motion::host::FWDownload::FWDownloadSM::kLink);
+    drive.usbLink = connector != nullptr && connector->GetChannel() != nullptr &&
+                    connector->GetChannel()->GetType() == motion::fieldbus::channel_type::USB;
     return drive;
 }
 
@@ -893,6 +925,9 @@ void FirmwareDownload::OnDownload()
     outcome_->setText(QStringLiteral("Downloading..."));
     inMachine_ = true;
     downloading_ = true;
+    LogToDrive("Firmware download started: " + DescribeSelection() +
+               (drive_.facts.inBootLoader ? ", into a drive in its boot loader."
+                                          : ", into a drive running " + drive_.main1Version + "."));
     worker_ = std::thread([this, package = std::dynamic_pointer_cast<const fw::FileFCF>(selectedPackage_),
                            main1 = selectedMain1_, main2 = selectedMain2_, updater = selectedUpdater_] {
         std::string error;
@@ -953,20 +988,41 @@ void FirmwareDownload::ShowOutcome(fw::DownloadOutcome outcome)
         case fw::DownloadOutcome::Failed:
             text = QStringLiteral("Firmware download failed: the drive may be left in its boot loader.");
             break;
+        case fw::DownloadOutcome::NotRunning:
+            text = QStringLiteral("Firmware download failed: the drive did not answer in its new firmware.");
+            break;
         case fw::DownloadOutcome::Complete: text = QStringLiteral("Firmware download complete."); break;
         case fw::DownloadOutcome::CompleteWithError:
             text = QStringLiteral("Firmware download complete, but the previous project was not restored.");
             break;
     }
     LogMessage(text.toStdString());
-    if (drive_.controller != nullptr && outcome != fw::DownloadOutcome::Selecting)
-        drive_.controller->LogActivity("Firmware Download",
-                                       text.toStdString() + " The drive runs " + drive_.main1Version + ".");
+    // What the drive runs is known only from a drive that answered in its firmware afterwards.
+    if (outcome == fw::DownloadOutcome::Complete || outcome == fw::DownloadOutcome::CompleteWithError)
+        LogToDrive(text.toStdString() + " The drive runs " + drive_.main1Version + ".");
+    else if (outcome != fw::DownloadOutcome::Selecting)
+        LogToDrive(text.toStdString());
     outcome_->setText(text);
     if (outcome == fw::DownloadOutcome::Complete && closeOnComplete_->isChecked()) {
         questions_.tellOutcome(text);
         reject();
     }
+}
+
+void FirmwareDownload::LogToDrive(const std::string& text)
+{
+    if (drive_.controller != nullptr)
+        drive_.controller->LogActivity("Firmware Download", text);
+}
+
+std::string FirmwareDownload::DescribeSelection() const
+{
+    std::string text = selectedPackage_ ? selectedPackage_->GetDescription() : std::string("no package");
+    for (const auto* image : {&selectedUpdater_, &selectedMain1_, &selectedMain2_}) {
+        if (*image)
+            text += ", " + (*image)->GetHeader().fileType.ToString() + " " + (*image)->GetHeader().versionInfo;
+    }
+    return text;
 }
 
 void FirmwareDownload::ShowCurrentFirmware()
@@ -1008,19 +1064,28 @@ void FirmwareDownload::RequestUserDecision(std::uint32_t decision)
 void FirmwareDownload::AskUserDecision(std::uint32_t decision)
 {
     bool retry = false;
+    std::string failure;
     if (decision == fw::kDecisionRestart) {
-        retry = questions_.confirmRetry(
-            QStringLiteral("Communication Failure During FW Download.\nPower cycle device then press OK\n"));
+        failure = "Communication Failure During FW Download.";
+        retry = questions_.confirmRetry(QString::fromStdString(failure) +
+                                        QStringLiteral("\nPower cycle device then press OK\n"));
         if (retry)
             Give(fw::Event_RestartDownload());
     } else if (decision >= fw::kDecisionResumeBootloader && decision <= fw::kDecisionRebootKind2) {
-        retry = questions_.confirmRetry(
-            QStringLiteral("Failed to reconnect after reboot.\nDisconnect and Reconnect USB then press OK\n"));
+        failure = "Failed to reconnect after reboot.";
+        // Only a drive on USB comes back by plugging its cable in again.
+        const QString reconnect = drive_.usbLink ? QStringLiteral("Disconnect and Reconnect USB then press OK\n")
+                                                 : QStringLiteral("Check the drive's power and its connection to "
+                                                                  "this computer, then press OK\n");
+        retry = questions_.confirmRetry(QString::fromStdString(failure) + QStringLiteral("\n") + reconnect);
         if (retry && decision == fw::kDecisionResumeBootloader)
             Give(fw::Event_ResumeDownload(1));
         else if (retry && decision == fw::kDecisionResumeMain)
             Give(fw::Event_ResumeDownload(0));
+    } else {
+        failure = "The download could not go on.";
     }
+    LogToDrive("Firmware download attempt failed: " + failure + (retry ? " Trying again." : " The user gave up."));
     if (!retry) {
         locked_ = true;
         browse_->setEnabled(false);

@@ -44,6 +44,8 @@ struct FirmwareDialogDrive {
     std::string main1Version;
     std::string main2Version;
     std::string bootloaderVersion;
+    // The drive is reached over USB (after a failed restart its cable is plugged in again).
+    bool usbLink = false;
     // What the option lists offer first: the package feedback ids the drive uses on its two
     // feedback inputs, and whether it has an analog input.
     std::array<int, 2> driveFeedback{0, 0};
@@ -60,6 +62,10 @@ FirmwareDialogDrive ReadFirmwareDialogDrive(motion::host::DriveController& contr
 // The name of the package the drive's firmware came from, as the download stored it in the drive
 // (and an upload brought it into the cache); empty when none is stored.
 std::string ReadStoredFirmwareName(motion::host::HostResources& resources);
+
+// The name of the firmware the drive runs, as its firmware text gives it ("DRIVESIM" of
+// "DRIVESIM 3.8.5.0"); empty in the boot loader or when the drive reported none.
+std::string ReadFirmwareName(motion::host::HostResources& resources);
 
 // The package feedback id (E_IFF_FEEDBACK_INFO) of what the drive uses on its feedback input
 // `number` (0 or 1): a digital absolute encoder there is named by the drive's serial protocol
@@ -171,6 +177,10 @@ private:
     void OnDownloadEnded(const std::string& error);
     // Says how the download ended, in the log, under the progress bar and in the drive's log.
     void ShowOutcome(motion::host::FWDownload::DownloadOutcome outcome);
+    // A line of the drive's activity log (the application log).
+    void LogToDrive(const std::string& text);
+    // The package and images chosen, as the activity log names them.
+    std::string DescribeSelection() const;
     // "Current Firmware" as the drive reports it now (after a download: what it runs since).
     void ShowCurrentFirmware();
     void ListFirmwareFiles(const std::vector<std::shared_ptr<const motion::host::FWDownload::IFirmwareFile>>& packages,

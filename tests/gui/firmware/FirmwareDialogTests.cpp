@@ -8,6 +8,9 @@
 
 #include "channel/EthernetChannel.h"
 #include "comm/IDriveConnector.h"
+#include "config/cache/ConfigVersion.h"
+#include "config/cache/IDriveReporter.h"
+#include "control/resources/HostResources.h"
 #include "control/controller/DriveController.h"
 #include "drivesim/RestartingDrive.h"
 #include "drivesim/RunningDrive.h"
@@ -365,8 +368,10 @@ TEST_F(FirmwareDialogTest, CurrentFirmwareShowsTheVersionTheDriveRunsAfterTheDow
     EXPECT_EQ(main1->text().toStdString(), now.main1Version);
     EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), FirmwareDownload::IdBootloaderNow)->text().toStdString(),
               now.bootloaderVersion);
-    EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), FirmwareDownload::IdFirmwareName)->text().toStdString(),
-              now.firmwareName);
+    // The firmware's own name, as the drive reports it, not the package's file name stored with it.
+    EXPECT_EQ(FindControl<QLineEdit>(dialog.get(), FirmwareDownload::IdFirmwareName)->text(),
+              QStringLiteral("DRIVESIM"));
+    EXPECT_EQ(now.firmwareName, "DRIVESIM");
     EXPECT_TRUE(main1->isReadOnly());
     dialog.reset();
 }
@@ -426,9 +431,26 @@ TEST_F(FirmwareDialogTest, AfterADownloadTheBrowsedFolderIsListedAgainAndOffersT
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Recommended:Axis.fcf")});
 }
 
+// The drive's activity log, as the application log receives it.
+class ActivityLog : public motion::drive::IDriveReporter {
+public:
+    void Report(const std::string& source, const std::string& text, int) override
+    {
+        if (source == "Firmware Download")
+            lines.push_back(text);
+    }
+    std::vector<std::string> lines;
+};
+
 TEST_F(FirmwareDialogTest, GivingUpAfterAFailureLocksTheDialog)
 {
     folder.Write("Axis.fcf", fwt::DrivePackage(kProtocolIndex));
+    ActivityLog activity;
+    controller.SetReporter(&activity);
+    const struct Unset {
+        motion::host::DriveController& controller;
+        ~Unset() { controller.SetReporter(nullptr); }
+    } unset{controller};
     std::vector<QString> asked;
     FirmwareDownload::Questions questions;
     questions.confirmRetry = [&asked](const QString& text) {
@@ -449,6 +471,15 @@ TEST_F(FirmwareDialogTest, GivingUpAfterAFailureLocksTheDialog)
     EXPECT_EQ(LastLogLine(dialog), QStringLiteral("Firmware download stopped before the drive was changed."));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Failed to reconnect after reboot.")));
+    // The drive is on Ethernet: it comes back by its power and its connection, not a USB cable.
+    EXPECT_FALSE(asked[0].contains(QStringLiteral("USB"))) << asked[0].toStdString();
+    EXPECT_EQ(
+        activity.lines,
+        (std::vector<std::string>{
+            "Firmware download started: Axis.fcf, Main 1 " + fwt::VersionText(kProtocolIndex) +
+                ", into a drive running " + controller.GetHostResources().GetConfigVersion()->GetProtocol().name + ".",
+            "Firmware download attempt failed: Failed to reconnect after reboot. The user gave up.",
+            "Firmware download stopped before the drive was changed."}));
     EXPECT_TRUE(dialog.IsLocked());
     EXPECT_FALSE(FindControl<QPushButton>(&dialog, FirmwareDownload::IdBrowse)->isEnabled());
     FindControl<QTreeWidget>(&dialog, FirmwareDownload::IdFileList)->setCurrentItem(nullptr);
