@@ -93,56 +93,62 @@ static_assert(DriveCommandRunner::kLanes == 3, "CMainFrame::laneCommands_ holds 
 // The main window's drive commands, all run off the user-interface thread: the name a message
 // gives each, the lane it runs in (a stop and a disable have their own) and what it takes on this
 // thread before its work goes to the worker. `prepare` answers no work when the command cannot
-// start (a form refused it and said why); `switchedOn` is set by the work that switches the
-// motion engine, for its landing.
+// start (a form refused it and said why); `findings` is what the work found for its landing
+// besides whether the drive took the command.
 struct DriveCommandEntry {
     int id;
     const char* name;
     DriveCommandRunner::Lane lane;
     std::optional<DriveCommandRunner::Work> (*prepare)(jov::mfcext::mvc::DriveSession& session,
-                                                       const std::shared_ptr<bool>& switchedOn);
+                                                       const std::shared_ptr<CommandFindings>& findings);
 };
 
 namespace commands = drive_commands;
 using Work = std::optional<DriveCommandRunner::Work>;
 using Session = jov::mfcext::mvc::DriveSession;
-using SwitchedOn = std::shared_ptr<bool>;
+using Findings = std::shared_ptr<CommandFindings>;
 
-Work DisableWork(Session& session, const SwitchedOn&)
+Work DisableWork(Session& session, const Findings&)
 {
     return [&session] { return commands::Disable(session); };
 }
 
 constexpr std::array<DriveCommandEntry, 8> kDriveCommands{{
     {cmd::EnableDrive, "Enable Drive", DriveCommandRunner::OtherLane,
-     [](Session& session, const SwitchedOn&) -> Work {
+     [](Session& session, const Findings&) -> Work {
          return [&session, mode = commands::ConfiguredMode(session)] { return commands::Enable(session, mode); };
      }},
     {cmd::DisableDrive, "Disable Drive", DriveCommandRunner::DisableLane, DisableWork},
     {kEmergencyDisable, "Disable Drive", DriveCommandRunner::DisableLane, DisableWork},
     {cmd::StopMotion, "Stop Motion", DriveCommandRunner::StopLane,
-     [](Session& session, const SwitchedOn&) -> Work {
-         return [&session] { return commands::SetStop(session, true); };
+     [](Session& session, const Findings& findings) -> Work {
+         // The engine's commander and its abort are found here, on the model's thread.
+         jov::motion::host::control::MotionEngineCommander* engine =
+             commands::EngineLicensed(session) ? session.GetMotionEngineCommander() : nullptr;
+         const std::uint16_t abort = engine != nullptr ? engine->AbortCode() : 0;
+         return [&session, engine, abort, findings] {
+             return commands::StopMotion(session, engine, abort, findings->programLeft);
+         };
      }},
     {cmd::MotionReady, "Motion Ready", DriveCommandRunner::OtherLane,
-     [](Session& session, const SwitchedOn&) -> Work {
+     [](Session& session, const Findings&) -> Work {
          return [&session] { return commands::SetStop(session, false); };
      }},
     {cmd::SwitchConfigurations, "Switch Configurations", DriveCommandRunner::OtherLane,
-     [](Session& session, const SwitchedOn&) -> Work {
+     [](Session& session, const Findings&) -> Work {
          const std::optional<bool> canSwitch = commands::PrepareConfigurationSwitch(session);
          if (!canSwitch)
              return std::nullopt;
          return [&session, canSwitch = *canSwitch] { return commands::SwitchConfigurations(session, canSwitch); };
      }},
     {cmd::SwitchGains, "Switch Gains", DriveCommandRunner::OtherLane,
-     [](Session& session, const SwitchedOn&) -> Work { return [&session] { return commands::SwitchGains(session); }; }},
+     [](Session& session, const Findings&) -> Work { return [&session] { return commands::SwitchGains(session); }; }},
     {cmd::MotionEngineRun, "Run", DriveCommandRunner::OtherLane,
-     [](Session& session, const SwitchedOn& switchedOn) -> Work {
+     [](Session& session, const Findings& findings) -> Work {
          jov::motion::host::control::MotionEngineCommander* engine = session.GetMotionEngineCommander();
          if (engine != nullptr)
              engine->TakeModel();
-         return [engine, switchedOn] { return commands::SwitchMotionEngine(engine, *switchedOn); };
+         return [engine, findings] { return commands::SwitchMotionEngine(engine, findings->switchedOn); };
      }},
 }};
 
@@ -1429,6 +1435,9 @@ void CMainFrame::RunDriveCommand(int commandId)
     if (const auto state = DriveCommandState(commandId, CurrentDriveFacts()); !state || !state->enabled) {
         return;
     }
+    if ((commandId == cmd::MotionReady || commandId == cmd::EnableDrive) && !ResumeActiveProgram(commandId, *session)) {
+        return;
+    }
     StartDriveCommand(commandId, *session);
 }
 
@@ -1441,13 +1450,13 @@ bool CMainFrame::StartDriveCommand(int commandId, jov::mfcext::mvc::DriveSession
     }
     // What a command needs of the drive model or its subscribers is taken here, on the model's
     // thread; the worker only exchanges with the drive.
-    auto switchedOn = std::make_shared<bool>(true);
-    std::optional<DriveCommandRunner::Work> work = command->prepare(session, switchedOn);
+    auto findings = std::make_shared<CommandFindings>();
+    std::optional<DriveCommandRunner::Work> work = command->prepare(session, findings);
     if (!work) {
         return false;
     }
-    const bool started = commands_->Start(command->lane, std::move(*work), [this, commandId, switchedOn](bool done) {
-        DriveCommandLanded(commandId, done, *switchedOn);
+    const bool started = commands_->Start(command->lane, std::move(*work), [this, commandId, findings](bool done) {
+        DriveCommandLanded(commandId, done, *findings);
     });
     if (started) {
         laneCommands_[command->lane] = commandId;
@@ -1456,20 +1465,43 @@ bool CMainFrame::StartDriveCommand(int commandId, jov::mfcext::mvc::DriveSession
     return started;
 }
 
-void CMainFrame::DriveCommandLanded(int commandId, bool done, bool switchedOn)
+bool CMainFrame::ResumeActiveProgram(int commandId, jov::mfcext::mvc::DriveSession& session)
+{
+    // A program the engine still runs goes on moving the motor as soon as the drive may move it
+    // again: the user decides whether it may.
+    const std::optional<QString> program = drive_commands::ActiveProgram(session);
+    if (!program) {
+        return true;
+    }
+    const QString text =
+        tr("The motion engine's %1 is still active: it moves the motor again as soon as the drive is %2.\n\n"
+           "%3 all the same and let it move the motor?")
+            .arg(*program, commandId == cmd::MotionReady ? tr("released from the stop") : tr("enabled"),
+                 DriveCommandName(commandId));
+    return app_.DoMessageBox(text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning) == QMessageBox::Yes;
+}
+
+void CMainFrame::DriveCommandLanded(int commandId, bool done, const CommandFindings& findings)
 {
     UpdateCommandStates();
     jov::mfcext::mvc::DriveSession* session = GetSession();
     if (session != nullptr && session->IsConnected()) {
         statusPanes_->PollNow();
     }
+    if (done && findings.programLeft) {
+        app_.DoMessageBox(tr("The motor is stopped, but the motion engine's program could not be ended: it may move "
+                             "the motor again once the stop is released (Motion Ready).\nEnd it in the Sequences "
+                             "view or switch the motion engine off."),
+                          QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
     if (done) {
         return;
     }
     QString text;
     if (commandId == cmd::MotionEngineRun) {
-        text = switchedOn ? tr("Could not switch the motion engine on.")
-                          : tr("Could not switch the motion engine off. It may still be executing a move.");
+        text = findings.switchedOn ? tr("Could not switch the motion engine on.")
+                                   : tr("Could not switch the motion engine off. It may still be executing a move.");
     } else if (session == nullptr || !session->IsConnected()) {
         // The failed exchange has disconnected and said so; this says what it means for the command.
         const DriveCommandEntry* command = FindDriveCommand(commandId);

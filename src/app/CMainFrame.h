@@ -33,6 +33,7 @@ class DriveCommandRunner;
 class DriveStatusBar;
 class GlobalHotKey;
 struct DriveFacts;
+struct CommandFindings;
 
 // The program's main window: menu bar, the Standard, Configuration and Command toolbars, the
 // caption bar over the tabbed form area, the docking panes and the status bar. Every menu item,
@@ -143,7 +144,10 @@ private:
     // Starts a drive command off this thread (false: one like it is still out, or the command
     // was refused before anything was sent, and the user has been told).
     bool StartDriveCommand(int commandId, jov::mfcext::mvc::DriveSession& session);
-    void DriveCommandLanded(int commandId, bool done, bool switchedOn);
+    void DriveCommandLanded(int commandId, bool done, const CommandFindings& findings);
+    // Before Motion Ready or Enable Drive: true unless the engine still runs a program and the
+    // user does not let it move the motor again.
+    bool ResumeActiveProgram(int commandId, jov::mfcext::mvc::DriveSession& session);
     // While a long drive operation runs: the command is run again later; true when deferred.
     bool DeferWhileBusy(const std::function<void()>& command);
     DriveFacts CurrentDriveFacts() const;

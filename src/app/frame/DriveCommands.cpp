@@ -46,6 +46,17 @@ constexpr unsigned kPositionPresetField = 1;
 constexpr int kPositionAroundCurrent = 3;
 constexpr int kPositionAroundVelocity = 4;
 constexpr std::chrono::milliseconds kPresetPulse{100};
+// The motion engine's state (parameter 3 of its state object, in the engine's group).
+constexpr int kEngineStateObject = 110;
+constexpr int kEngineStateParameter = 3;
+
+// The engine executes a program or is paused in one (a single step, a breakpoint).
+bool ProgramActive(std::int32_t state)
+{
+    namespace SequenceState = jov::motion::drive::model::SequenceState;
+    return state == SequenceState::Executing || state == SequenceState::SingleStep ||
+           state == SequenceState::BreakPoint;
+}
 
 jov::motion::host::ChannelResources* Link(DriveSession& session)
 {
@@ -270,6 +281,44 @@ bool SetStop(DriveSession& session, bool stop)
 {
     auto* link = Link(session);
     return link != nullptr && link->GetBridgeController().SetStop(stop);
+}
+
+bool StopMotion(DriveSession& session, MotionEngineCommander* engine, std::uint16_t abortCode, bool& programLeft)
+{
+    programLeft = false;
+    if (!SetStop(session, true))
+        return false;
+    if (engine == nullptr)
+        return true;
+    const std::optional<bool> active = ReadProgramActive(session);
+    if (active == false)
+        return true;
+    // Ended whatever the read found: a program the read missed is ended all the same.
+    programLeft = !engine->SendCommand(abortCode, 0) || ReadProgramActive(session) != false;
+    return true;
+}
+
+std::optional<bool> ReadProgramActive(DriveSession& session)
+{
+    auto* transfers = Link(session) != nullptr ? session.GetTransferSet() : nullptr;
+    auto* cache = session.GetCacheEditor();
+    std::uint16_t state = 0;
+    if (transfers == nullptr || cache == nullptr || !transfers->ExchangeTransfer(kMotionEngineGroup, true) ||
+        !cache->getValue<std::uint16_t>(kEngineStateObject, kEngineStateParameter, state))
+        return std::nullopt;
+    return ProgramActive(state);
+}
+
+std::optional<QString> ActiveProgram(DriveSession& session)
+{
+    auto* transfers = session.IsConnected() ? session.GetTransferSet() : nullptr;
+    if (transfers == nullptr)
+        return std::nullopt;
+    const jov::motion::drive::model::SequenceStatus status = transfers->CopyEngineState(0);
+    if (!ProgramActive(status.state))
+        return std::nullopt;
+    return status.statusWord1 == 0 ? QStringLiteral("index %1").arg(status.statusWord2)
+                                   : QStringLiteral("sequence %1").arg(status.statusWord2);
 }
 
 bool SwitchGains(DriveSession& session)

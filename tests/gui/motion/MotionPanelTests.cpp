@@ -570,6 +570,42 @@ TEST_F(MotionPanelDrive, TheDynamicPageCyclesARelativeMoveUntilHalt)
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
 }
 
+// A move the drive cannot follow trips its following error: the drive disables its bridge and the
+// page says that the move ended on that event; the next start, refused by the faulted drive, names
+// the reason as well.
+TEST_F(MotionPanelDrive, AMoveEndedByAFollowingErrorSaysSoAndTheRefusedNextStartNamesWhy)
+{
+    EngineOn();
+    // A drive set up with a tight following-error window.
+    moving.Motion().With([](drivesim::MotionSimulation& drive) { drive.SetFollowingErrorWindow(200); });
+    OpenPanel(CMotionTabPanel::DynamicPage);
+    CDynOpExecPane* pane = panel->DynamicPane();
+    guitest::Choose(pane->TypeList(), QStringLiteral("Relative"));
+    const struct {
+        int id;
+        const char* text;
+    } fields[] = {{CDynMoveEditPane::IdDistance, "20"},
+                  {CDynMoveEditPane::IdVelocity, "40"},
+                  {CDynMoveEditPane::IdAcceleration, "4000"},
+                  {CDynMoveEditPane::IdDeceleration, "4000"}};
+    for (const auto& field : fields)
+        guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), field.id), QString::fromLatin1(field.text));
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+
+    pane->Trigger(kForwardCommand);
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0 && !app.boxes.empty(); }));
+    ASSERT_EQ(app.boxes.size(), 1u) << BoxTexts().join('|').toStdString();
+    const QString ended = app.boxes.front().text;
+    EXPECT_EQ(ended.toStdString(), "\"Forward\" ended on Position Following Error: the drive's bridge is disabled.");
+
+    app.boxes.clear();
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+    pane->Trigger(kForwardCommand);
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0 && !app.boxes.empty(); }));
+    EXPECT_EQ(BoxTexts().join('|').toStdString(),
+              "Index start failed: the drive's bridge is disabled (Position Following Error).");
+}
+
 // The link is lost while a cycle runs, as when an exchange fails and the session disconnects. The
 // user reads each box while the polls go on landing: one warning says that the halt could not be
 // sent, and the operation ends, since nothing reaches the drive any more.
