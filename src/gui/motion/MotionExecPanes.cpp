@@ -366,12 +366,7 @@ std::optional<QString> MoveExecPane::BridgeOffEvents() const
     motion::drive::transfer::TransferSet* transfers = session.GetTransferSet();
     QStringList names;
     if (model != nullptr && transfers != nullptr) {
-        // The drive's actions as the upload read them, taken into the model when first needed.
-        if (!transfers->HasTransfer(motion::drive::transfer::kEventActionsGroup)) {
-            transfers->EnsureTransfer(motion::drive::transfer::kEventActionsGroup);
-            transfers->TransferFromCache(motion::drive::transfer::kEventActionsGroup, 0);
-            transfers->SyncTransfer(motion::drive::transfer::kEventActionsGroup);
-        }
+        transfers->EnsureTransfer(motion::drive::transfer::kEventActionsGroup);  // the drive's actions
         // The active faults, the protections of the basic events (the following errors, the
         // limits), and any other active event the drive is set to act on (a disable).
         const motion::drive::model::Events events = transfers->CopyEvents(0);

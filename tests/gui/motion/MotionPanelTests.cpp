@@ -669,6 +669,45 @@ TEST_F(MotionPanelDrive, HidingThePanelHaltsTheMoveItsPageRuns)
     EXPECT_LT(Position(), from + 100000);
 }
 
+// The Jog page opens on the drive's first jog, chosen: Forward is offered once the drive may jog,
+// with no key pressed; while greyed it says why. A speed applied in "Jog" shows at once.
+TEST_F(MotionPanelDrive, TheJogPageChoosesTheFirstJogFollowsTheJogFormAndSaysWhyItIsGreyed)
+{
+    OpenPanel(CMotionTabPanel::JogPage);
+    CJogExecPane* pane = panel->JogPane();
+    ASSERT_EQ(pane->JogList()->count(), 2);
+    EXPECT_EQ(pane->JogList()->currentIndex(), 0);
+    auto* velocity = mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), CDynMoveEditPane::IdVelocity);
+    ASSERT_NE(velocity, nullptr);
+    EXPECT_FALSE(velocity->text().isEmpty()) << "the chosen jog's speed";
+    const auto says = [&](const char* part) {
+        return Until([&] {
+            return pane->JogBlockedText().contains(QString::fromLatin1(part)) &&
+                   pane->ToolBar()->ActionOf(kForwardCommand)->toolTip().contains(pane->JogBlockedText());
+        });
+    };
+    EXPECT_TRUE(says("The drive is disabled")) << pane->JogBlockedText().toStdString();
+    EXPECT_FALSE(Enabled(pane->ToolBar(), kForwardCommand));
+    ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+    EXPECT_TRUE(pane->JogBlockedText().isEmpty()) << pane->JogBlockedText().toStdString();
+
+    // The second jog's speed edited in the Jog form: the page shows it, greyed until it is applied.
+    pane->JogList()->setCurrentIndex(1);
+    QWidget frame;
+    auto* view = new CJogOnlyConfigView(formSession.get());
+    (new QVBoxLayout(&frame))->addWidget(view);
+    view->OnInitialUpdate();
+    qortest::ShowActive(frame);
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(view, CJogEditPane::IdSpeed1), QStringLiteral("0.5"));
+    view->OnApplyChanges();
+    ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join('|').toStdString();
+    ASSERT_TRUE(Until([&] { return velocity->text() == QStringLiteral("0.5"); })) << velocity->text().toStdString();
+    EXPECT_EQ(pane->JogList()->currentText().toStdString(), "1") << "the chosen jog stays chosen";
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+    view->close();
+}
+
 class MotionPanelJog : public MotionPanelDrive {
 protected:
     // The bridge on, the jog page shown at the faster of its two speeds, Forward offered.
