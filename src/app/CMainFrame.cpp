@@ -75,6 +75,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -113,10 +114,29 @@ Work DisableWork(Session& session, const Findings&)
     return [&session] { return commands::Disable(session); };
 }
 
+// The end of the engine's program that a command was asked to run first, made on the model's
+// thread; empty when it was not asked. What it answers is whether the program ended (the command
+// is then sent).
+std::function<bool(const Findings&)> EndFirst(Session& session, const Findings& findings)
+{
+    jov::motion::host::control::MotionEngineCommander* engine =
+        findings->endProgramFirst && commands::EngineLicensed(session) ? session.GetMotionEngineCommander() : nullptr;
+    if (engine == nullptr)
+        return {};
+    return [&session, engine, abort = engine->AbortCode()](const Findings& found) {
+        found->programLeft = !commands::EndProgram(session, *engine, abort);
+        return !found->programLeft;
+    };
+}
+
 constexpr std::array<DriveCommandEntry, 8> kDriveCommands{{
     {cmd::EnableDrive, "Enable Drive", DriveCommandRunner::OtherLane,
-     [](Session& session, const Findings&) -> Work {
-         return [&session, mode = commands::ConfiguredMode(session)] { return commands::Enable(session, mode); };
+     [](Session& session, const Findings& findings) -> Work {
+         return [&session, mode = commands::ConfiguredMode(session), end = EndFirst(session, findings), findings] {
+             if (end && !end(findings))
+                 return false;
+             return commands::Enable(session, mode);
+         };
      }},
     {cmd::DisableDrive, "Disable Drive", DriveCommandRunner::DisableLane, DisableWork},
     {kEmergencyDisable, "Disable Drive", DriveCommandRunner::DisableLane, DisableWork},
@@ -131,8 +151,12 @@ constexpr std::array<DriveCommandEntry, 8> kDriveCommands{{
          };
      }},
     {cmd::MotionReady, "Motion Ready", DriveCommandRunner::OtherLane,
-     [](Session& session, const Findings&) -> Work {
-         return [&session] { return commands::SetStop(session, false); };
+     [](Session& session, const Findings& findings) -> Work {
+         return [&session, end = EndFirst(session, findings), findings] {
+             if (end && !end(findings))
+                 return false;
+             return commands::SetStop(session, false);
+         };
      }},
     {cmd::SwitchConfigurations, "Switch Configurations", DriveCommandRunner::OtherLane,
      [](Session& session, const Findings&) -> Work {
@@ -1435,13 +1459,18 @@ void CMainFrame::RunDriveCommand(int commandId)
     if (const auto state = DriveCommandState(commandId, CurrentDriveFacts()); !state || !state->enabled) {
         return;
     }
-    if ((commandId == cmd::MotionReady || commandId == cmd::EnableDrive) && !ResumeActiveProgram(commandId, *session)) {
-        return;
+    bool endProgramFirst = false;
+    if (commandId == cmd::MotionReady || commandId == cmd::EnableDrive) {
+        const std::optional<bool> end = EndActiveProgramFirst(commandId, *session);
+        if (!end) {
+            return;
+        }
+        endProgramFirst = *end;
     }
-    StartDriveCommand(commandId, *session);
+    StartDriveCommand(commandId, *session, endProgramFirst);
 }
 
-bool CMainFrame::StartDriveCommand(int commandId, jov::mfcext::mvc::DriveSession& session)
+bool CMainFrame::StartDriveCommand(int commandId, jov::mfcext::mvc::DriveSession& session, bool endProgramFirst)
 {
     const DriveCommandEntry* command = FindDriveCommand(commandId);
     // A second press while the first is on its way adds nothing.
@@ -1451,6 +1480,7 @@ bool CMainFrame::StartDriveCommand(int commandId, jov::mfcext::mvc::DriveSession
     // What a command needs of the drive model or its subscribers is taken here, on the model's
     // thread; the worker only exchanges with the drive.
     auto findings = std::make_shared<CommandFindings>();
+    findings->endProgramFirst = endProgramFirst;
     std::optional<DriveCommandRunner::Work> work = command->prepare(session, findings);
     if (!work) {
         return false;
@@ -1465,20 +1495,25 @@ bool CMainFrame::StartDriveCommand(int commandId, jov::mfcext::mvc::DriveSession
     return started;
 }
 
-bool CMainFrame::ResumeActiveProgram(int commandId, jov::mfcext::mvc::DriveSession& session)
+std::optional<bool> CMainFrame::EndActiveProgramFirst(int commandId, jov::mfcext::mvc::DriveSession& session)
 {
     // A program the engine still runs goes on moving the motor as soon as the drive may move it
-    // again: the user decides whether it may.
+    // again: the user decides whether it may, or has it ended first (with the bridge off or the
+    // stop active nothing else can end it).
     const std::optional<QString> program = drive_commands::ActiveProgram(session);
     if (!program) {
-        return true;
+        return false;
     }
     const QString text =
         tr("The motion engine's %1 is still active: it moves the motor again as soon as the drive is %2.\n\n"
-           "%3 all the same and let it move the motor?")
+           "Yes: end the %1, then %3.\nNo: %3 and let the %1 move the motor.\nCancel: leave the drive as it is.")
             .arg(*program, commandId == cmd::MotionReady ? tr("released from the stop") : tr("enabled"),
-                 DriveCommandName(commandId));
-    return app_.DoMessageBox(text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning) == QMessageBox::Yes;
+                 commandId == cmd::MotionReady ? tr("release the stop") : tr("enable the drive"));
+    switch (app_.DoMessageBox(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning)) {
+        case QMessageBox::Yes: return true;
+        case QMessageBox::No: return false;
+        default: return std::nullopt;
+    }
 }
 
 void CMainFrame::DriveCommandLanded(int commandId, bool done, const CommandFindings& findings)
@@ -1487,6 +1522,12 @@ void CMainFrame::DriveCommandLanded(int commandId, bool done, const CommandFindi
     jov::mfcext::mvc::DriveSession* session = GetSession();
     if (session != nullptr && session->IsConnected()) {
         statusPanes_->PollNow();
+    }
+    if (!done && findings.endProgramFirst && findings.programLeft && session != nullptr && session->IsConnected()) {
+        app_.DoMessageBox(
+            tr("The motion engine's program could not be ended: \"%1\" was not sent.").arg(DriveCommandName(commandId)),
+            QMessageBox::Ok, QMessageBox::Warning);
+        return;
     }
     if (done && findings.programLeft) {
         app_.DoMessageBox(tr("The motor is stopped, but the motion engine's program could not be ended: it may move "

@@ -290,12 +290,14 @@ bool StopMotion(DriveSession& session, MotionEngineCommander* engine, std::uint1
         return false;
     if (engine == nullptr)
         return true;
-    const std::optional<bool> active = ReadProgramActive(session);
-    if (active == false)
-        return true;
-    // Ended whatever the read found: a program the read missed is ended all the same.
-    programLeft = !engine->SendCommand(abortCode, 0) || ReadProgramActive(session) != false;
+    // Ended unless the drive reports none: a program a failed read missed is ended all the same.
+    programLeft = ReadProgramActive(session) != false && !EndProgram(session, *engine, abortCode);
     return true;
+}
+
+bool EndProgram(DriveSession& session, MotionEngineCommander& engine, std::uint16_t abortCode)
+{
+    return engine.SendCommand(abortCode, 0) && ReadProgramActive(session) == false;
 }
 
 std::optional<bool> ReadProgramActive(DriveSession& session)

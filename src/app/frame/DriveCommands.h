@@ -32,11 +32,12 @@ struct DriveFacts {
     bool engineCanSwitchOn = false;  // the engine's commander may switch it on
 };
 
-// What a drive command's work found besides whether the drive took it, for the message of its
-// landing.
+// What a drive command's work is asked beside the command, and what it found besides whether the
+// drive took it, for the message of its landing.
 struct CommandFindings {
-    bool switchedOn = true;    // the engine's Run tried to switch the engine on (else off)
-    bool programLeft = false;  // Stop Motion stopped the motor, but the engine's program did not end
+    bool endProgramFirst = false;  // Enable Drive, Motion Ready: end the engine's program before
+    bool switchedOn = true;        // the engine's Run tried to switch the engine on (else off)
+    bool programLeft = false;      // the engine's program did not end (Stop Motion, or a first end)
 };
 
 struct CommandState {
@@ -126,6 +127,9 @@ bool SetStop(jov::mfcext::mvc::DriveSession& session, bool stop);
 // end).
 bool StopMotion(jov::mfcext::mvc::DriveSession& session, jov::motion::host::control::MotionEngineCommander* engine,
                 std::uint16_t abortCode, bool& programLeft);
+// Ends the program the motion engine runs with `abortCode`; true once the drive reports none.
+bool EndProgram(jov::mfcext::mvc::DriveSession& session, jov::motion::host::control::MotionEngineCommander& engine,
+                std::uint16_t abortCode);
 // Whether the motion engine runs a program (executes one or is paused in one) as the drive answers
 // now; nullopt when it did not answer. Reads the engine's state into the value cache only.
 std::optional<bool> ReadProgramActive(jov::mfcext::mvc::DriveSession& session);

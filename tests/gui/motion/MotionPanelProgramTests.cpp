@@ -459,10 +459,12 @@ TEST_F(EngineOnAMovingDrive, StopMotionEndsALoopingSequenceSoThatMotionReadyMove
     EXPECT_TRUE(boxes_.empty()) << boxes_.front().text.toStdString();
 }
 
-// Disable Drive leaves a looping sequence active: Enable Drive asks before the sequence may move
-// the motor again; No leaves the drive disabled, Yes enables it and the sequence moves on.
+// Disable Drive leaves a looping sequence active, and with the bridge off nothing else ends it:
+// Enable Drive asks before the sequence may move the motor again. Cancel leaves the drive disabled;
+// Yes ends the sequence, then enables the drive, and the motor stays where it stopped.
 TEST_F(EngineOnAMovingDrive, EnableDriveAsksBeforeASequenceStillActiveMovesTheMotorAgain)
 {
+    namespace SequenceState = motion::drive::model::SequenceState;
     indexing::CSeqConfigView* view = LoopingSequence();
     ASSERT_NE(view, nullptr) << (boxes_.empty() ? "" : boxes_.back().text.toStdString());
     ASSERT_TRUE(Until([&] {
@@ -478,7 +480,7 @@ TEST_F(EngineOnAMovingDrive, EnableDriveAsksBeforeASequenceStillActiveMovesTheMo
     })) << "the drive's engine runs on without its bridge";
     const double stopped = Position();
 
-    answer_ = QMessageBox::No;
+    answer_ = QMessageBox::Cancel;
     Frame().OnCommand(cmd::EnableDrive);
     Settle();
     ASSERT_EQ(boxes_.size(), 1u);
@@ -486,12 +488,15 @@ TEST_F(EngineOnAMovingDrive, EnableDriveAsksBeforeASequenceStillActiveMovesTheMo
         << boxes_.front().text.toStdString();
     QTest::qWait(1000);
     EXPECT_NE(PowerState(), motion::drivesim::Cia402StateMachine::State::OperationEnabled);
-    EXPECT_NEAR(Position(), stopped, 100);
 
     answer_ = QMessageBox::Yes;
     Frame().OnCommand(cmd::EnableDrive);
-    ASSERT_TRUE(Until([&] { return Position() - stopped > 4000; })) << "the user let the sequence move the motor";
-    EXPECT_EQ(boxes_.size(), 2u);
+    ASSERT_TRUE(Until([&] { return !Frame().DriveCommands().AnyOut(); }));
+    ASSERT_TRUE(Until([&] { return PowerState() == motion::drivesim::Cia402StateMachine::State::OperationEnabled; }));
+    QTest::qWait(1500);
+    EXPECT_NEAR(Position(), stopped, 100) << "the sequence ended before the drive was enabled";
+    EXPECT_NE(EngineState(), SequenceState::Executing);
+    EXPECT_EQ(boxes_.size(), 2u) << boxes_.back().text.toStdString();
 }
 
 }  // namespace
