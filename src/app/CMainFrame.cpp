@@ -1506,7 +1506,7 @@ std::optional<bool> CMainFrame::EndActiveProgramFirst(int commandId, jov::mfcext
     }
     const QString text =
         tr("The motion engine's %1 is still active: it moves the motor again as soon as the drive is %2.\n\n"
-           "Yes: end the %1, then %3.\nNo: %3 and let the %1 move the motor.\nCancel: leave the drive as it is.")
+           "Yes: end %1, then %3.\nNo: %3 and let %1 move the motor.\nCancel: leave the drive as it is.")
             .arg(*program, commandId == cmd::MotionReady ? tr("released from the stop") : tr("enabled"),
                  commandId == cmd::MotionReady ? tr("release the stop") : tr("enable the drive"));
     switch (app_.DoMessageBox(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning)) {

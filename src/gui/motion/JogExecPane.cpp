@@ -425,6 +425,8 @@ void CJogExecPane::Read()
         facts.canCommand = jog->CanCommand();
         facts.canJog = jog->CanJog();
         facts.stopActive = jog->IsStopActive();
+        if (auto* transfers = commanders->Session().GetTransferSet())
+            facts.bridgeActive = transfers->CopyEvents(1).At(kBridgeActiveEvent).active;
         motion::host::ModeConfiguration configuration;
         std::uint16_t status = 0;
         if (!jog->ReadSupervisorStatus(configuration, facts.activeMode, status))
@@ -494,6 +496,9 @@ QString CJogExecPane::JogBlockedText() const
         return QStringLiteral("A stop is active on the drive: release it (Motion Ready) to jog.");
     if (facts_.canJog)
         return {};
+    // The host enabled the bridge, but the drive holds it off (a fault).
+    if (!facts_.bridgeActive)
+        return QStringLiteral("The drive's bridge is disabled: clear what disabled it and enable the drive to jog.");
     switch (facts_.activeMode) {
         case motion::host::supervisor::kMotionEngine:
             return QStringLiteral("The Motion Engine is on: switch it off (Motion Engine > Run) to jog.");

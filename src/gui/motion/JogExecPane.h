@@ -112,7 +112,8 @@ private:
         bool canCommand = false;
         bool canJog = false;
         bool stopActive = false;
-        int activeMode = -1;  // the drive's active supervisor, -1 unread
+        bool bridgeActive = true;  // the drive's bridge-active event
+        int activeMode = -1;       // the drive's active supervisor, -1 unread
         bool jogging = false;
         bool canHome = false;
         bool homing = false;

@@ -41,7 +41,6 @@ namespace index = motion::drive::programs::index;
 using motion::host::control::MotionEngineCommander;
 
 constexpr int kHaltingState = 7;
-constexpr std::size_t kBridgeActiveEvent = 80;
 constexpr int kMoveToolbarId = 166;
 constexpr int kIndexPositions = 16;
 
