@@ -36,6 +36,7 @@
 #include "control/resources/HostResources.h"
 #include "framework/BackgroundWork.h"
 #include "framework/CJOVApp.h"
+#include "framework/views/FormBalloon.h"
 #include "framework/CJOVChildFrame.h"
 #include "framework/CommandIds.h"
 #include "framework/FormTemplateIds.h"
@@ -71,6 +72,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -190,9 +192,10 @@ QString DriveCommandName(int commandId)
     return entry != nullptr ? QString::fromLatin1(entry->name) : QString();
 }
 
-// Esc in an open pop-up (a list, a menu) closes the pop-up. Qt would then also run the main
-// window's Esc shortcut, the emergency disable, on the same key once the pop-up has closed: the
-// filter marks such a key, for the time of its delivery, so that the disable leaves it alone.
+// Esc in an open pop-up (a list, a menu) closes the pop-up, and over a form's input balloon it
+// dismisses the balloon. Qt would then also run the main window's Esc shortcut, the emergency
+// disable, on the same key: the filter marks such a key, for the time of its delivery, so that the
+// disable leaves it alone. A tool tip of another kind takes no Esc.
 class PopupEscapeFilter : public QObject {
 public:
     explicit PopupEscapeFilter(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
@@ -207,8 +210,10 @@ protected:
             return QObject::eventFilter(watched, event);
         if (type == QEvent::KeyRelease) {
             closedPopup_ = false;  // the key that closed the pop-up is over
-        } else if (QApplication::activePopupWidget() != nullptr && !closedPopup_) {
+        } else if ((QApplication::activePopupWidget() != nullptr || jov::mfcext::mvc::FormBalloonShown()) &&
+                   !closedPopup_) {
             closedPopup_ = true;
+            QToolTip::hideText();  // a form's balloon: Esc dismisses it
             // Also over when its release goes astray.
             QTimer::singleShot(0, this, [this] { closedPopup_ = false; });
         }
