@@ -72,7 +72,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -213,7 +212,7 @@ protected:
         } else if ((QApplication::activePopupWidget() != nullptr || jov::mfcext::mvc::FormBalloonShown()) &&
                    !closedPopup_) {
             closedPopup_ = true;
-            QToolTip::hideText();  // a form's balloon: Esc dismisses it
+            jov::mfcext::mvc::DismissFormBalloon();  // a form's balloon: Esc takes it down
             // Also over when its release goes astray.
             QTimer::singleShot(0, this, [this] { closedPopup_ = false; });
         }

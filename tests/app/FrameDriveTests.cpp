@@ -356,8 +356,8 @@ TEST_F(FrameDriveTest, EscOverAnInputBalloonDismissesItAndLeavesTheDriveEnabled)
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([] { return jov::mfcext::mvc::FormBalloonShown(); })) << "the balloon";
     QTest::keyClick(edit, Qt::Key_Escape);
-    EXPECT_FALSE(QToolTip::isVisible()) << "the balloon went";
-    QTest::qWait(300);
+    EXPECT_FALSE(jov::mfcext::mvc::FormBalloonShown());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); })) << "the balloon went";
     EXPECT_TRUE(DriveBridgeOn()) << "Esc dismissed the balloon and did not disable the drive";
 
     QTest::keyClick(edit, Qt::Key_Escape);

@@ -193,6 +193,12 @@ bool FormBalloonShown()
     return QToolTip::isVisible() && !ShownBalloonTip().isEmpty() && QToolTip::text() == ShownBalloonTip();
 }
 
+void DismissFormBalloon()
+{
+    ShownBalloonTip().clear();
+    QToolTip::hideText();
+}
+
 void FormControls::ShowBalloon(int id, const QString& title, const QString& text)
 {
     QWidget* control = Control(id);
