@@ -258,8 +258,9 @@ TEST(PvtFileRead, PointsAndErrorsByLine)
     } cases[] = {
         {"0;0;10\n5;1.5;20\n", 2, 0, ""},
         {"0;0;10\r\n5;1.5;20.9\r\n", 2, 0, ""},  // a file written on another system
-        {"10\n", 1, 0, ""},                      // missing fields read 0
-        {"1;1;1\n\n2;2;2\n", 1, 0, ""},          // an empty line ends the data
+        {"10\n", 0, 1, "field 2 is missing"},    // a line that ends early names what it lacks
+        {"0;0;10\n5;1.5\n", 1, 2, "field 3 is missing"},
+        {"1;1;1\n\n2;2;2\n", 1, 0, ""},  // an empty line ends the data
         {"\n5;5;5\n", 0, 0, ""},
         {" +7;1;1\n", 1, 0, ""},
         {"1;1;1\n10;;5\n", 1, 2, "field 2 is empty"},  // no doubled separator taken for one
