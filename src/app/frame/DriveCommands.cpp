@@ -302,14 +302,14 @@ bool EndProgram(DriveSession& session, MotionEngineCommander& engine, std::uint1
 
 std::optional<bool> ReadProgramActive(DriveSession& session)
 {
-    // The one parameter, on the link's own request: an exchange the link's closing cuts short
+    // The engine's state object, on the link's own request: an exchange the link's closing cuts short
     // (a disconnect while the stop is out) ends here, without the transfer set's notice of a
     // lost exchange.
     auto* link = Link(session);
     auto* cache = session.GetCacheEditor();
     std::uint16_t state = 0;
     if (link == nullptr || cache == nullptr ||
-        !link->CreateRequester().TransferParameter(kEngineStateObject, kEngineStateParameter, true, true) ||
+        !link->CreateRequester().TransferObject(kEngineStateObject, true, true) ||
         !cache->getValue<std::uint16_t>(kEngineStateObject, kEngineStateParameter, state))
         return std::nullopt;
     return ProgramActive(state);
