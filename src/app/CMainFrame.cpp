@@ -36,6 +36,7 @@
 #include "control/resources/HostResources.h"
 #include "framework/BackgroundWork.h"
 #include "framework/CJOVApp.h"
+#include "framework/views/FormBalloon.h"
 #include "framework/CJOVChildFrame.h"
 #include "framework/CommandIds.h"
 #include "framework/FormTemplateIds.h"
@@ -75,6 +76,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -93,56 +95,85 @@ static_assert(DriveCommandRunner::kLanes == 3, "CMainFrame::laneCommands_ holds 
 // The main window's drive commands, all run off the user-interface thread: the name a message
 // gives each, the lane it runs in (a stop and a disable have their own) and what it takes on this
 // thread before its work goes to the worker. `prepare` answers no work when the command cannot
-// start (a form refused it and said why); `switchedOn` is set by the work that switches the
-// motion engine, for its landing.
+// start (a form refused it and said why); `findings` is what the work found for its landing
+// besides whether the drive took the command.
 struct DriveCommandEntry {
     int id;
     const char* name;
     DriveCommandRunner::Lane lane;
     std::optional<DriveCommandRunner::Work> (*prepare)(jov::mfcext::mvc::DriveSession& session,
-                                                       const std::shared_ptr<bool>& switchedOn);
+                                                       const std::shared_ptr<CommandFindings>& findings);
 };
 
 namespace commands = drive_commands;
 using Work = std::optional<DriveCommandRunner::Work>;
 using Session = jov::mfcext::mvc::DriveSession;
-using SwitchedOn = std::shared_ptr<bool>;
+using Findings = std::shared_ptr<CommandFindings>;
 
-Work DisableWork(Session& session, const SwitchedOn&)
+Work DisableWork(Session& session, const Findings&)
 {
     return [&session] { return commands::Disable(session); };
 }
 
+// The end of the engine's program that a command was asked to run first, made on the model's
+// thread; empty when it was not asked. What it answers is whether the program ended (the command
+// is then sent).
+std::function<bool(const Findings&)> EndFirst(Session& session, const Findings& findings)
+{
+    jov::motion::host::control::MotionEngineCommander* engine =
+        findings->endProgramFirst && commands::EngineLicensed(session) ? session.GetMotionEngineCommander() : nullptr;
+    if (engine == nullptr)
+        return {};
+    return [&session, engine, abort = engine->AbortCode()](const Findings& found) {
+        found->programLeft = !commands::EndProgram(session, *engine, abort);
+        return !found->programLeft;
+    };
+}
+
 constexpr std::array<DriveCommandEntry, 8> kDriveCommands{{
     {cmd::EnableDrive, "Enable Drive", DriveCommandRunner::OtherLane,
-     [](Session& session, const SwitchedOn&) -> Work {
-         return [&session, mode = commands::ConfiguredMode(session)] { return commands::Enable(session, mode); };
+     [](Session& session, const Findings& findings) -> Work {
+         return [&session, mode = commands::ConfiguredMode(session), end = EndFirst(session, findings), findings] {
+             if (end && !end(findings))
+                 return false;
+             return commands::Enable(session, mode);
+         };
      }},
     {cmd::DisableDrive, "Disable Drive", DriveCommandRunner::DisableLane, DisableWork},
     {kEmergencyDisable, "Disable Drive", DriveCommandRunner::DisableLane, DisableWork},
     {cmd::StopMotion, "Stop Motion", DriveCommandRunner::StopLane,
-     [](Session& session, const SwitchedOn&) -> Work {
-         return [&session] { return commands::SetStop(session, true); };
+     [](Session& session, const Findings& findings) -> Work {
+         // The engine's commander and its abort are found here, on the model's thread.
+         jov::motion::host::control::MotionEngineCommander* engine =
+             commands::EngineLicensed(session) ? session.GetMotionEngineCommander() : nullptr;
+         const std::uint16_t abort = engine != nullptr ? engine->AbortCode() : 0;
+         return [&session, engine, abort, findings] {
+             return commands::StopMotion(session, engine, abort, findings->programLeft);
+         };
      }},
     {cmd::MotionReady, "Motion Ready", DriveCommandRunner::OtherLane,
-     [](Session& session, const SwitchedOn&) -> Work {
-         return [&session] { return commands::SetStop(session, false); };
+     [](Session& session, const Findings& findings) -> Work {
+         return [&session, end = EndFirst(session, findings), findings] {
+             if (end && !end(findings))
+                 return false;
+             return commands::SetStop(session, false);
+         };
      }},
     {cmd::SwitchConfigurations, "Switch Configurations", DriveCommandRunner::OtherLane,
-     [](Session& session, const SwitchedOn&) -> Work {
+     [](Session& session, const Findings&) -> Work {
          const std::optional<bool> canSwitch = commands::PrepareConfigurationSwitch(session);
          if (!canSwitch)
              return std::nullopt;
          return [&session, canSwitch = *canSwitch] { return commands::SwitchConfigurations(session, canSwitch); };
      }},
     {cmd::SwitchGains, "Switch Gains", DriveCommandRunner::OtherLane,
-     [](Session& session, const SwitchedOn&) -> Work { return [&session] { return commands::SwitchGains(session); }; }},
+     [](Session& session, const Findings&) -> Work { return [&session] { return commands::SwitchGains(session); }; }},
     {cmd::MotionEngineRun, "Run", DriveCommandRunner::OtherLane,
-     [](Session& session, const SwitchedOn& switchedOn) -> Work {
+     [](Session& session, const Findings& findings) -> Work {
          jov::motion::host::control::MotionEngineCommander* engine = session.GetMotionEngineCommander();
          if (engine != nullptr)
              engine->TakeModel();
-         return [engine, switchedOn] { return commands::SwitchMotionEngine(engine, *switchedOn); };
+         return [engine, findings] { return commands::SwitchMotionEngine(engine, findings->switchedOn); };
      }},
 }};
 
@@ -160,9 +191,10 @@ QString DriveCommandName(int commandId)
     return entry != nullptr ? QString::fromLatin1(entry->name) : QString();
 }
 
-// Esc in an open pop-up (a list, a menu) closes the pop-up. Qt would then also run the main
-// window's Esc shortcut, the emergency disable, on the same key once the pop-up has closed: the
-// filter marks such a key, for the time of its delivery, so that the disable leaves it alone.
+// Esc in an open pop-up (a list, a menu) closes the pop-up, and over a form's input balloon it
+// dismisses the balloon. Qt would then also run the main window's Esc shortcut, the emergency
+// disable, on the same key: the filter marks such a key, for the time of its delivery, so that the
+// disable leaves it alone. A tool tip of another kind takes no Esc.
 class PopupEscapeFilter : public QObject {
 public:
     explicit PopupEscapeFilter(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
@@ -177,8 +209,10 @@ protected:
             return QObject::eventFilter(watched, event);
         if (type == QEvent::KeyRelease) {
             closedPopup_ = false;  // the key that closed the pop-up is over
-        } else if (QApplication::activePopupWidget() != nullptr && !closedPopup_) {
+        } else if ((QApplication::activePopupWidget() != nullptr || jov::mfcext::mvc::FormBalloonShown()) &&
+                   !closedPopup_) {
             closedPopup_ = true;
+            jov::mfcext::mvc::DismissFormBalloon();  // a form's balloon: Esc takes it down
             // Also over when its release goes astray.
             QTimer::singleShot(0, this, [this] { closedPopup_ = false; });
         }
@@ -1429,10 +1463,18 @@ void CMainFrame::RunDriveCommand(int commandId)
     if (const auto state = DriveCommandState(commandId, CurrentDriveFacts()); !state || !state->enabled) {
         return;
     }
-    StartDriveCommand(commandId, *session);
+    bool endProgramFirst = false;
+    if (commandId == cmd::MotionReady || commandId == cmd::EnableDrive) {
+        const std::optional<bool> end = EndActiveProgramFirst(commandId, *session);
+        if (!end) {
+            return;
+        }
+        endProgramFirst = *end;
+    }
+    StartDriveCommand(commandId, *session, endProgramFirst);
 }
 
-bool CMainFrame::StartDriveCommand(int commandId, jov::mfcext::mvc::DriveSession& session)
+bool CMainFrame::StartDriveCommand(int commandId, jov::mfcext::mvc::DriveSession& session, bool endProgramFirst)
 {
     const DriveCommandEntry* command = FindDriveCommand(commandId);
     // A second press while the first is on its way adds nothing.
@@ -1441,13 +1483,14 @@ bool CMainFrame::StartDriveCommand(int commandId, jov::mfcext::mvc::DriveSession
     }
     // What a command needs of the drive model or its subscribers is taken here, on the model's
     // thread; the worker only exchanges with the drive.
-    auto switchedOn = std::make_shared<bool>(true);
-    std::optional<DriveCommandRunner::Work> work = command->prepare(session, switchedOn);
+    auto findings = std::make_shared<CommandFindings>();
+    findings->endProgramFirst = endProgramFirst;
+    std::optional<DriveCommandRunner::Work> work = command->prepare(session, findings);
     if (!work) {
         return false;
     }
-    const bool started = commands_->Start(command->lane, std::move(*work), [this, commandId, switchedOn](bool done) {
-        DriveCommandLanded(commandId, done, *switchedOn);
+    const bool started = commands_->Start(command->lane, std::move(*work), [this, commandId, findings](bool done) {
+        DriveCommandLanded(commandId, done, *findings);
     });
     if (started) {
         laneCommands_[command->lane] = commandId;
@@ -1456,20 +1499,54 @@ bool CMainFrame::StartDriveCommand(int commandId, jov::mfcext::mvc::DriveSession
     return started;
 }
 
-void CMainFrame::DriveCommandLanded(int commandId, bool done, bool switchedOn)
+std::optional<bool> CMainFrame::EndActiveProgramFirst(int commandId, jov::mfcext::mvc::DriveSession& session)
+{
+    // A program the engine still runs goes on moving the motor as soon as the drive may move it
+    // again: the user decides whether it may, or has it ended first (with the bridge off or the
+    // stop active nothing else can end it).
+    const std::optional<QString> program = drive_commands::ActiveProgram(session);
+    if (!program) {
+        return false;
+    }
+    const QString text =
+        tr("The motion engine's %1 is still active: it moves the motor again as soon as the drive is %2.\n\n"
+           "Yes: end %1, then %3.\nNo: %3 and let %1 move the motor.\nCancel: leave the drive as it is.")
+            .arg(*program, commandId == cmd::MotionReady ? tr("released from the stop") : tr("enabled"),
+                 commandId == cmd::MotionReady ? tr("release the stop") : tr("enable the drive"));
+    switch (app_.DoMessageBox(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning)) {
+        case QMessageBox::Yes: return true;
+        case QMessageBox::No: return false;
+        default: return std::nullopt;
+    }
+}
+
+void CMainFrame::DriveCommandLanded(int commandId, bool done, const CommandFindings& findings)
 {
     UpdateCommandStates();
     jov::mfcext::mvc::DriveSession* session = GetSession();
     if (session != nullptr && session->IsConnected()) {
         statusPanes_->PollNow();
     }
+    if (!done && findings.endProgramFirst && findings.programLeft && session != nullptr && session->IsConnected()) {
+        app_.DoMessageBox(
+            tr("The motion engine's program could not be ended: \"%1\" was not sent.").arg(DriveCommandName(commandId)),
+            QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    if (done && findings.programLeft) {
+        app_.DoMessageBox(tr("The motor is stopped, but the motion engine's program could not be ended: it may move "
+                             "the motor again once the stop is released (Motion Ready).\nEnd it in the Sequences "
+                             "view or switch the motion engine off."),
+                          QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
     if (done) {
         return;
     }
     QString text;
     if (commandId == cmd::MotionEngineRun) {
-        text = switchedOn ? tr("Could not switch the motion engine on.")
-                          : tr("Could not switch the motion engine off. It may still be executing a move.");
+        text = findings.switchedOn ? tr("Could not switch the motion engine on.")
+                                   : tr("Could not switch the motion engine off. It may still be executing a move.");
     } else if (session == nullptr || !session->IsConnected()) {
         // The failed exchange has disconnected and said so; this says what it means for the command.
         const DriveCommandEntry* command = FindDriveCommand(commandId);

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace jov::mfcext::mvc {
 class CJOVApp;
@@ -33,6 +34,7 @@ class DriveCommandRunner;
 class DriveStatusBar;
 class GlobalHotKey;
 struct DriveFacts;
+struct CommandFindings;
 
 // The program's main window: menu bar, the Standard, Configuration and Command toolbars, the
 // caption bar over the tabbed form area, the docking panes and the status bar. Every menu item,
@@ -142,8 +144,12 @@ private:
     void RunDriveCommand(int commandId);
     // Starts a drive command off this thread (false: one like it is still out, or the command
     // was refused before anything was sent, and the user has been told).
-    bool StartDriveCommand(int commandId, jov::mfcext::mvc::DriveSession& session);
-    void DriveCommandLanded(int commandId, bool done, bool switchedOn);
+    bool StartDriveCommand(int commandId, jov::mfcext::mvc::DriveSession& session, bool endProgramFirst = false);
+    void DriveCommandLanded(int commandId, bool done, const CommandFindings& findings);
+    // Before Motion Ready or Enable Drive, while the engine still runs a program: the user's choice
+    // to end it first (true), to let it move the motor (false), or to leave the drive (nullopt);
+    // false without a program.
+    std::optional<bool> EndActiveProgramFirst(int commandId, jov::mfcext::mvc::DriveSession& session);
     // While a long drive operation runs: the command is run again later; true when deferred.
     bool DeferWhileBusy(const std::function<void()>& command);
     DriveFacts CurrentDriveFacts() const;

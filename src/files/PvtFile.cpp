@@ -50,8 +50,15 @@ Contents Read(std::istream& in)
                                               : "field " + std::to_string(field + 1) + " is not a number";
                 return contents;
             }
-            if (cut == std::string_view::npos)
+            if (cut == std::string_view::npos) {
+                // A line that ends early lacks the fields after this one: the first is named.
+                if (field + 1 < kFields) {
+                    contents.errorLine = number;
+                    contents.error = "field " + std::to_string(field + 2) + " is missing";
+                    return contents;
+                }
                 break;
+            }
             rest = rest.substr(cut + 1);
         }
         if (!(std::fabs(values[2]) <= kLongestTime)) {

@@ -32,6 +32,8 @@
 #include "drivesim/motion/SimulationClock.h"
 #include "framework/CommandIds.h"
 #include "framework/DriveStateNotifier.h"
+#include "framework/views/FormBalloon.h"
+#include "framework/views/FormControls.h"
 #include "model/DriveModel.h"
 
 #include <QAction>
@@ -44,6 +46,8 @@
 #include <QLabel>
 #include <QShortcut>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QToolTip>
 #include <QTest>
 #include <QTimer>
 
@@ -322,6 +326,41 @@ TEST_F(FrameDriveTest, EscInAnOpenListClosesTheListAndLeavesTheDriveEnabled)
     EXPECT_TRUE(DriveBridgeOn()) << "Esc closed the list and did not disable the drive";
 
     QTest::keyClick(list, Qt::Key_Escape);
+    ASSERT_TRUE(CommandsLanded());
+    EXPECT_FALSE(DriveBridgeOn());
+}
+
+// Esc over a form's input balloon dismisses the balloon and goes no further; the next Esc
+// disables the drive.
+TEST_F(FrameDriveTest, EscOverAnInputBalloonDismissesItAndLeavesTheDriveEnabled)
+{
+    auto* form = new QWidget(&Frame());
+    auto* edit = new QLineEdit(form);
+    form->move(40, 80);
+    jov::mfcext::mvc::FormControls controls(form);
+    controls.Add(1, edit);
+    controls.RegisterEditControls({1});
+    controls.BindCommit(1, [&] {
+        if (edit->text() != QStringLiteral("5"))
+            controls.ShowInputError(1, QStringLiteral("Value must be between 1 and 10."));
+    });
+    Frame().show();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    form->show();
+    edit->setFocus();
+    ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
+    ASSERT_TRUE(DriveBridgeOn());
+
+    QTest::keyClicks(edit, QStringLiteral("12"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return jov::mfcext::mvc::FormBalloonShown(); })) << "the balloon";
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(jov::mfcext::mvc::FormBalloonShown());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); })) << "the balloon went";
+    EXPECT_TRUE(DriveBridgeOn()) << "Esc dismissed the balloon and did not disable the drive";
+
+    QTest::keyClick(edit, Qt::Key_Escape);
     ASSERT_TRUE(CommandsLanded());
     EXPECT_FALSE(DriveBridgeOn());
 }

@@ -12,6 +12,7 @@
 #include "model/DriveModel.h"
 #include "transfer/DriveTransferFactory.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -43,6 +44,24 @@ inline void Choose(QComboBox* combo, const QString& text)
     ASSERT_GE(index, 0) << text.toStdString();
     combo->setCurrentIndex(index);
     Q_EMIT combo->activated(index);
+}
+
+// Picks the entry with the mouse as a user does: a click opens the list's pop-up, a click on the
+// entry takes it and closes the pop-up.
+inline void ChooseWithMouse(QComboBox* combo, const QString& text)
+{
+    const int row = combo->findText(text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    QApplication::setActiveWindow(combo->window());
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView* popup = combo->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); })) << "the pop-up opens";
+    // The pop-up takes no release that comes within a double click's time of its opening.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QRect item = popup->visualRect(combo->model()->index(row, combo->modelColumn()));
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, item.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); })) << "the pop-up closes";
+    QApplication::processEvents();
 }
 
 // Lets a connected session go: the application forgets it, its transfers go, the drive is

@@ -46,6 +46,17 @@ constexpr unsigned kPositionPresetField = 1;
 constexpr int kPositionAroundCurrent = 3;
 constexpr int kPositionAroundVelocity = 4;
 constexpr std::chrono::milliseconds kPresetPulse{100};
+// The motion engine's state (parameter 3 of its state object, in the engine's group).
+constexpr int kEngineStateObject = 110;
+constexpr int kEngineStateParameter = 3;
+
+// The engine executes a program or is paused in one (a single step, a breakpoint).
+bool ProgramActive(std::int32_t state)
+{
+    namespace SequenceState = jov::motion::drive::model::SequenceState;
+    return state == SequenceState::Executing || state == SequenceState::SingleStep ||
+           state == SequenceState::BreakPoint;
+}
 
 jov::motion::host::ChannelResources* Link(DriveSession& session)
 {
@@ -270,6 +281,50 @@ bool SetStop(DriveSession& session, bool stop)
 {
     auto* link = Link(session);
     return link != nullptr && link->GetBridgeController().SetStop(stop);
+}
+
+bool StopMotion(DriveSession& session, MotionEngineCommander* engine, std::uint16_t abortCode, bool& programLeft)
+{
+    programLeft = false;
+    if (!SetStop(session, true))
+        return false;
+    if (engine == nullptr)
+        return true;
+    // Ended unless the drive reports none: a program a failed read missed is ended all the same.
+    programLeft = ReadProgramActive(session) != false && !EndProgram(session, *engine, abortCode);
+    return true;
+}
+
+bool EndProgram(DriveSession& session, MotionEngineCommander& engine, std::uint16_t abortCode)
+{
+    return engine.SendCommand(abortCode, 0) && ReadProgramActive(session) == false;
+}
+
+std::optional<bool> ReadProgramActive(DriveSession& session)
+{
+    // The engine's state object, on the link's own request: an exchange the link's closing cuts short
+    // (a disconnect while the stop is out) ends here, without the transfer set's notice of a
+    // lost exchange.
+    auto* link = Link(session);
+    auto* cache = session.GetCacheEditor();
+    std::uint16_t state = 0;
+    if (link == nullptr || cache == nullptr ||
+        !link->CreateRequester().TransferObject(kEngineStateObject, true, true) ||
+        !cache->getValue<std::uint16_t>(kEngineStateObject, kEngineStateParameter, state))
+        return std::nullopt;
+    return ProgramActive(state);
+}
+
+std::optional<QString> ActiveProgram(DriveSession& session)
+{
+    auto* transfers = session.IsConnected() ? session.GetTransferSet() : nullptr;
+    if (transfers == nullptr)
+        return std::nullopt;
+    const jov::motion::drive::model::SequenceStatus status = transfers->CopyEngineState(0);
+    if (!ProgramActive(status.state))
+        return std::nullopt;
+    return status.statusWord1 == 0 ? QStringLiteral("index %1").arg(status.statusWord2)
+                                   : QStringLiteral("sequence %1").arg(status.statusWord2);
 }
 
 bool SwitchGains(DriveSession& session)

@@ -2,6 +2,8 @@
 
 #include "control/resources/SupervisorState.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <optional>
 
@@ -28,6 +30,14 @@ struct DriveFacts {
     bool engineLicensed = false;     // the functionality mask does not disable the motion engine
     bool engineRunning = false;      // the drive is in the engine's supervisor
     bool engineCanSwitchOn = false;  // the engine's commander may switch it on
+};
+
+// What a drive command's work is asked beside the command, and what it found besides whether the
+// drive took it, for the message of its landing.
+struct CommandFindings {
+    bool endProgramFirst = false;  // Enable Drive, Motion Ready: end the engine's program before
+    bool switchedOn = true;        // the engine's Run tried to switch the engine on (else off)
+    bool programLeft = false;      // the engine's program did not end (Stop Motion, or a first end)
 };
 
 struct CommandState {
@@ -109,6 +119,23 @@ bool Enable(jov::mfcext::mvc::DriveSession& session, int configuredMode);
 int ConfiguredMode(jov::mfcext::mvc::DriveSession& session);
 bool Disable(jov::mfcext::mvc::DriveSession& session);
 bool SetStop(jov::mfcext::mvc::DriveSession& session, bool stop);
+// Stop Motion: the bridge's stop, then the end of a program the motion engine runs (a sequence, an
+// index), sent with `abortCode` (MotionEngineCommander::AbortCode, taken on the user-interface
+// thread). Held by the stop only, the program would move the motor again as soon as Motion Ready
+// releases it. `engine` is null for a drive without the engine. True when the drive took the stop;
+// `programLeft` tells that a program may still be active (the drive refused or did not answer its
+// end).
+bool StopMotion(jov::mfcext::mvc::DriveSession& session, jov::motion::host::control::MotionEngineCommander* engine,
+                std::uint16_t abortCode, bool& programLeft);
+// Ends the program the motion engine runs with `abortCode`; true once the drive reports none.
+bool EndProgram(jov::mfcext::mvc::DriveSession& session, jov::motion::host::control::MotionEngineCommander& engine,
+                std::uint16_t abortCode);
+// Whether the motion engine runs a program (executes one or is paused in one) as the drive answers
+// now; nullopt when it did not answer. Reads the engine's state into the value cache only.
+std::optional<bool> ReadProgramActive(jov::mfcext::mvc::DriveSession& session);
+// The program the engine ran at the last drive-status tick (its state taken into the drive model),
+// executing or paused in the engine's supervisor; nullopt when none. Text such as "sequence 3".
+std::optional<QString> ActiveProgram(jov::mfcext::mvc::DriveSession& session);
 bool SwitchGains(jov::mfcext::mvc::DriveSession& session);
 // Selects configuration 1 when the drive has the configuration switch and runs configuration 0,
 // else configuration 0; false when a subscriber of the drive configuration refused or the drive

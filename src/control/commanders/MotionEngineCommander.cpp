@@ -79,12 +79,17 @@ bool MotionEngineCommander::SendCommand(std::uint16_t code, std::uint16_t argume
 
 bool MotionEngineCommander::StopSequence()
 {
+    return SendCommand(AbortCode(), 0);
+}
+
+std::uint16_t MotionEngineCommander::AbortCode() const
+{
     GetTransferSet()->EnsureTransfer(drive::transfer::kEventActionsGroup);
     const drive::model::DriveModel* model = GetDriveModel();
     const bool recovers =
         model != nullptr &&
         model->GetStatus().eventActions.GetActions()[kEventEngineError].GetActionByte(kRecoveriesActionByte) != 0;
-    return SendCommand(recovers ? kAbort : kAbortWithoutRecovery, 0);
+    return recovers ? kAbort : kAbortWithoutRecovery;
 }
 
 bool MotionEngineCommander::ReadEngineState()

@@ -62,6 +62,9 @@ public:
     // Aborts the engine, the way the drive's configuration of the engine
     // error event asks for.
     bool StopSequence();
+    // The abort StopSequence sends, from the working model: on the model's thread, for a worker
+    // that sends it with SendCommand.
+    std::uint16_t AbortCode() const;
     // Executes the record in the immediate-move area and reads the state back.
     bool ExecuteImmediate();
     // The engine's state as the model last took it from the drive: the transfer set's published

@@ -1,6 +1,7 @@
 #include "framework/views/FormControls.h"
 
 #include "framework/ControlId.h"
+#include "framework/views/FormBalloon.h"
 #include "framework/views/ButtonAccessibility.h"
 
 #include <QApplication>
@@ -178,6 +179,26 @@ bool FormControls::IsEditTextChanged(int id) const
     return id == focusedEdit_ && GetControlText(id) != focusText_;
 }
 
+namespace {
+// The tip of the balloon shown last, by any form.
+QString& ShownBalloonTip()
+{
+    static QString tip;
+    return tip;
+}
+}  // namespace
+
+bool FormBalloonShown()
+{
+    return QToolTip::isVisible() && !ShownBalloonTip().isEmpty() && QToolTip::text() == ShownBalloonTip();
+}
+
+void DismissFormBalloon()
+{
+    ShownBalloonTip().clear();
+    QToolTip::hideText();
+}
+
 void FormControls::ShowBalloon(int id, const QString& title, const QString& text)
 {
     QWidget* control = Control(id);
@@ -191,6 +212,7 @@ void FormControls::ShowBalloon(int id, const QString& title, const QString& text
     const QString tip = QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), text.toHtmlEscaped());
     AfterFocusChange([control = QPointer<QWidget>(control), tip] {
         if (!control.isNull()) {
+            ShownBalloonTip() = tip;
             QToolTip::showText(control->mapToGlobal(QPoint(0, control->height())), tip, control);
         }
     });

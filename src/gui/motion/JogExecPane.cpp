@@ -16,12 +16,15 @@
 #include "gui/motion/MovePanes.h"
 #include "model/DriveModel.h"
 #include "programs/Moves.h"
+#include "control/resources/SupervisorState.h"
+#include "transfer/ITransferSubscriber.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -107,11 +110,31 @@ bool CJogToolBar::eventFilter(QObject* watched, QEvent* event)
 
 // ---- CJogExecPane -------------------------------------------------------------------------------
 
+// Any notification of the jog settings (a form's edit, its apply, a read from the drive) refreshes
+// the list, after the notifying operation, on the pane's thread.
+class CJogExecPane::JogSettingsSubscriber : public motion::drive::transfer::ITransferSubscriber {
+public:
+    explicit JogSettingsSubscriber(CJogExecPane& pane) : pane_(pane) {}
+    bool OnTransferChanged(int /*groupId*/) override { return Queue(); }
+    bool OnTransferredToCache(int /*groupId*/) override { return Queue(); }
+    bool OnTransferredFromCache(int /*groupId*/) override { return Queue(); }
+
+private:
+    bool Queue()
+    {
+        QMetaObject::invokeMethod(
+            &pane_, [pane = &pane_] { pane->Refresh(); }, Qt::QueuedConnection);
+        return true;
+    }
+    CJogExecPane& pane_;
+};
+
 CJogExecPane::CJogExecPane(mfcext::mvc::IFormSession* session, QWidget* parent)
-    : CJOVSetupPane(parent), session_(session), toolbar_(nullptr), list_(new QComboBox), dynPane_(new CDynMoveEditPane),
-      poll_(new DrivePoll(
-          kWatchMs, [this] { Read(); }, [this] { Land(); }, this)),
-      homing_(this, [this](bool ended) { HomingLanded(ended); })
+    : CJOVSetupPane(parent), session_(session), toolbar_(nullptr), list_(new QComboBox), why_(new QLabel),
+      dynPane_(new CDynMoveEditPane), poll_(new DrivePoll(
+                                          kWatchMs, [this] { Read(); }, [this] { Land(); }, this)),
+      homing_(this, [this](bool ended) { HomingLanded(ended); }),
+      subscriber_(std::make_unique<JogSettingsSubscriber>(*this))
 {
     poll_->SetArm([this] {
         if (commanders_ != nullptr)
@@ -124,6 +147,9 @@ CJogExecPane::CJogExecPane(mfcext::mvc::IFormSession* session, QWidget* parent)
     auto* form = new QFormLayout;
     form->addRow(tr("Jog:"), list_);
     layout->addLayout(form);
+    why_->setWordWrap(true);
+    why_->hide();
+    layout->addWidget(why_);
     layout->addWidget(dynPane_);
     layout->addStretch(1);
     AddControl(IdJog, list_);
@@ -141,6 +167,7 @@ CJogExecPane::CJogExecPane(mfcext::mvc::IFormSession* session, QWidget* parent)
 
 CJogExecPane::~CJogExecPane()
 {
+    motion::drive::transfer::TransferSet::UnsubscribeEverywhere(subscriber_.get());
     poll_->Stop();
     dynPane_->SetEditor(nullptr);
 }
@@ -212,8 +239,15 @@ void CJogExecPane::Refresh()
     editor_.reset();
     jog_.reset();
     if (session_ != nullptr && session_->IsConnected() && session_->GetDriveModel1() != nullptr) {
-        if (auto* transfers = session_->GetTransferSet())
+        if (auto* transfers = session_->GetTransferSet()) {
             transfers->EnsureTransfer(motion::drive::transfer::kJoggingGroup);
+            if (subscribed_ != transfers) {
+                motion::drive::transfer::TransferSet::UnsubscribeEverywhere(subscriber_.get());
+                const int group = motion::drive::transfer::kJoggingGroup;
+                transfers->Subscribe(subscriber_.get(), std::span<const int>(&group, 1));
+                subscribed_ = transfers;
+            }
+        }
         jog_ = std::make_unique<motion::drive::programs::Jog>();
         editor_ = std::make_unique<JogEditor>(*session_);
         editor_->Bind(jog_.get());
@@ -226,7 +260,9 @@ void CJogExecPane::Refresh()
         for (int i = 0; i < jog_->SpeedCount() && i < kJogSpeeds; ++i)
             if (jog_->GetValue(static_cast<unsigned>(i)) != 0)
                 list_->addItem(QString::number(i), i);
-        list_->setCurrentIndex(selected.isValid() ? list_->findData(selected) : -1);
+        // The jog chosen before, else the first: a list of one jog needs no choice.
+        const int kept = selected.isValid() ? list_->findData(selected) : -1;
+        list_->setCurrentIndex(kept >= 0 ? kept : (list_->count() > 0 ? 0 : -1));
     }
     ChooseVelocity();
 }
@@ -390,6 +426,13 @@ void CJogExecPane::Read()
         facts.mayCommand = true;
         facts.canCommand = jog->CanCommand();
         facts.canJog = jog->CanJog();
+        facts.stopActive = jog->IsStopActive();
+        if (auto* transfers = commanders->Session().GetTransferSet())
+            facts.bridgeActive = transfers->CopyEvents(1).At(kBridgeActiveEvent).active;
+        motion::host::ModeConfiguration configuration;
+        std::uint16_t status = 0;
+        if (!jog->ReadSupervisorStatus(configuration, facts.activeMode, status))
+            facts.activeMode = -1;
         facts.jogging = jog->IsJogging();
         if (motion::host::control::HomeCommander* home = commanders->Home()) {
             facts.canHome = home->CanHome();
@@ -425,6 +468,47 @@ void CJogExecPane::UpdateButtons()
     changed = toolbar_->EnableButton(kForwardCommand, jog) || changed;
     if (changed)
         toolbar_->update();
+    const QString why = JogBlockedText();
+    why_->setText(why);
+    why_->setVisible(!why.isEmpty());
+    const QString tail = why.isEmpty() ? QString() : QStringLiteral("\n\n") + why;
+    toolbar_->ActionOf(kReverseCommand)->setToolTip(QStringLiteral("Reverse\nExecute motion in reverse") + tail);
+    toolbar_->ActionOf(kForwardCommand)->setToolTip(QStringLiteral("Forward\nExecute motion") + tail);
+}
+
+QString CJogExecPane::JogBlockedText() const
+{
+    if (operation_ != 0 || commanders_ == nullptr || session_ == nullptr || !session_->IsConnected())
+        return {};
+    if (editor_ == nullptr || list_->count() == 0)
+        return QStringLiteral("No jog speed is set: enter one in \"Jog\" and apply it.");
+    if (list_->currentIndex() < 0)
+        return QStringLiteral("Choose a jog in the \"Jog:\" list.");
+    if (!SettingsApplied())
+        return QStringLiteral("Apply the changes in \"Jog\" first: the drive jogs with what it holds.");
+    // What the drive was found in needs a read of it.
+    if (poll_->Landed() == 0)
+        return {};
+    if (!facts_.mayCommand)
+        return QStringLiteral("Jogging needs read/write access to the drive.");
+    if (!facts_.canCommand)
+        return QStringLiteral("The drive is disabled: enable it to jog.");
+    if (facts_.stopActive)
+        return QStringLiteral("A stop is active on the drive: release it (Motion Ready) to jog.");
+    if (facts_.canJog)
+        return {};
+    // The host enabled the bridge, but the drive holds it off (a fault).
+    if (!facts_.bridgeActive)
+        return QStringLiteral("The drive's bridge is disabled: clear what disabled it and enable the drive to jog.");
+    switch (facts_.activeMode) {
+        case motion::host::supervisor::kMotionEngine:
+            return QStringLiteral("The Motion Engine is on: switch it off (Motion Engine > Run) to jog.");
+        case motion::host::supervisor::kHoming:
+            return QStringLiteral("The drive is homing: wait for it or halt it to jog.");
+        default:
+            return QStringLiteral("The drive cannot jog now: another motion mode runs, or its loop configuration is "
+                                  "not Position.");
+    }
 }
 
 }  // namespace jov::setup::qor::indexing

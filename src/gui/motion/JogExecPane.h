@@ -7,12 +7,16 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 
 namespace jov::mfcext::mvc {
 class IFormSession;
 }
 namespace jov::motion::drive::programs {
 class Jog;
+}
+namespace jov::motion::drive::transfer {
+class TransferSet;
 }
 
 namespace jov::setup::qor::indexing {
@@ -45,7 +49,10 @@ private:
 };
 
 // The jog page's pane: jogs the motor forward or in reverse at the jog speed chosen in the
-// "Jog:" list for as long as Forward or Reverse is held, and homes. A 300 ms poll reads the drive
+// "Jog:" list for as long as Forward or Reverse is held, and homes. The list shows the jog speeds
+// the drive model holds, again whenever the jog settings change (an edit, an apply, a read): the
+// speed chosen stays chosen, else the first is. While Forward and Reverse are greyed the pane says
+// why, below the list and in their tooltips. A 300 ms poll reads the drive
 // on a worker thread while the pane is shown; its landing enables the buttons, stops a jog whose
 // conditions have gone and watches homing. A jog is only offered while the jog settings the
 // drive holds are those the host shows (nothing left unapplied in "Jog"). The jog's start and
@@ -84,6 +91,9 @@ public:
     void Home();
     int Operation() const { return operation_; }
     bool CanJog() const;
+    // Why Forward and Reverse are greyed while nothing runs; empty when they are offered, or before
+    // the drive was read once.
+    QString JogBlockedText() const;
     CJogToolBar* ToolBar() const { return toolbar_; }
     QComboBox* JogList() const { return list_; }
     CDynMoveEditPane* MovePane() const { return dynPane_; }
@@ -96,10 +106,14 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    class JogSettingsSubscriber;
     struct Facts {
         bool mayCommand = false;
         bool canCommand = false;
         bool canJog = false;
+        bool stopActive = false;
+        bool bridgeActive = true;  // the drive's bridge-active event
+        int activeMode = -1;       // the drive's active supervisor, -1 unread
         bool jogging = false;
         bool canHome = false;
         bool homing = false;
@@ -120,6 +134,7 @@ private:
     MotionCommanders* commanders_ = nullptr;
     CJogToolBar* toolbar_;
     QComboBox* list_;
+    QLabel* why_;  // why Forward and Reverse are greyed
     CDynMoveEditPane* dynPane_;
     DrivePoll* poll_;
     std::unique_ptr<motion::drive::programs::Jog> jog_;
@@ -132,6 +147,9 @@ private:
     bool stopOut_ = false;     // a jog's stop is on its way
     int stopping_ = 0;         // the stops tried since the jog was told to stop
     bool stopWarned_ = false;  // the failed stop of this jog was warned of
+    // Hears the jog settings of the transfer set it is subscribed to (subscribed_).
+    std::unique_ptr<JogSettingsSubscriber> subscriber_;
+    motion::drive::transfer::TransferSet* subscribed_ = nullptr;
 };
 
 }  // namespace jov::setup::qor::indexing

@@ -3,6 +3,7 @@
 #include "gui/motion/MotionCommandQueue.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -20,6 +21,9 @@ class PVTCommander;
 }  // namespace jov::motion::host::control
 
 namespace jov::setup::qor::indexing {
+
+// The drive's event that reports its bridge on, as the pages' polls read it.
+inline constexpr std::size_t kBridgeActiveEvent = 80;
 
 // The commanders the motion panel moves the motor with, for one session: the session's
 // motion-engine commander and the panel's own homing, jog and PVT commanders on its drive.

@@ -37,7 +37,8 @@ public:
     void InitView() override;
     void UpdateTitleAndControls() override;
     void CollectGroups(std::vector<int>& groups) override;
-    bool RequiresStore() override { return false; }
+    // How the engine starts is read by the drive as it powers up: only what is stored acts.
+    bool RequiresStore() override { return true; }
     bool RequiresReboot() override { return false; }
     void Apply() override;
     void DiscardChanges() override;

@@ -2,6 +2,7 @@
 
 #include "app/AppIcons.h"
 #include "app/controls/CPaneToolBar.h"
+#include "app/frame/EventCategories.h"
 #include "app/frame/DriveStatusTexts.h"
 #include "app/session/CUserUnitsTranslation.h"
 #include "app/session/DriveSession.h"
@@ -18,12 +19,15 @@
 #include "model/DriveModel.h"
 #include "programs/MotionCache.h"
 #include "programs/Moves.h"
+#include "transfer/TransferGroups.h"
+#include "transfer/TransferSet.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStringList>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -176,6 +180,10 @@ void MoveExecPane::Read()
         facts.engineOn = commanders->EngineOn();
         facts.positionValid = engine->IsAbsolutePositionValid();
         facts.engineState = engine->GetMotionEngineState().state;
+        if (motion::drive::transfer::TransferSet* transfers = commanders->Session().GetTransferSet()) {
+            facts.bridgeRead = true;
+            facts.bridgeActive = transfers->CopyEvents(1).At(kBridgeActiveEvent).active;
+        }
         if (readPosition_)
             facts.positionRead = engine->ReadMeasuredPosition(facts.position);
         if (motion::host::control::HomeCommander* home = commanders->Home()) {
@@ -336,11 +344,43 @@ void MoveExecPane::LegLanded(MotionCommandQueue::Outcome outcome, bool storeFail
         OnLegFailed();
         return;
     }
+    // A drive that holds its bridge off refuses every start: the reason is named.
+    QString reason;
+    if (const std::optional<QString> events = BridgeOffEvents())
+        reason = events->isEmpty() ? QStringLiteral("the drive's bridge is disabled")
+                                   : QStringLiteral("the drive's bridge is disabled (%1)").arg(*events);
     if (storeFailed && !leg.storeFailure.isEmpty())
-        WarnLater(this, leg.storeFailure);
+        WarnLater(this, reason.isEmpty() ? leg.storeFailure : QStringLiteral("%1\n%2.").arg(leg.storeFailure, reason));
     if (!storeFailed || leg.startFailureAfterStore)
-        WarnLater(this, QStringLiteral("Index start failed."));
+        WarnLater(this, reason.isEmpty() ? QStringLiteral("Index start failed.")
+                                         : QStringLiteral("Index start failed: %1.").arg(reason));
     Finish();
+}
+
+std::optional<QString> MoveExecPane::BridgeOffEvents() const
+{
+    if (!facts_.bridgeRead || facts_.bridgeActive || commanders_ == nullptr)
+        return std::nullopt;
+    mfcext::mvc::DriveSession& session = commanders_->Session();
+    const std::shared_ptr<motion::drive::model::DriveModel> model = session.GetDriveModel0();
+    motion::drive::transfer::TransferSet* transfers = session.GetTransferSet();
+    QStringList names;
+    if (model != nullptr && transfers != nullptr) {
+        transfers->EnsureTransfer(motion::drive::transfer::kEventActionsGroup);  // the drive's actions
+        // The active faults, the protections of the basic events (the following errors, the
+        // limits), and any other active event the drive is set to act on (a disable).
+        const motion::drive::model::Events events = transfers->CopyEvents(0);
+        const auto& actions = model->GetStatus().eventActions.GetActions();
+        for (std::size_t event = 0; event < actions.size(); ++event) {
+            const EventCategories::EventInfo* info = EventCategories::getEvent(static_cast<int>(event));
+            if (info == nullptr || !events.At(event).active)
+                continue;
+            if (info->isFault || info->inBasicView ||
+                actions[event].GetAction() != motion::drive::model::EventActionCode::NoAction)
+                names << QString::fromLatin1(info->name);
+        }
+    }
+    return names.join(QStringLiteral(", "));
 }
 
 void MoveExecPane::Halt()
@@ -444,6 +484,17 @@ void MoveExecPane::Watch()
             Finish();
         else
             haltedAt_ = facts_.position;
+        return;
+    }
+    // The drive disabled its bridge under the move (a fault, a disable): the move is over, whatever
+    // the engine reports, and the user is told why; the halt makes sure nothing of it goes on.
+    if (const std::optional<QString> events = BridgeOffEvents()) {
+        const QString command = toolbar_->ActionOf(operation_)->text();
+        WarnLater(this,
+                  events->isEmpty()
+                      ? QStringLiteral("\"%1\" ended: the drive's bridge is disabled.").arg(command)
+                      : QStringLiteral("\"%1\" ended on %2: the drive's bridge is disabled.").arg(command, *events));
+        Halt();
         return;
     }
     motion::drive::model::SequenceStatus status;

@@ -60,6 +60,9 @@ struct MotionFacts {
     bool homeDone = false;
     bool homed = false;
     bool homing = false;
+    // The drive's bridge is on (its bridge-active event), as the poll's release read it.
+    bool bridgeRead = false;
+    bool bridgeActive = false;
     // The motor's measured position (counts), read while a halt is watched.
     bool positionRead = false;
     std::int32_t position = 0;
@@ -161,6 +164,9 @@ private:
     // loop or cycle ends the operation through Halt).
     void StartLeg(bool forward, bool again, bool messages);
     void LegLanded(MotionCommandQueue::Outcome outcome, bool storeFailed, bool messages, const Leg& leg);
+    // While the last poll found the drive's bridge off: the names of the active events that may
+    // hold it off ("Position Following Error"), empty when none is known; nullopt while it is on.
+    std::optional<QString> BridgeOffEvents() const;
 
     mfcext::mvc::IFormSession* session_;
     MotionCommanders* commanders_ = nullptr;

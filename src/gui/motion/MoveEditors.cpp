@@ -666,6 +666,10 @@ bool JogEditor::acceptDoubleParam(int id, double x)
         return DynMoveEditor::acceptDoubleParam(id, x);
     if (jog_ == nullptr)
         return false;
+    // Speeds 1 to 3 of 0 are jogs the Jog page does not offer: the fields show them, so they take
+    // them (the first speed is the jog's own).
+    if (id > kJogSpeed0 && x == 0.0)
+        return jog_->SetValue(static_cast<unsigned>(id - kJogSpeed0), 0.0);
     const MoveFactors f = Factors();
     const FixedPointFormat& format = JogFormat();
     const double k = Scale(id, f);

@@ -15,6 +15,7 @@
 #include "framework/views/FormMessageBox.h"
 #include "gui/driveconfig/units/SessionUnits.h"
 #include "gui/motion/DrivePoll.h"
+#include "gui/motion/LaterWarning.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MoveConfigViews.h"
 #include "gui/motion/MoveKinds.h"
@@ -1258,6 +1259,17 @@ void CSeqConfigView::RefreshControlsEnabled()
 
 void CSeqConfigView::Tick()
 {
+    // The link went while the engine ran (or was to run, or paused in) a program: nothing from
+    // here reaches the drive now, and the program may go on moving the motor. Said once; what the
+    // engine does is unknown until a connection reads it again.
+    mfcext::mvc::IFormSession* session = GetFormSession();
+    if (session != nullptr && !session->IsConnected() && viewState_ != kIdle && viewState_ != kUnknown) {
+        viewState_ = kUnknown;
+        WarnLater(this, QStringLiteral("The connection to the drive was lost while the motion engine ran a "
+                                       "sequence.\nThe motor may still be moving: stop it at the machine."));
+        RefreshControlsEnabled();
+        return;
+    }
     if (Engine() != nullptr)
         enginePoll_->Poll();
 }
@@ -1284,7 +1296,8 @@ void CSeqConfigView::ReadEngine()
 void CSeqConfigView::FollowEngine()
 {
     auto* engine = Engine();
-    if (engine == nullptr)
+    // A read that landed after the link went tells nothing of the engine now.
+    if (engine == nullptr || GetFormSession() == nullptr || !GetFormSession()->IsConnected())
         return;
     const SequenceStatus status = engine->GetMotionEngineState();
     const ViewState engineState = EngineState(status);

@@ -28,10 +28,23 @@
 #include "gui/motion/MotionExecPanes.h"
 #include "gui/motion/MotionTabPanel.h"
 #include "qor/FormViews.h"
+#include "app/frame/DriveCommands.h"
+#include "framework/FormTemplateIds.h"
+#include "framework/RequestedItem.h"
+#include "gui/FormDriveFixture.h"
+#include "gui/motion/SeqConfigView.h"
+#include "gui/motion/StepPanes.h"
+#include "gui/motion/SequenceFunctions.h"
+#include "gui/motion/SequencingTick.h"
+#include "model/motion/Motion.h"
+#include "programs/MotionCache.h"
+#include "programs/Moves.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -39,6 +52,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <numbers>
 #include <thread>
 
 namespace jov::setup::qor {
@@ -46,6 +60,7 @@ namespace {
 
 namespace host = motion::host;
 namespace cmd = mfcext::mvc::cmd;
+namespace form = mfcext::mvc::form;
 using mfcext::mvc::FindControl;
 
 // The simulated drive's supported-algorithm word with the motion engine (bit 12).
@@ -211,10 +226,11 @@ TEST_F(MotionPanelProgram, TheHelpPaneFollowsTheFocusIntoThePanelAndF1OpensItsTo
     EXPECT_NE(app_.FindViewByDocName(QStringLiteral("Help")), nullptr);
 }
 
-// The whole program connected over UDP to a simulated drive whose motor moves, set up to jog.
+// The whole program connected over UDP to a simulated drive whose motor moves, set up to jog; with
+// `engine`, the drive has the motion engine and its digital inputs and outputs.
 class MotionPanelOnAMovingDrive : public ProgramWithForms {
 protected:
-    MotionPanelOnAMovingDrive()
+    explicit MotionPanelOnAMovingDrive(bool engine = false) : catalogue{DriveSettings(settings, engine), log}
     {
         indexing::PrepareForJogging(catalogue, moving);
         // The simulation keeps up with its clock, as a drive runs whether asked or not.
@@ -261,7 +277,21 @@ protected:
     motion::drivesim::SimulationSettings settings;
     motion::drivesim::SimulatorLog log;
     motion::drivesim::ManualClock clock;
-    motion::drivesim::CatalogueDrive catalogue{motion::testing::TunedFor(settings), log};
+    static motion::drivesim::CatalogueDriveSettings DriveSettings(const motion::drivesim::SimulationSettings& motion,
+                                                                  bool engine)
+    {
+        motion::drivesim::CatalogueDriveSettings drive =
+            engine ? motion::testing::TunedFor(motion, 42) : motion::testing::TunedFor(motion);
+        if (engine) {
+            drive.identity.supportedAlgorithms = kEngineLicensed;
+            drive.identity.motionEngineVersion = 0x0101;
+            drive.identity.digitalInputs = 8;
+            drive.identity.digitalOutputs = 4;
+        }
+        return drive;
+    }
+
+    motion::drivesim::CatalogueDrive catalogue;
     motion::drivesim::MovingDrive moving{catalogue, settings, clock, log};
     motion::drivesim::RunningUdpDrive served{moving.Store(), "127.0.0.1", 0};
     std::atomic<bool> running{true};
@@ -318,6 +348,155 @@ TEST_F(MotionPanelOnAMovingDrive, StopMotionWhileTheMotorJogsOnASilentDriveLeave
     EXPECT_LT(probe.LongestGapMs(), qortest::kLongestUnpaintedMs);
     EXPECT_TRUE(app_.CurrentSession()->IsConnected());
     EXPECT_TRUE(boxes_.empty()) << boxes_.front().text.toStdString();
+}
+
+// The same drive with its motion engine, the sequences written in the program's "Sequencing" view.
+class EngineOnAMovingDrive : public MotionPanelOnAMovingDrive {
+protected:
+    EngineOnAMovingDrive() : MotionPanelOnAMovingDrive(true) {}
+    void SetUp() override
+    {
+        MotionPanelOnAMovingDrive::SetUp();
+        Frame().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    }
+    void Trigger(int id)
+    {
+        ASSERT_TRUE(Until([&] {
+            Frame().UpdateDriveStatus();
+            return Frame().Action(id)->isEnabled();
+        })) << Frame().Action(id)->text().toStdString();
+        Frame().Action(id)->trigger();
+        ASSERT_TRUE(Until([&] { return !Frame().DriveCommands().AnyOut(); }));
+        Frame().UpdateDriveStatus();
+    }
+    // The drive enabled, sequence 0 a loop of a short relative move of index 0 as the engineer
+    // writes and applies it in "Sequencing", and the engine switched on; the view stays open.
+    indexing::CSeqConfigView* LoopingSequence()
+    {
+        Trigger(cmd::EnableDrive);
+        mfcext::mvc::SetRequestedSequence(0);
+        auto* view = qobject_cast<indexing::CSeqConfigView*>(app_.OpenView(form::Sequencing));
+        if (view == nullptr || !guitest::TickAndLand(*view))
+            return nullptr;
+        auto made = motion::drive::programs::index::MakeIndex(1, motion::drive::programs::index::Index::kRelative, 0);
+        auto* relative = static_cast<motion::drive::programs::index::RelativeIndex*>(made.get());
+        const double radiansPerCount = 2 * std::numbers::pi / 65536;
+        relative->SetDistance(4000 * radiansPerCount);
+        relative->SetVelocity(20000 * radiansPerCount);
+        relative->SetAcceleration(200000 * radiansPerCount);
+        relative->SetDeceleration(200000 * radiansPerCount);
+        auto owner = std::make_unique<motion::drive::programs::MoveStep>();
+        owner->AdoptIndex(std::move(made));
+        motion::drive::programs::MotionCache::ForDrive(app_.CurrentSession()->GetDriveController())
+            .GetStep(0, 0)
+            ->Append(std::move(owner));
+        using namespace guitest::functions;
+        if (!view->InsertFunction(kLabel, -1))
+            return nullptr;
+        guitest::Type(FindControl<QLineEdit>(view->StepPane(), 1410), QStringLiteral("Loop"));
+        if (!view->InsertFunction(kIndex, -1) || !view->InsertFunction(kWaitTime, -1))
+            return nullptr;
+        guitest::Type(FindControl<QLineEdit>(view->StepPane(), 1149), QStringLiteral("50"));
+        if (!view->InsertFunction(kJump, -1))
+            return nullptr;
+        view->OnApplyChanges();
+        if (!view->LastApplySucceeded())
+            return nullptr;
+        boxes_.clear();  // the apply's question to store
+        Trigger(cmd::MotionEngineRun);
+        return view;
+    }
+    double Position()
+    {
+        return moving.Motion().With([](motion::drivesim::MotionSimulation& drive) { return drive.Signals().position; });
+    }
+    // The motor moved less than a few counts in a fifth of a second.
+    bool StandsStill()
+    {
+        const double before = Position();
+        QTest::qWait(200);
+        return std::fabs(Position() - before) < 5;
+    }
+    std::int32_t EngineState()
+    {
+        return app_.CurrentSession()->GetMotionEngineCommander()->GetMotionEngineState().state;
+    }
+    bool Ticked(indexing::CSeqConfigView& view)
+    {
+        view.Tick();
+        QApplication::processEvents();
+        return true;
+    }
+};
+
+// A looping sequence runs; Stop Motion stops the motor and ends the sequence (the Sequences view
+// goes idle), so Motion Ready gives the drive back its bridge and the motor stays where it stopped.
+TEST_F(EngineOnAMovingDrive, StopMotionEndsALoopingSequenceSoThatMotionReadyMovesNothing)
+{
+    namespace SequenceState = motion::drive::model::SequenceState;
+    indexing::CSeqConfigView* view = LoopingSequence();
+    ASSERT_NE(view, nullptr) << (boxes_.empty() ? "" : boxes_.back().text.toStdString());
+    ASSERT_TRUE(Until([&] {
+        return Ticked(*view) && FindControl<QPushButton>(view, indexing::CSeqConfigView::IdRun)->isEnabled();
+    })) << FindControl<QPushButton>(view, indexing::CSeqConfigView::IdRun)->toolTip().toStdString();
+    const double start = Position();
+    FindControl<QPushButton>(view, indexing::CSeqConfigView::IdRun)->click();
+    ASSERT_TRUE(Until([&] { return Ticked(*view) && Position() - start > 12000; })) << "three rounds of the loop";
+
+    Trigger(cmd::StopMotion);
+    ASSERT_TRUE(Until([&] { return Ticked(*view) && view->GetViewState() == indexing::CSeqConfigView::kIdle; }));
+    EXPECT_NE(EngineState(), SequenceState::Executing);
+    ASSERT_TRUE(Until([&] { return StandsStill(); }));
+    const double stopped = Position();
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front().text.toStdString();
+
+    Trigger(cmd::MotionReady);
+    ASSERT_TRUE(Until([&] { return PowerState() == motion::drivesim::Cia402StateMachine::State::OperationEnabled; }));
+    QTest::qWait(1500);
+    // The bridge takes the motor back where it stands; a round of the loop would move it 4000 counts.
+    EXPECT_NEAR(Position(), stopped, 100) << "nothing moved the motor after Motion Ready";
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front().text.toStdString();
+}
+
+// Disable Drive leaves a looping sequence active, and with the bridge off nothing else ends it:
+// Enable Drive asks before the sequence may move the motor again. Cancel leaves the drive disabled;
+// Yes ends the sequence, then enables the drive, and the motor stays where it stopped.
+TEST_F(EngineOnAMovingDrive, EnableDriveAsksBeforeASequenceStillActiveMovesTheMotorAgain)
+{
+    namespace SequenceState = motion::drive::model::SequenceState;
+    indexing::CSeqConfigView* view = LoopingSequence();
+    ASSERT_NE(view, nullptr) << (boxes_.empty() ? "" : boxes_.back().text.toStdString());
+    ASSERT_TRUE(Until([&] {
+        return Ticked(*view) && FindControl<QPushButton>(view, indexing::CSeqConfigView::IdRun)->isEnabled();
+    })) << FindControl<QPushButton>(view, indexing::CSeqConfigView::IdRun)->toolTip().toStdString();
+    FindControl<QPushButton>(view, indexing::CSeqConfigView::IdRun)->click();
+    ASSERT_TRUE(Until([&] { return Ticked(*view) && view->GetViewState() == indexing::CSeqConfigView::kExecuting; }));
+    Trigger(cmd::DisableDrive);
+    ASSERT_TRUE(Until([&] { return StandsStill(); })) << "the motor coasts to rest";
+    ASSERT_TRUE(Until([&] {
+        Frame().UpdateDriveStatus();
+        return drive_commands::ActiveProgram(*app_.CurrentSession()).has_value();
+    })) << "the drive's engine runs on without its bridge";
+    const double stopped = Position();
+
+    answer_ = QMessageBox::Cancel;
+    Frame().OnCommand(cmd::EnableDrive);
+    Settle();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(boxes_.front().text.contains(QStringLiteral("sequence 0 is still active")))
+        << boxes_.front().text.toStdString();
+    QTest::qWait(1000);
+    EXPECT_NE(PowerState(), motion::drivesim::Cia402StateMachine::State::OperationEnabled);
+
+    answer_ = QMessageBox::Yes;
+    Frame().OnCommand(cmd::EnableDrive);
+    ASSERT_TRUE(Until([&] { return !Frame().DriveCommands().AnyOut(); }));
+    ASSERT_TRUE(Until([&] { return PowerState() == motion::drivesim::Cia402StateMachine::State::OperationEnabled; }));
+    QTest::qWait(1500);
+    EXPECT_NEAR(Position(), stopped, 100) << "the sequence ended before the drive was enabled";
+    EXPECT_NE(EngineState(), SequenceState::Executing);
+    EXPECT_EQ(boxes_.size(), 2u) << boxes_.back().text.toStdString();
 }
 
 }  // namespace

@@ -258,8 +258,9 @@ TEST(PvtFileRead, PointsAndErrorsByLine)
     } cases[] = {
         {"0;0;10\n5;1.5;20\n", 2, 0, ""},
         {"0;0;10\r\n5;1.5;20.9\r\n", 2, 0, ""},  // a file written on another system
-        {"10\n", 1, 0, ""},                      // missing fields read 0
-        {"1;1;1\n\n2;2;2\n", 1, 0, ""},          // an empty line ends the data
+        {"10\n", 0, 1, "field 2 is missing"},    // a line that ends early names what it lacks
+        {"0;0;10\n5;1.5\n", 1, 2, "field 3 is missing"},
+        {"1;1;1\n\n2;2;2\n", 1, 0, ""},  // an empty line ends the data
         {"\n5;5;5\n", 0, 0, ""},
         {" +7;1;1\n", 1, 0, ""},
         {"1;1;1\n10;;5\n", 1, 2, "field 2 is empty"},  // no doubled separator taken for one
@@ -570,6 +571,42 @@ TEST_F(MotionPanelDrive, TheDynamicPageCyclesARelativeMoveUntilHalt)
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
 }
 
+// A move the drive cannot follow trips its following error: the drive disables its bridge and the
+// page says that the move ended on that event; the next start, refused by the faulted drive, names
+// the reason as well.
+TEST_F(MotionPanelDrive, AMoveEndedByAFollowingErrorSaysSoAndTheRefusedNextStartNamesWhy)
+{
+    EngineOn();
+    // A drive set up with a tight following-error window.
+    moving.Motion().With([](drivesim::MotionSimulation& drive) { drive.SetFollowingErrorWindow(200); });
+    OpenPanel(CMotionTabPanel::DynamicPage);
+    CDynOpExecPane* pane = panel->DynamicPane();
+    guitest::Choose(pane->TypeList(), QStringLiteral("Relative"));
+    const struct {
+        int id;
+        const char* text;
+    } fields[] = {{CDynMoveEditPane::IdDistance, "20"},
+                  {CDynMoveEditPane::IdVelocity, "40"},
+                  {CDynMoveEditPane::IdAcceleration, "4000"},
+                  {CDynMoveEditPane::IdDeceleration, "4000"}};
+    for (const auto& field : fields)
+        guitest::Type(mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), field.id), QString::fromLatin1(field.text));
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+
+    pane->Trigger(kForwardCommand);
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0 && !app.boxes.empty(); }));
+    ASSERT_EQ(app.boxes.size(), 1u) << BoxTexts().join('|').toStdString();
+    const QString ended = app.boxes.front().text;
+    EXPECT_EQ(ended.toStdString(), "\"Forward\" ended on Position Following Error: the drive's bridge is disabled.");
+
+    app.boxes.clear();
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+    pane->Trigger(kForwardCommand);
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0 && !app.boxes.empty(); }));
+    EXPECT_EQ(BoxTexts().join('|').toStdString(),
+              "Index start failed: the drive's bridge is disabled (Position Following Error).");
+}
+
 // The link is lost while a cycle runs, as when an exchange fails and the session disconnects. The
 // user reads each box while the polls go on landing: one warning says that the halt could not be
 // sent, and the operation ends, since nothing reaches the drive any more.
@@ -631,6 +668,45 @@ TEST_F(MotionPanelDrive, HidingThePanelHaltsTheMoveItsPageRuns)
     EXPECT_FALSE(panel->isVisible());
     ASSERT_TRUE(Until([&] { return !EngineExecutes() && pane->Operation() == 0; }));
     EXPECT_LT(Position(), from + 100000);
+}
+
+// The Jog page opens on the drive's first jog, chosen: Forward is offered once the drive may jog,
+// with no key pressed; while greyed it says why. A speed applied in "Jog" shows at once.
+TEST_F(MotionPanelDrive, TheJogPageChoosesTheFirstJogFollowsTheJogFormAndSaysWhyItIsGreyed)
+{
+    OpenPanel(CMotionTabPanel::JogPage);
+    CJogExecPane* pane = panel->JogPane();
+    ASSERT_EQ(pane->JogList()->count(), 2);
+    EXPECT_EQ(pane->JogList()->currentIndex(), 0);
+    auto* velocity = mfcext::mvc::FindControl<QLineEdit>(pane->MovePane(), CDynMoveEditPane::IdVelocity);
+    ASSERT_NE(velocity, nullptr);
+    EXPECT_FALSE(velocity->text().isEmpty()) << "the chosen jog's speed";
+    const auto says = [&](const char* part) {
+        return Until([&] {
+            return pane->JogBlockedText().contains(QString::fromLatin1(part)) &&
+                   pane->ToolBar()->ActionOf(kForwardCommand)->toolTip().contains(pane->JogBlockedText());
+        });
+    };
+    EXPECT_TRUE(says("The drive is disabled")) << pane->JogBlockedText().toStdString();
+    EXPECT_FALSE(Enabled(pane->ToolBar(), kForwardCommand));
+    ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+    EXPECT_TRUE(pane->JogBlockedText().isEmpty()) << pane->JogBlockedText().toStdString();
+
+    // The second jog's speed edited in the Jog form: the page shows it, greyed until it is applied.
+    pane->JogList()->setCurrentIndex(1);
+    QWidget frame;
+    auto* view = new CJogOnlyConfigView(formSession.get());
+    (new QVBoxLayout(&frame))->addWidget(view);
+    view->OnInitialUpdate();
+    qortest::ShowActive(frame);
+    guitest::Type(mfcext::mvc::FindControl<QLineEdit>(view, CJogEditPane::IdSpeed1), QStringLiteral("0.5"));
+    view->OnApplyChanges();
+    ASSERT_TRUE(view->LastApplySucceeded()) << BoxTexts().join('|').toStdString();
+    ASSERT_TRUE(Until([&] { return velocity->text() == QStringLiteral("0.5"); })) << velocity->text().toStdString();
+    EXPECT_EQ(pane->JogList()->currentText().toStdString(), "1") << "the chosen jog stays chosen";
+    ASSERT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kForwardCommand); }));
+    view->close();
 }
 
 class MotionPanelJog : public MotionPanelDrive {

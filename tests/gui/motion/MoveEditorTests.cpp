@@ -231,7 +231,12 @@ TEST_F(MoveEditorTest, JogDynamicsAreAbsoluteAndTheJerkMessageNamesTheLimitItChe
     ASSERT_TRUE(editor->setDoubleParam(kJogSpeed0, 100.0));
     ASSERT_TRUE(editor->setDoubleParam(kAcceleration, 1000.0));
     EXPECT_EQ(jog.Acceleration(), 1000.0);
-    EXPECT_FALSE(editor->setDoubleParam(kJogSpeed0 + 1, 0.0));
+    // Speeds 1 to 3 of 0 are jogs not offered, as the form shows the speeds a drive leaves unset;
+    // the first speed is the jog's own.
+    ASSERT_TRUE(editor->setDoubleParam(kJogSpeed0 + 1, 50.0));
+    EXPECT_TRUE(editor->setDoubleParam(kJogSpeed0 + 1, 0.0));
+    EXPECT_EQ(jog.GetValue(1), 0.0);
+    EXPECT_FALSE(editor->setDoubleParam(kJogSpeed0, 0.0));
     EXPECT_EQ(Message(*editor), QStringLiteral("Velocity must be between 0.001 and 32767.999"));
 
     ASSERT_TRUE(editor->setDoubleParam(kJerk, 16000.0));

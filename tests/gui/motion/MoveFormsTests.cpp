@@ -595,6 +595,10 @@ TEST_F(MotionEngineSettingsForm, AnAppliedSourceReachesTheDriveAndADiscardClears
     view->OnApplyChanges();
     EXPECT_TRUE(view->LastApplySucceeded()) << BoxTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(view->IsMarkedModified());
+    // The drive reads how its engine starts as it powers up: the apply stores it, as the other
+    // motion forms' applies do.
+    EXPECT_TRUE(BoxTexts().join(QLatin1Char('|')).contains(QStringLiteral("non-volatile memory")))
+        << BoxTexts().join(QLatin1Char('|')).toStdString();
     DrainWrites(transfer::kMotionEngineStartupGroup);
     view->close();
     delete frame;

@@ -14,6 +14,7 @@
 
 #include "WaitUntil.h"
 #include "app/PaintProbe.h"
+#include "comm/IDriveConnector.h"
 #include "config/cache/ObjectIds.h"
 #include "config/units/UnitCatalogue.h"
 #include "control/commanders/MotionEngineCommander.h"
@@ -290,6 +291,37 @@ TEST_F(SequenceRun, AJumpRunsTheSequenceAgainUntilStopAndNothingRunsWithoutAButt
     Press(CSeqConfigView::IdStop);
     ASSERT_TRUE(TickUntil([&] { return view->GetViewState() == CSeqConfigView::kIdle; }));
     EXPECT_EQ(EngineState(), SequenceState::Ready);
+}
+
+// The link is lost while a looping sequence runs: the view says once that the motor may still be
+// moving, and leaves its running state.
+TEST_F(SequenceRun, ALinkLostWhileASequenceRunsIsWarnedOfOnce)
+{
+    OpenView(0);
+    ASSERT_TRUE(view->InsertFunction(kLabel, -1));
+    Type(FindControl<QLineEdit>(view->StepPane(), 1410), QStringLiteral("Loop"));
+    ASSERT_TRUE(view->InsertFunction(kWaitTime, -1));
+    Type(FindControl<QLineEdit>(view->StepPane(), 1149), QStringLiteral("50"));
+    ASSERT_TRUE(view->InsertFunction(kJump, -1));
+    SwitchEngineOn();
+    Apply();
+    ASSERT_TRUE(TickUntil([&] { return Enabled(CSeqConfigView::IdRun); }));
+    Press(CSeqConfigView::IdRun);
+    ASSERT_TRUE(TickUntil([&] { return view->GetViewState() == CSeqConfigView::kExecuting; }));
+    app.boxes.clear();
+
+    motion::drive::IDriveConnector* connector = session->GetDriveController()->GetActiveConnector(1);
+    ASSERT_NE(connector, nullptr);
+    connector->Disconnect();
+    ASSERT_TRUE(TickUntil([&] { return !app.boxes.empty(); }));
+    for (int i = 0; i < 5; ++i) {
+        view->Tick();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("The connection to the drive was lost while the motion engine ran "
+                                                     "a sequence.\nThe motor may still be moving: stop it at the "
+                                                     "machine.")});
+    EXPECT_NE(view->GetViewState(), CSeqConfigView::kExecuting);
 }
 
 // A greyed Run says why in its tooltip, each reason as the user meets it and removes it: the

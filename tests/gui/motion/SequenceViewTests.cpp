@@ -219,6 +219,38 @@ TEST_F(SequenceView, TheSelectedStepsEditorStandsBesideTheListAndRewritesItsRow)
     EXPECT_EQ(view->StepPane()->GetTemplateId(), 148);
 }
 
+// The step editors' lists take a value picked with the mouse, as the keyboard's: the input a wait
+// waits for, and the index an index step runs.
+TEST_F(SequenceView, AValuePickedWithTheMouseInAStepEditorsListIsTaken)
+{
+    OpenView();
+    ASSERT_TRUE(view->InsertFunction(kWaitInput, -1));
+    auto* input = FindControl<QComboBox>(view->StepPane(), 1390);
+    ASSERT_NE(input, nullptr);
+    ChooseWithMouse(input, QStringLiteral("Input 3"));
+    EXPECT_EQ(input->currentText().toStdString(), "Input 3");
+    EXPECT_EQ(List()->topLevelItem(0)->data(CSeqConfigView::kNumberColumn, Qt::UserRole).toInt(),
+              CSeqConfigView::kValidImage)
+        << RowTexts().join('|').toStdString();
+
+    // Two indexes in the table; the new step runs the first.
+    for (const int number : {10, 15}) {
+        auto owner = std::make_unique<programs::MoveStep>();
+        owner->AdoptIndex(MovingIndex(number));
+        Cache().GetStep(0, static_cast<unsigned>(number))->Append(std::move(owner));
+    }
+    ASSERT_TRUE(view->InsertFunction(kIndex, -1));
+    ASSERT_NE(view->IndexDialog(), nullptr);
+    auto* motion = FindControl<QComboBox>(view->IndexDialog(), indexing::CIndexEditDlg::IdMotion);
+    ASSERT_NE(motion, nullptr);
+    const QString first = motion->currentText();
+    ChooseWithMouse(motion, QStringLiteral("Index15"));
+    EXPECT_EQ(motion->currentText().toStdString(), "Index15") << first.toStdString();
+    view->SelectRow(0);
+    view->SelectRow(1);
+    EXPECT_EQ(RowTexts().last().toStdString(), "Absolute (Index 15)");
+}
+
 TEST_F(SequenceView, StepsThatOthersNameCannotBeDeleted)
 {
     OpenView(1);
