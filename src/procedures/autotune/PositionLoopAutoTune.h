@@ -50,6 +50,12 @@ protected:
     // Half an electrical cycle in working units; AutoTuneException code 2
     // when no feedback device serves the position loop.
     virtual double StepAmplitude(DataAcquisition::IDataAcquisition* acquisition);
+    // The check step the drive's limits let the loop follow as its model does: the loop of
+    // proportional gain `kp` never commands more than the limits allow at the step's start.
+    virtual double LimitedStepAmplitude(double amplitude, double, const DataAcquisition::SignalScaling&) const
+    {
+        return amplitude;
+    }
 
     // The closed position loop of the analysed gains (library forms: integral
     // corner in Hz, derivative term).
@@ -66,6 +72,8 @@ protected:
     const FrequencySweepFrequenciesConfig& OpenLoopFrequencies() const { return openLoopFrequencies_; }
 
 private:
+    // How many times the check step is taken smaller when it departs from the model.
+    static constexpr int kSmallerSteps = 2;
     // Stores the gains and compares the model with a position step; the results are reported
     // also after a failed step.
     void AnalyzeStoredGains(const AutoTuneResults& source) override;
@@ -131,6 +139,9 @@ protected:
     TuneRecord<AutoTuneDLL_TransferFunction> BuildClosedLoop(const AutoTuneResults& source, double kp,
                                                              double kiFrequency, double kdTerm) override;
     bool ChecksModelStep() const override { return true; }
+    // At most half the smaller velocity limit at the step's start: the step times the gain.
+    double LimitedStepAmplitude(double amplitude, double kp,
+                                const DataAcquisition::SignalScaling& scaling) const override;
 
 private:
     double plantScale_;
