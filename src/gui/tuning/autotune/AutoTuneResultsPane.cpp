@@ -686,7 +686,10 @@ void AutoTuneResultsPaneBase::ShowResults(int layout, int mode)
     data.inputUnits = texts[closed ? ClosedInputUnits : OpenInputUnits];
     data.outputName = texts[closed ? ClosedOutputName : OpenOutputName];
     data.outputUnits = texts[closed ? ClosedOutputUnits : OpenOutputUnits];
-    data.stepAmplitude = GetStepAmplitude(mode);
+    // The closed loop's chart frames the step the drive took (a position step may have been taken
+    // smaller than announced).
+    data.stepAmplitude =
+        closed && !data.stepMeasured.empty() ? std::abs(data.stepMeasured.back().input) : GetStepAmplitude(mode);
     // The closed loop's rise time is rounded in milliseconds, the open loop's in seconds.
     overshoot_ = closed ? RoundHalfAway(AT::StepOvershoot(data.stepMeasured), 100) : 0.0;
     riseTime_ = closed ? RoundHalfAway(AT::StepRiseTime(data.stepMeasured) * 1000, 100)
