@@ -108,10 +108,12 @@ void PositionLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
     KeepClosedLoopModel(*closedLoop);
 
     const std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition = CreateAcquisition();
-    double amplitude = LimitedStepAmplitude(StepAmplitude(acquisition.get()), g[0], acquisition->GetSignalScaling());
+    double amplitude = StepAmplitude(acquisition.get());
+    if (acquisition != nullptr)
+        amplitude = LimitedStepAmplitude(amplitude, g[0], acquisition->GetSignalScaling());
     // A step that meets a limit the model does not know (the peak current, a velocity limit) rings
-    // far from the model: a smaller one is taken, and what departs still is left for the page to
-    // flag.
+    // far from the model: where the engine says so, a smaller one is taken, and what departs still
+    // is left for the page to flag.
     for (int smaller = 0;; ++smaller) {
         const std::unique_ptr<IStepResponseCommander> step =
             CreateClosedLoopStepCommander(StepCallbacks(), amplitude, acquisition.get());
@@ -119,7 +121,7 @@ void PositionLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
         if (!RecordClosedLoopStep(*closedLoop, *step, ChecksModelStep()))
             return;
         const double departure = StepDeparture(Results().measuredClosedLoopStep, Results().modelClosedLoopStep);
-        if (departure <= kStepDepartureLimit || smaller == kSmallerSteps)
+        if (departure <= kStepDepartureLimit || smaller >= SmallerStepsOnDeparture())
             break;
         if (Subscriber() != nullptr)
             Subscriber()->OnLog("The position step of " + std::to_string(amplitude) + " departed " +

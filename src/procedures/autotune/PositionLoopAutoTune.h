@@ -56,6 +56,8 @@ protected:
     {
         return amplitude;
     }
+    // How many times the check step is taken again at a quarter while it departs from the model.
+    virtual int SmallerStepsOnDeparture() const { return 0; }
 
     // The closed position loop of the analysed gains (library forms: integral
     // corner in Hz, derivative term).
@@ -72,8 +74,6 @@ protected:
     const FrequencySweepFrequenciesConfig& OpenLoopFrequencies() const { return openLoopFrequencies_; }
 
 private:
-    // How many times the check step is taken smaller when it departs from the model.
-    static constexpr int kSmallerSteps = 2;
     // Stores the gains and compares the model with a position step; the results are reported
     // also after a failed step.
     void AnalyzeStoredGains(const AutoTuneResults& source) override;
@@ -142,6 +142,7 @@ protected:
     // At most half the smaller velocity limit at the step's start: the step times the gain.
     double LimitedStepAmplitude(double amplitude, double kp,
                                 const DataAcquisition::SignalScaling& scaling) const override;
+    int SmallerStepsOnDeparture() const override { return 2; }
 
 private:
     double plantScale_;
