@@ -60,6 +60,26 @@ double integralRateFromSlowestPole(const TF::TransferFunction& transferFunction,
     return whenUnstable;
 }
 
+// The velocity loop's integral rate. The slowest pole of the open chain is the motor's mechanical
+// pole: on a motor with little friction it lies near 0 Hz, where it carries the identification's
+// noise, and an integrator there gives no rejection of load torque. The integrator's corner is
+// put a decade below the loop's bandwidth instead (it costs under 6 degrees of phase margin at the
+// crossover), unless the pole is faster; it is lowered, down to the pole, while the loop with it
+// peaks above what the damping allows.
+double velocityIntegralRate(const TF::TransferFunction& plant, const TF::TransferFunction& currentLoop, double kp,
+                            double fromPole, double allowedPeak)
+{
+    const auto loop = [&](double ki) { return TF::closedLoopAroundInner(plant, currentLoop, kp, ki, 0.0); };
+    const TF::TransferFunction proportional = loop(0.0);
+    // An integrator always adds a little peaking: half a decibel over the proportional loop's.
+    const double peakLimit = std::max(allowedPeak, peakMagnitude(proportional)) * 1.06;
+    double ki = 2.0 * std::numbers::pi * proportional.bandwidth() / 10.0;
+    for (int halving = 0; halving < 8 && ki > fromPole; ++halving, ki /= 2.0)
+        if (peakMagnitude(loop(ki)) <= peakLimit)
+            return ki;
+    return fromPole;
+}
+
 std::string formatNumber(double value)
 {
     std::ostringstream text;
@@ -172,7 +192,8 @@ PIDGains CalculateVLGains(const TF::TransferFunction& plant, const TF::TransferF
     const double kp =
         searchGain([&](double gain) { return std::abs(target - loop(gain).bandwidth()); }, 1e-8, 128.0, start,
                    gainTolerance, [&](double gain) { return peakMagnitude(loop(gain)) - allowedPeak; });
-    return {kp, integralRateFromSlowestPole(openChain, 0.0), 0.0};
+    return {kp, velocityIntegralRate(plant, currentLoop, kp, integralRateFromSlowestPole(openChain, 0.0), allowedPeak),
+            0.0};
 }
 
 PIDGains CalculatePosAroundCurGains(const TF::TransferFunction& plant, const TF::TransferFunction& currentLoop,

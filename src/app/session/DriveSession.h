@@ -161,7 +161,8 @@ public:
     // The results stored under the key; null when none are (the caller makes an empty record).
     AutoTuneResultsPtr FindAutoTuneResults(int key) const;
     void StoreAutoTuneResults(int key, AutoTuneResultsPtr results);
-    // Forgets every loop's results: a new motor makes them describe another plant.
+    // Forgets every loop's results: a new motor, or a new connection (perhaps to another drive),
+    // makes them describe another plant.
     void ClearAutoTuneResults() { autoTuneResults_.clear(); }
 
     // --- whole-drive operations with the group bookkeeping

@@ -124,6 +124,9 @@ bool HostDriveSession::ConnectDrive(fieldbus::Channel& channel, int node, std::s
     // The records of storage area 0 are those of the drive now connected, read from it when first
     // asked for: never those of a drive this controller was connected to before.
     jov::persist::storagearea::StorageAreaRegistry::Remove(controller);
+    // Tuning results describe the plant of the drive they were measured on; this one may be
+    // another drive or carry another motor.
+    ClearAutoTuneResults();
     openCommLog();
     InstallErrorPolicy();
     EndInterruptedTests();

@@ -70,6 +70,10 @@ void CurrentLoopView::InitView()
     if (fluxPage_ != nullptr)
         fluxPage_->setSync(sync_.get());
     sync_->SetConnection([session] { return session->IsConnected(); }, [this] { OnDriveLost(); });
+    sync_->SetPendingCheck([this] {
+        return currentPage_->editor().hasChangesToSend() ||
+               (fluxPage_ != nullptr && fluxPage_->editor().hasChangesToSend());
+    });
     MarkModified(false);
     if (IsEditAllowed())
         sync_->Start();

@@ -66,6 +66,8 @@ void GainSetView::InitView()
     positionPage_->setSync(sync_.get());
     statusPage_->setSync(sync_.get());
     sync_->SetConnection([session] { return session->IsConnected(); }, [this] { OnDriveLost(); });
+    sync_->SetPendingCheck(
+        [this] { return velocityPage_->editor().hasChangesToSend() || positionPage_->editor().hasChangesToSend(); });
     MarkModified(false);
     if (IsEditAllowed())
         sync_->Start();

@@ -101,6 +101,30 @@ void GainsSync::Halt()
     // the model while its session is still there.
     inFlight_ = false;
     RunDeferred();
+    SendPending();
+}
+
+void GainsSync::SendPending()
+{
+    const auto connected = [this] { return !connected_ || connected_(); };
+    if (lost_ || !pending_ || !pending_() || !connected())
+        return;
+    SyncOutcome outcome = SyncOutcome::Failed;
+    mfcext::mvc::BackgroundWork::Run(nullptr, [this, &outcome] {
+        try {
+            outcome = work_();
+        } catch (...) {
+            outcome = SyncOutcome::Failed;
+        }
+        return true;
+    });
+    ++completed_;
+    // A drive that went away meanwhile has been told of by the session.
+    if (outcome != SyncOutcome::Failed || !connected())
+        return;
+    mfcext::mvc::FormMessageBox(QStringLiteral("The gains changed on the form did not reach the drive: the drive "
+                                               "keeps its previous gains."),
+                                QMessageBox::Ok, QMessageBox::Warning, QStringLiteral("Communication Error"));
 }
 
 void GainsSync::RunDeferred()

@@ -53,9 +53,12 @@ public:
     void Finish();
     // The form closes: no sync starts again, a running one is waited for and its result dropped;
     // the changes that waited for it run now, later ones are dropped (a slider's edit commits as it
-    // loses the focus on the close). The form's session may go right after, before the form is
-    // deleted.
+    // loses the focus on the close). What the form accepted since the last sync (`pending` says
+    // so) is sent by one last sync, off the user-interface thread; a failure is said. The form's
+    // session may go right after, before the form is deleted.
     void Halt();
+    // Whether the form holds accepted changes the drive has not been sent.
+    void SetPendingCheck(std::function<bool()> pending) { pending_ = std::move(pending); }
     // How the sync learns that its drive went away: a sync after which `connected` answers false
     // ends the syncs for good and runs `lost` instead of a message of its own (the session said why
     // it broke the connection).
@@ -70,6 +73,7 @@ private:
     void Land(SyncOutcome outcome);
     void RunDeferred();
     void Join();
+    void SendPending();
 
     std::function<SyncOutcome()> work_;
     std::function<void(bool)> landed_;
@@ -86,6 +90,7 @@ private:
     bool lost_ = false;
     std::function<bool()> connected_;
     std::function<void()> lostAction_;
+    std::function<bool()> pending_;
     int completed_ = 0;
 };
 

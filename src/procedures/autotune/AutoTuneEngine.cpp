@@ -154,17 +154,24 @@ void AutoTuneEngine::KeepClosedLoopModel(AutoTuneDLL_TransferFunction& closedLoo
 void AutoTuneEngine::ReportClosedLoopStep(AutoTuneDLL_TransferFunction& closedLoop, IStepResponseCommander& step,
                                           bool checkModelStep)
 {
+    if (RecordClosedLoopStep(closedLoop, step, checkModelStep))
+        ReportResults();
+}
+
+bool AutoTuneEngine::RecordClosedLoopStep(AutoTuneDLL_TransferFunction& closedLoop, IStepResponseCommander& step,
+                                          bool checkModelStep)
+{
     try {
         KeepClosedLoopSteps(closedLoop, AwaitClosedLoopStep(step));
     } catch (const AutoTuneException& failure) {
         ReportError(failure.GetCode(), failure.what());
         ReportResults();
-        return;
+        return false;
     }
     if (checkModelStep &&
         !IsStepResponseValid(Results().measuredClosedLoopStep.back().input, Results().modelClosedLoopStep))
         Results().modelClosedLoopStep.clear();
-    ReportResults();
+    return true;
 }
 
 void AutoTuneEngine::ReportResults()

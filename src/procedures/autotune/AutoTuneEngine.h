@@ -62,6 +62,10 @@ protected:
     // that runs away is dropped (it says nothing about the loop), the measured step stays.
     void ReportClosedLoopStep(AutoTuneDLL_TransferFunction& closedLoop, IStepResponseCommander& step,
                               bool checkModelStep);
+    // As ReportClosedLoopStep without reporting the results of a step that succeeded; false when
+    // the step failed (its error and the results are reported then).
+    bool RecordClosedLoopStep(AutoTuneDLL_TransferFunction& closedLoop, IStepResponseCommander& step,
+                              bool checkModelStep);
     // OnResults with the results, when there is a subscriber.
     void ReportResults();
 

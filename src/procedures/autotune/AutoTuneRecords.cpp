@@ -40,4 +40,32 @@ double StepRiseTime(const std::vector<StepPoint>& points)
     return std::max(interval, t90 - t10);
 }
 
+double StepDeparture(const std::vector<StepPoint>& measured, const std::vector<StepPoint>& model)
+{
+    if (measured.empty() || model.size() != measured.size())
+        return 0.0;
+    const double step = measured.back().input;
+    if (!(std::abs(step) > 0))
+        return 0.0;
+    // The model's points lie at the measured times. The comparison spans the model's transient,
+    // three times the time it takes to stay within 2 % of the step (at least ten samples): the
+    // settled rest of the record would hide how the loop moved.
+    std::size_t settled = 0;
+    for (std::size_t i = 0; i < model.size(); ++i)
+        if (std::abs(model[i].output - step) > 0.02 * std::abs(step))
+            settled = i + 1;
+    const std::size_t span = std::min(model.size(), std::max<std::size_t>(3 * settled, 10));
+    double sum = 0.0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < span; ++i) {
+        // The points before the step was applied say nothing of the loop.
+        if (measured[i].input != step)
+            continue;
+        const double difference = measured[i].output - model[i].output;
+        sum += difference * difference;
+        ++count;
+    }
+    return count > 0 ? std::sqrt(sum / static_cast<double>(count)) / std::abs(step) : 0.0;
+}
+
 }  // namespace jov::motion::host::AutoTune

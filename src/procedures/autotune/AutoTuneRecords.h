@@ -89,4 +89,12 @@ double StepOvershoot(const std::vector<StepPoint>& points);
 // (0 for no points; 0 for a single point, which has no interval).
 double StepRiseTime(const std::vector<StepPoint>& points);
 
+// How far a measured step lies from the model's step at the same times (PickAtMeasuredTimes): the
+// root mean square of their difference over the model's transient, as a share of the step (0 when
+// there is nothing to compare). A loop that behaves as its model stays within a few percent; a
+// step that met the drive's limits, or a model that is wrong, lies tens of percent away.
+double StepDeparture(const std::vector<StepPoint>& measured, const std::vector<StepPoint>& model);
+// The departure beyond which the measured step is taken not to follow the model.
+inline constexpr double kStepDepartureLimit = 0.2;
+
 }  // namespace jov::motion::host::AutoTune

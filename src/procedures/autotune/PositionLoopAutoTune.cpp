@@ -6,12 +6,16 @@
 #include "procedures/autotune/AutoTuneException.h"
 #include "procedures/autotune/AutoTuneGainsManager.h"
 #include "procedures/autotune/AutoTuneMachines.h"
+#include "procedures/autotune/CommanderSupport.h"
 #include "procedures/autotune/IAutoTuneSubscriber.h"
 #include "procedures/autotune/PositionLoopCommanders.h"
 #include "procedures/autotune/TuneConversions.h"
 #include "procedures/autotune/TuneDriveValues.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace jov::motion::host::AutoTune {
 
@@ -104,11 +108,42 @@ void PositionLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
     KeepClosedLoopModel(*closedLoop);
 
     const std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition = CreateAcquisition();
-    const double amplitude = StepAmplitude(acquisition.get());
-    const std::unique_ptr<IStepResponseCommander> step =
-        CreateClosedLoopStepCommander(StepCallbacks(), amplitude, acquisition.get());
-    step->Start();
-    ReportClosedLoopStep(*closedLoop, *step, ChecksModelStep());
+    double amplitude = StepAmplitude(acquisition.get());
+    if (acquisition != nullptr)
+        amplitude = LimitedStepAmplitude(amplitude, g[0], acquisition->GetSignalScaling());
+    // A step that meets a limit the model does not know (the peak current, a velocity limit) rings
+    // far from the model: where the engine says so, a smaller one is taken, and what departs still
+    // is left for the page to flag.
+    for (int smaller = 0;; ++smaller) {
+        const std::unique_ptr<IStepResponseCommander> step =
+            CreateClosedLoopStepCommander(StepCallbacks(), amplitude, acquisition.get());
+        step->Start();
+        if (!RecordClosedLoopStep(*closedLoop, *step, ChecksModelStep()))
+            return;
+        const double departure = StepDeparture(Results().measuredClosedLoopStep, Results().modelClosedLoopStep);
+        if (departure <= kStepDepartureLimit || smaller >= SmallerStepsOnDeparture())
+            break;
+        if (Subscriber() != nullptr)
+            Subscriber()->OnLog("The position step of " + std::to_string(amplitude) + " departed " +
+                                std::to_string(departure * 100) + " % from the model: a step of a quarter follows.");
+        amplitude /= 4;
+    }
+    ReportResults();
+}
+
+double PositionAroundVelocityAutoTune::LimitedStepAmplitude(double amplitude, double kp,
+                                                            const DataAcquisition::SignalScaling& scaling) const
+{
+    const auto model = drive::model::GetDriveModel(Drive()->GetController(), drive::model::kWorkingModel);
+    const double limit = std::min(std::abs(Settings().velocity1), std::abs(Settings().velocity2));
+    if (model == nullptr || !(limit > 0) || !(kp > 0) || !(scaling.positionCountsPerUnit > 0))
+        return amplitude;
+    // The limit in the working units of velocity (as the velocity test takes it), then in counts a
+    // second; the step in counts.
+    const auto* units = model->GetApplication().workingUnits.GetWorkingUnits();
+    const double perUnit = units != nullptr ? units->ToUserUnits(kVelocityUnits, 1.0) : 1.0;
+    const double countsPerSecond = limit * perUnit * scaling.velocityCountsPerUnit;
+    return std::min(amplitude, 0.5 * countsPerSecond / kp / scaling.positionCountsPerUnit);
 }
 
 // ------------------------------------------------------------ around current

@@ -50,6 +50,14 @@ protected:
     // Half an electrical cycle in working units; AutoTuneException code 2
     // when no feedback device serves the position loop.
     virtual double StepAmplitude(DataAcquisition::IDataAcquisition* acquisition);
+    // The check step the drive's limits let the loop follow as its model does: the loop of
+    // proportional gain `kp` never commands more than the limits allow at the step's start.
+    virtual double LimitedStepAmplitude(double amplitude, double, const DataAcquisition::SignalScaling&) const
+    {
+        return amplitude;
+    }
+    // How many times the check step is taken again at a quarter while it departs from the model.
+    virtual int SmallerStepsOnDeparture() const { return 0; }
 
     // The closed position loop of the analysed gains (library forms: integral
     // corner in Hz, derivative term).
@@ -131,6 +139,10 @@ protected:
     TuneRecord<AutoTuneDLL_TransferFunction> BuildClosedLoop(const AutoTuneResults& source, double kp,
                                                              double kiFrequency, double kdTerm) override;
     bool ChecksModelStep() const override { return true; }
+    // At most half the smaller velocity limit at the step's start: the step times the gain.
+    double LimitedStepAmplitude(double amplitude, double kp,
+                                const DataAcquisition::SignalScaling& scaling) const override;
+    int SmallerStepsOnDeparture() const override { return 2; }
 
 private:
     double plantScale_;

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <sstream>
 
 namespace jov::setup::qor::guitest {
@@ -148,6 +149,10 @@ TEST_P(AutoTuneOnTheDrive, OneClickCurrentThenVelocityLoopAndTheDriveRunsTheAppl
     EXPECT_TRUE(page->LastApplySucceeded()) << Boxes();
     const double kp = Running([](const auto& gains) { return gains.velocityKp; });
     EXPECT_NE(kp, factoryKp);
+    // The integrator's corner lies a decade or so below the loop's bandwidth: it rejects load
+    // torque, and is not the motor's near-zero mechanical pole.
+    EXPECT_GT(record->gains.values[1], record->bandwidth / 50) << "bandwidth " << record->bandwidth;
+    EXPECT_LT(record->gains.values[1], record->bandwidth / 5) << "bandwidth " << record->bandwidth;
     // What the drive runs is what the page applied, read back from the drive.
     page->close();
     Reconnect();
@@ -159,6 +164,8 @@ TEST_P(AutoTuneOnTheDrive, OneClickCurrentThenVelocityLoopAndTheDriveRunsTheAppl
 class AutoTuneClosedWithoutApply : public AutoTuneOnTheDrive {
 protected:
     void SetUp() override { ConnectWith(kLightRotor); }
+    // The memory of a second drive a test connects to.
+    host::testing::TemporaryFile otherMemory{"qor-gui-other-drive-nvm"};
 };
 
 TEST_F(AutoTuneClosedWithoutApply, TheCurrentPageGivesTheDriveItsGainsBack)
@@ -174,6 +181,45 @@ TEST_F(AutoTuneClosedWithoutApply, TheCurrentPageGivesTheDriveItsGainsBack)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return Running([](const auto& gains) { return gains.currentKp; }) == factoryKp; },
                                 20000));
+}
+
+// The session is disconnected and connected to another drive, whose rotor has ten times the
+// inertia: the results measured on the first drive are not offered for the second.
+TEST_F(AutoTuneClosedWithoutApply, ResultsOfOneDriveAreNotOfferedAfterConnectingToAnother)
+{
+    {
+        const auto page = Open<AutoTuneCurView>();
+        AutoTune(*page);
+        ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
+        page->close();
+    }
+    ASSERT_NE(session->FindAutoTuneResults(Pane::CurrentLoop), nullptr);
+
+    app.SetCurrentFormSession(nullptr);
+    formSession.reset();
+    session->Disconnect();
+    tunedServed.reset();
+    simulation.motor.inertia *= 10;
+    settings = motion::testing::TunedFor(simulation, kDampeningLoops);
+    settings.memory.file = otherMemory.Path();
+    tunedDrive = std::make_unique<motion::drivesim::RestartingDrive>(settings, simulation, clock, log);
+    tunedServed = std::make_unique<motion::drivesim::RunningUdpDrive>(*tunedDrive, "127.0.0.1", 0);
+    channel.SetPort(tunedServed->server.Port());
+    std::string error;
+    ASSERT_TRUE(session->ConnectDrive(channel, 1, error)) << error;
+    // As the program adopts a connection: the drive objects are made again for the drive now
+    // connected.
+    session->ReleaseDriveObjects();
+    ASSERT_TRUE(session->SetAccessMode(mfcext::mvc::DriveSession::kReadWrite));
+    ASSERT_TRUE(session->UploadFromDrive());
+    formSession = std::make_unique<FormSession>(*session);
+    app.SetCurrentFormSession(formSession.get());
+
+    EXPECT_EQ(session->FindAutoTuneResults(Pane::CurrentLoop), nullptr);
+    const auto page = Open<AutoTuneCurView>();
+    EXPECT_FALSE(page->resultsPane()->resultsAvailable());
+    EXPECT_FALSE(page->evaluateButton()->isEnabled());
+    page->close();
 }
 
 // A run stopped while it excites the motor: by the engineer's Cancel, and by a drive that stops
@@ -314,11 +360,22 @@ protected:
         EXPECT_FALSE(page->resultsPane()->record()->measuredClosedLoopStep.empty());
         const double kp = page->gainsPane()->slider(0)->GetGain();
         EXPECT_EQ(kp, page->resultsPane()->record()->gains.values[0]);
+        // A check step far from the model's is said as the run ends; Apply then asks, and the
+        // engineer applies the gains.
+        const bool departs = page->resultsPane()->StepDepartsFromModel();
+        EXPECT_EQ(DepartureSaid(), departs) << Boxes();
         page->MarkModified(true);
+        app.boxAnswer = QMessageBox::Yes;
         page->OnApplyChanges();
+        app.boxAnswer = QMessageBox::Ok;
         EXPECT_TRUE(page->LastApplySucceeded()) << Boxes();
         page->close();
         return kp;
+    }
+    bool DepartureSaid() const
+    {
+        return std::any_of(app.boxes.begin(), app.boxes.end(),
+                           [](const auto& box) { return box.title == "Step Response Departs From the Model"; });
     }
     // The page's run changes what the drive runs, and a fresh session reads the applied gain from
     // the drive.
@@ -340,6 +397,41 @@ TEST_F(AutoTunePositionPages, AroundTheCurrentLoopTheDriveRunsTheAppliedGains)
     TuneAndApply<AutoTuneCurView>();
     ASSERT_FALSE(HasFailure());
     TheDriveRunsThePagesGains<AutoTunePosCurView>();
+}
+
+// The engineer evaluates a gain four times the tuned one: the drive's check step rings far from
+// the model's, even when taken smaller. The page says so, and Apply asks first; "No" writes
+// nothing, and the closed page gives the drive its own position gains back.
+TEST_F(AutoTunePositionPages, AroundTheVelocityLoopAStepFarFromTheModelIsSaidAndApplyAsksFirst)
+{
+    TuneAndApply<AutoTuneCurView>();
+    TuneAndApply<AutoTuneVelView>();
+    ASSERT_FALSE(HasFailure());
+    const double factoryKp = Running([](const auto& gains) { return gains.positionKp; });
+    {
+        const auto page = Open<AutoTunePosVelView>();
+        AutoTune(*page);
+        ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
+        CJOVGainsSlider* kp = page->gainsPane()->slider(0);
+        Type(kp->Edit(), QString::number(4 * kp->GetGain(), 'g', 6));
+        app.boxes.clear();
+        page->evaluateButton()->click();
+        QApplication::processEvents();
+        const auto& record = *page->resultsPane()->record();
+        ASSERT_GT(AT::StepDeparture(record.measuredClosedLoopStep, record.modelClosedLoopStep),
+                  AT::kStepDepartureLimit);
+        EXPECT_TRUE(DepartureSaid()) << Boxes();
+        app.boxes.clear();
+        page->MarkModified(true);
+        app.boxAnswer = QMessageBox::No;
+        page->OnApplyChanges();
+        app.boxAnswer = QMessageBox::Ok;
+        EXPECT_FALSE(page->LastApplySucceeded());
+        EXPECT_TRUE(DepartureSaid()) << Boxes();
+        page->close();
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Running([](const auto& gains) { return gains.positionKp; }) == factoryKp; }, 20000));
 }
 
 TEST_F(AutoTunePositionPages, AroundTheVelocityLoopTheDriveRunsTheAppliedGains)

@@ -131,6 +131,25 @@ TEST_F(GainSets, GainSetOneLoadsStoresAndWritesItsOwnGroup)
     EXPECT_NEAR(CreateVelocityLoopEditor(*formSession, 0)->value(VelocityLoopEditor::Gain1), before0, step / 2);
 }
 
+// A gain confirmed with Enter and the form closed before its next sync (another form opened at
+// once): the form sends it as it closes, and the drive holds it.
+TEST_F(GainSets, AGainConfirmedJustBeforeTheFormClosesReachesTheDrive)
+{
+    Connect(kDampeningLoops);
+    const auto view = Open<GainSet0View>();
+    LoopGainEditor& editor = view->positionPage()->editor();
+    const double step = editor.resolution(PositionLoopEditor::Gain1);
+    const double wanted = std::round((editor.value(PositionLoopEditor::Gain1) * 1.5 + 10 * step) / step) * step;
+    ASSERT_LE(wanted, editor.maximum(PositionLoopEditor::Gain1));
+    // Just after a sync landed, so that the next one is half a second away.
+    ASSERT_TRUE(WaitForSync(*view->sync()));
+    Type(view->positionPage()->slider(PositionLoopEditor::Gain1)->Edit(), QString::number(wanted, 'g', 12));
+    view->close();
+    EXPECT_TRUE(app.boxes.empty());
+    Reconnect();
+    EXPECT_NEAR(CreatePositionLoopEditor(*formSession, 0)->value(PositionLoopEditor::Gain1), wanted, step / 2);
+}
+
 TEST_F(GainSets, VelocityFilterCutoffLiesStrictlyInsideItsRange)
 {
     Connect(kDampeningLoops);

@@ -275,6 +275,14 @@ void AutoTuneViewBase::Apply()
 {
     if (results_ == nullptr)
         return;
+    if (results_->StepDepartsFromModel() &&
+        mfcext::mvc::FormMessageBox(results_->StepDepartureText() + tr("\n\nApply the gains anyway?"),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,
+                                    tr("Step Response Departs From the Model")) != QMessageBox::Yes) {
+        SetLastApplySucceeded(false);
+        MarkModified(true);
+        return;
+    }
     try {
         results_->ApplyResults();
         MarkModified(false);

@@ -629,9 +629,27 @@ bool AutoTuneResultsPaneBase::event(QEvent* event)
     return CJOVSetupPane::event(event);
 }
 
+bool AutoTuneResultsPaneBase::StepDepartsFromModel() const
+{
+    return ChecksStepDeparture() && runComplete_ &&
+           AT::StepDeparture(record_->measuredClosedLoopStep, record_->modelClosedLoopStep) > AT::kStepDepartureLimit;
+}
+
+QString AutoTuneResultsPaneBase::StepDepartureText() const
+{
+    const double departure = AT::StepDeparture(record_->measuredClosedLoopStep, record_->modelClosedLoopStep);
+    return tr("The drive's step response departs %1 % from the model's step: with these gains the loop does not "
+              "move as the model predicts (a limit met during the step, or a model that does not fit the drive). "
+              "Look at the step chart before you apply the gains.")
+        .arg(departure * 100, 0, 'f', 0);
+}
+
 void AutoTuneResultsPaneBase::OnRunFinished(int mode)
 {
     ShowResults(GetDefaultLayout(mode), mode);
+    if (mode == 1 && StepDepartsFromModel())
+        mfcext::mvc::FormMessageBox(StepDepartureText(), QMessageBox::Ok, QMessageBox::Warning,
+                                    tr("Step Response Departs From the Model"));
     UpdateControls();
     magnify_->setVisible(runComplete_);
     resultsAvailable_ = true;
@@ -668,7 +686,10 @@ void AutoTuneResultsPaneBase::ShowResults(int layout, int mode)
     data.inputUnits = texts[closed ? ClosedInputUnits : OpenInputUnits];
     data.outputName = texts[closed ? ClosedOutputName : OpenOutputName];
     data.outputUnits = texts[closed ? ClosedOutputUnits : OpenOutputUnits];
-    data.stepAmplitude = GetStepAmplitude(mode);
+    // The closed loop's chart frames the step the drive took (a position step may have been taken
+    // smaller than announced).
+    data.stepAmplitude =
+        closed && !data.stepMeasured.empty() ? std::abs(data.stepMeasured.back().input) : GetStepAmplitude(mode);
     // The closed loop's rise time is rounded in milliseconds, the open loop's in seconds.
     overshoot_ = closed ? RoundHalfAway(AT::StepOvershoot(data.stepMeasured), 100) : 0.0;
     riseTime_ = closed ? RoundHalfAway(AT::StepRiseTime(data.stepMeasured) * 1000, 100)

@@ -131,6 +131,12 @@ public:
     virtual void ApplyResults() = 0;
     // Index 0 Kp, 1 Ki, 2 Kd, 3 velocity feed-forward, 4 acceleration feed-forward, 5 filter.
     virtual void SetGain(int index, double value);
+    // Whether the last check step the drive made lies far from the model's step (the loops whose
+    // check step is sized to the drive's limits, so that a departure says the gains do not do on
+    // the drive what the model predicts).
+    bool StepDepartsFromModel() const;
+    // The text that says so, with the departure.
+    QString StepDepartureText() const;
 
     // The loop's procedure for the frequency band; throws AutoTuneException when it cannot be
     // built (an inner loop not tuned yet).
@@ -151,6 +157,8 @@ public:
     virtual double GetMaxKp() const = 0;
     virtual double GetMaxKi() const = 0;
     virtual double GetMaxKd() const = 0;
+    // Whether the page compares its check step with the model's (StepDepartsFromModel).
+    virtual bool ChecksStepDeparture() const { return false; }
     // Connected with read/write access and the loop's procedure can be built (else a message).
     bool CanStartAutoTune();
     // False once the session lost the drive; the runs are then disabled, here and (by `lost`, set

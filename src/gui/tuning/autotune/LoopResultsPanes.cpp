@@ -365,7 +365,7 @@ void FormatExcitationTexts(QString& identify, QString& autoTune, QString& step, 
                       "notification system so if you have an active velocity limit fault AutoTune will fail. "
                       "Clearing these faults is recommended.",
                       amplitude, closedStep, name.constData(), limit, name.constData());
-    step = Format("AutoTune will enable the bridge an command a closed loop step input of %.2f %s to evaluate the "
+    step = Format("AutoTune will enable the bridge and command a closed loop step input of %.2f %s to evaluate the "
                   "gains.",
                   closedStep, name.constData());
     sweep = Format("AutoTune will enable the bridge an command a closed loop frequency sweep with an amplitude of "
@@ -536,9 +536,10 @@ void AutoTunePosVelResultsPane::BuildTexts()
                            GetStepAmplitude(0), input.constData(), factor * driveData_.positivePositionLimit,
                            output.constData(), factor * driveData_.negativePositionLimit, output.constData());
     autoTuneText_ = identifyText_;
-    stepText_ = Format("AutoTune will enable the bridge and command a closed loop step input of %.2f %s to evaluate "
-                       "the gains provided.",
-                       GetStepAmplitude(1), output.constData());
+    stepText_ =
+        Format("AutoTune will enable the bridge and command a closed loop step input of up to %.2f %s to evaluate "
+               "the gains provided.",
+               GetStepAmplitude(1), output.constData());
     sweepText_ = Format("AutoTune will enable the bridge and command a closed loop frequency sweep of up to %.2f %s.",
                         GetStepAmplitude(1), output.constData());
 }

@@ -146,6 +146,7 @@ public:
     std::unique_ptr<Tuner> CreateTuner(double minimumFrequency, double maximumFrequency) override;
     double GetStepAmplitude(int mode) const override;
     double GetMaxBandwidthLimit() const override;
+    bool ChecksStepDeparture() const override { return true; }
     bool HasBandwidthTargets() const override { return true; }
     int GetDefaultLayout(int mode) const override { return mode == 0 ? 1 : 0; }
 
