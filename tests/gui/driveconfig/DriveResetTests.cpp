@@ -375,9 +375,9 @@ protected:
     }
 };
 
-// The IP address applied from Network Station Settings and stored acts once the drive restarted:
-// the drive is served there from then on, the session reconnects there and stays usable, and the
-// connect dialog's next connect goes there as well.
+// The IP address applied from Network Station Settings acts once the drive stored it and restarted,
+// which the apply asks for: the drive is served there from then on, the session reconnects there
+// and stays usable, and the connect dialog's next connect goes there as well.
 TEST_F(EthernetNetworkResetTest, AStoredIpAddressActsAfterTheResetAndTheSessionFollowsIt)
 {
     constexpr std::uint32_t kMoved = 0x7F000002;  // 127.0.0.2
@@ -393,18 +393,17 @@ TEST_F(EthernetNetworkResetTest, AStoredIpAddressActsAfterTheResetAndTheSessionF
     };
     type(FindControl<QLineEdit>(view->IpPane(), CIPConfigPane::IdIpAddress), QStringLiteral("127.0.0.2"));
     type(FindControl<QLineEdit>(view->IpPane(), CIPConfigPane::IdIpMask), QStringLiteral("255.0.0.0"));
+    ASSERT_TRUE(view->IpPane()->IsResetNoteShown());
     ASSERT_EQ(SessionIpAddress(), 0x7F000001u);
+    EXPECT_EQ(served->server.Address(), 0x7F000001u) << "not before the store and the restart";
+
     Frame().Action(cmd::ApplyChanges)->trigger();
-    ASSERT_TRUE(view->LastApplySucceeded());
-    Frame().Action(cmd::StoreToDrive)->trigger();
-    ASSERT_TRUE(Session().IsGroupCurrent(DriveSession::kDriveNonVolatile));
-    EXPECT_EQ(served->server.Address(), 0x7F000001u) << "not before the restart";
-    Session().MarkProjectSaved();  // as after Save Project: the reset asks nothing more
-    boxes_.clear();
 
-    Frame().Action(cmd::ResetDrive)->trigger();
-
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Press OK to reset the drive"});
+    const auto question = std::find_if(boxes_.begin(), boxes_.end(), [](const auto& box) {
+        return box.title == QStringLiteral("Store to NVM Required");
+    });
+    ASSERT_NE(question, boxes_.end());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{question->text.toStdString()}) << "nothing failed";
     EXPECT_EQ(drive->StationIpAddress(), std::optional<std::uint32_t>(kMoved)) << "the restarted drive took it up";
     EXPECT_EQ(served->server.Address(), kMoved);
     EXPECT_EQ(SessionIpAddress(), kMoved);
