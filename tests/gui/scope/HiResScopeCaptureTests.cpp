@@ -25,6 +25,7 @@
 #include "gui/scope/SignalMenus.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
 #include <QLabel>
@@ -157,16 +158,15 @@ protected:
     ScopeChart& Chart() { return *FindControl<ScopeChart>(view.get(), View::IdChart); }
     QComboBox* Combo(int id) { return FindControl<QComboBox>(view->setupPane(), id); }
     QLineEdit* Edit(int id) { return FindControl<QLineEdit>(view->setupPane(), id); }
-    // The measured velocity as drawn, back in display units.
-    Capture Drawn()
+    // The channel (the measured velocity unless given) as drawn, back in display units.
+    Capture Drawn(std::int32_t channel = kVelocityMeasured)
     {
         Capture capture;
         int index = -1;
-        QCPGraph* series = Chart().findSeries(daq::ToHiResSignalId(kVelocityMeasured), index);
+        QCPGraph* series = Chart().findSeries(daq::ToHiResSignalId(channel), index);
         if (series == nullptr || series->data()->isEmpty())
             return capture;
-        const ScopeSettings::ScaleRow& scale =
-            ScopeSettings::scaleRow(settings.channelRecord(kVelocityMeasured).scaleStep);
+        const ScopeSettings::ScaleRow& scale = ScopeSettings::scaleRow(settings.channelRecord(channel).scaleStep);
         capture.firstTime = series->data()->constBegin()->key;
         for (auto point = series->data()->constBegin(); point != series->data()->constEnd(); ++point)
             capture.values.push_back(point->value * scale.factor * scale.number / 2.0);
@@ -331,6 +331,53 @@ TEST_F(HiResScopeCaptureTest, NormalModeRedrawsOnEachTriggerAndADraggedLevelRest
     stepAndWait(3);
     ExpectTriggeredAt(seen[2], dropped, 0.30, std::nullopt);
     EXPECT_GT(seen[2].Rise(jogSpeed / 2).value_or(0), seen[2].Rise(dropped).value_or(0)) << "triggered lower";
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+// Two triggers: the measured velocity rising through half the jog's speed, and the velocity
+// target, which leads it, at half the speed. Each step forwards brings a capture at the first
+// one's crossing, the target at or above its level there; the pane says how the two combine.
+TEST_F(HiResScopeCaptureTest, TwoTriggersCaptureTheFirstOnesCrossingWhileTheSecondHolds)
+{
+    Open();
+    Pane& pane = *view->setupPane();
+    TypeLevel(jogSpeed / 2);
+    guitest::Type(Edit(Pane::IdLocation), "30");
+    FindControl<QCheckBox>(&pane, Pane::IdEnableTrigger2)->click();
+    QMenu* menu = pane.signalMenus().menu(pane.isAdvancedMenu());
+    guitest::WhenOpen(menu, [menu] { guitest::ClickItem(*menu, kVelocityTarget); });
+    FindControl<QPushButton>(&pane, Pane::IdTrigger2Source)->click();
+    ASSERT_EQ(settings.trigger.triggerSource2, kVelocityTarget);
+    const double factor = ScopeSettings::scaleRow(settings.channelRecord(kVelocityTarget).scaleStep).factor;
+    guitest::Type(Edit(Pane::IdTrigger2Level), QString::number(jogSpeed / 2 / factor, 'f', 3));
+    auto* combination = FindControl<QLabel>(&pane, Pane::IdTrigger2Combination);
+    EXPECT_TRUE(combination->isVisibleTo(&pane));
+    EXPECT_TRUE(combination->text().startsWith("Trigger 1 AND Trigger 2")) << qPrintable(combination->text());
+    ASSERT_EQ(Combo(Pane::IdMode)->currentText(), "Normal");
+    ASSERT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+
+    StartJog(false);
+    for (int step = 0; step < 2; ++step) {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return DriveVelocity() < -0.9 * kJogCountsPerSecond; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return DriveWaitsForTrigger(); }, 5000)) << "step " << step;
+        const Capture before = Drawn();
+        ASSERT_TRUE(jog->Start(0, true));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const Capture now = Drawn();
+                return !now.values.empty() && now.values != before.values;
+            },
+            20000))
+            << "step " << step << ": the two triggers never fired";
+        const Capture measured = Drawn();
+        ExpectTriggeredAt(measured, jogSpeed / 2, 0.30, std::nullopt);
+        const std::optional<std::size_t> rise = measured.Rise(jogSpeed / 2);
+        const Capture target = Drawn(kVelocityTarget);
+        ASSERT_TRUE(rise.has_value());
+        ASSERT_LT(*rise, target.values.size());
+        EXPECT_GE(target.values[*rise], jogSpeed / 2 * (1 - 1e-3)) << "step " << step;
+        ASSERT_TRUE(jog->Start(0, false));
+    }
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
 }
 
