@@ -369,13 +369,21 @@ TEST_F(HiResScopeCaptureTest, TwoTriggersCaptureTheFirstOnesCrossingWhileTheSeco
             },
             20000))
             << "step " << step << ": the two triggers never fired";
+        // At the location (within a sample) the measured velocity rises through its level with
+        // the target at or above its own; the measured velocity, whose counts jitter, may have
+        // crossed before while the target was still below.
         const Capture measured = Drawn();
-        ExpectTriggeredAt(measured, jogSpeed / 2, 0.30, std::nullopt);
-        const std::optional<std::size_t> rise = measured.Rise(jogSpeed / 2);
         const Capture target = Drawn(kVelocityTarget);
-        ASSERT_TRUE(rise.has_value());
-        ASSERT_LT(*rise, target.values.size());
-        EXPECT_GE(target.values[*rise], jogSpeed / 2 * (1 - 1e-3)) << "step " << step;
+        const double level = jogSpeed / 2;
+        const auto location = static_cast<std::size_t>(std::lround(0.30 * static_cast<double>(SamplesPerBuffer())));
+        ASSERT_EQ(measured.values.size(), target.values.size());
+        ASSERT_LT(location + 1, measured.values.size());
+        bool fired = false;
+        for (std::size_t i = location - 1; i <= location + 1; ++i)
+            fired = fired || (measured.values[i - 1] < level && measured.values[i] >= level &&
+                              target.values[i] >= level * (1 - 1e-3));
+        EXPECT_TRUE(fired) << "step " << step << ": no crossing at the location with the target at its level";
+        EXPECT_NEAR(measured.values.back(), jogSpeed, jogSpeed / 10) << "step " << step;
         ASSERT_TRUE(jog->Start(0, false));
     }
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
