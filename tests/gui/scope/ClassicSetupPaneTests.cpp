@@ -100,9 +100,9 @@ TEST_F(ClassicSetupPaneTest, AModeKeepsTheTimeBaseChosenAndTheListShowsIt)
         QString mode;
         QString after;
     };
-    for (const Case& c : {Case{"50 msec", "Normal", "50 msec"}, Case{"20 msec", "Single", "20 msec"},
-                          Case{"500 msec", "Auto", "500 msec"}, Case{"50 msec", "Roll", "200 msec"},
-                          Case{"1 sec", "Roll", "1 sec"}}) {
+    for (const Case& c :
+         {Case{"50 msec", "Normal", "50 msec"}, Case{"20 msec", "Single", "20 msec"},
+          Case{"500 msec", "Auto", "500 msec"}, Case{"50 msec", "Roll", "200 msec"}, Case{"1 sec", "Roll", "1 sec"}}) {
         Choose(ClassicPane::IdMode, "Auto");
         Choose(ClassicPane::IdTimeDivision, c.before);
         Choose(ClassicPane::IdMode, c.mode);
