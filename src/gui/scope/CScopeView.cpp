@@ -64,6 +64,38 @@ void ShowError(const QString& text)
     mfcext::mvc::FormMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
 }
 
+// Whether a triggered capture goes the way its slope asks through the trigger. The drive fires on
+// the first sample pair that crosses the level; a measured signal that steps by a count (the
+// measured velocity) crosses back and forth on its way, so that a falling wave also brings a
+// rising pair. The trend over a twentieth of the capture on each side of the trigger tells the
+// two apart. A capture whose trigger signal is not traced, or that is too short to tell, is kept.
+bool GoesTheWayOfItsSlope(const Trace& trace, const std::vector<double>& samples)
+{
+    const std::int32_t edge = trace.GetTriggerEdge();
+    if (edge != Trace::kEdgeUp && edge != Trace::kEdgeDown)
+        return true;
+    const std::vector<model::status::TracedSignal>& signals = trace.GetSignals();
+    const auto traced = std::find_if(signals.begin(), signals.end(), [&](const model::status::TracedSignal& signal) {
+        return signal.number == trace.GetTriggerSignal();
+    });
+    if (traced == signals.end())
+        return true;
+    const std::size_t columns = signals.size();
+    const auto column = static_cast<std::size_t>(traced - signals.begin());
+    const std::size_t rows = samples.size() / columns;
+    const std::size_t span = std::max<std::size_t>(2, rows / 20);
+    const auto at = static_cast<std::size_t>(std::max(0, trace.GetTriggerPosition()));
+    if (at < span || at + span >= rows)
+        return true;
+    double before = 0.0;
+    double after = 0.0;
+    for (std::size_t i = 1; i <= span; ++i) {
+        before += samples[(at - i) * columns + column];
+        after += samples[(at + i) * columns + column];
+    }
+    return edge == Trace::kEdgeUp ? after >= before : after <= before;
+}
+
 }  // namespace
 
 CScopeView::CScopeView(mfcext::mvc::IFormSession* session, QWidget* parent) : ScopeViewBase(kDialogId, session, parent)
@@ -599,6 +631,10 @@ void CScopeView::OnTraceData(int /*reserved*/)
     for (const model::status::TracedSignal& signal : trace.GetSignals())
         copy->signals.push_back(signal.number);
     copy->samples = trace.CopySamples();
+    // In Normal the drive is armed again after each capture: one that crossed the level against
+    // the slope chosen is not shown, and the next crossing brings the next picture.
+    if (copy->mode == Trace::kNormal && !GoesTheWayOfItsSlope(trace, copy->samples))
+        return;
     calls_.Post([this, copy] {
         if (!renderer_ || closing_)
             return;

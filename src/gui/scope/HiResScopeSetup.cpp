@@ -292,6 +292,7 @@ bool HiResScopeSetup::acceptEnumParam(int id, int value)
 bool HiResScopeSetup::acceptMode(std::int32_t mode)
 {
     ScopeSettings& settings = ScopeSettings::Instance();
+    const bool fromRoll = settings.trigger.triggerMode == ScopeSettings::Roll;
     settings.trigger.triggerMode = mode;
     const std::int32_t code = EngineModeOf(mode);
     motion::drive::config::debugLog("!! HiResScopeSetup::acceptEnumParam. set TriggerMode: " + std::to_string(code) +
@@ -310,7 +311,9 @@ bool HiResScopeSetup::acceptMode(std::int32_t mode)
             settings.timeDivision = ScopeSettings::timeDivisionRow(kFirstRollDivision);
         if (settings.rateCode != settings.rollRateCode)
             setSampleRate(settings.rollRateCode);
-    } else if (!stored) {
+    } else if (fromRoll && !stored) {
+        // Roll's time base and rate are its own; between the other modes the time base the user
+        // chose is kept.
         const int row = settings.presetId == 0 ? 1 : 4;
         settings.timeDivision = ScopeSettings::timeDivisionRow(row);
         setSampleRate(row);

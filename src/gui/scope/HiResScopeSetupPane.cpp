@@ -203,13 +203,16 @@ void HiResScopeSetupPane::BuildControls()
     outer->addWidget(trigger1);
 
     auto* enable2 = new QCheckBox(tr("Enable Trigger &2"));
-    // The engine combines the two triggers: a capture starts only where both fire at once.
-    enable2->setToolTip(tr("Trigger 1 AND Trigger 2: a capture starts only when both triggers fire at the same "
-                           "sample."));
+    enable2->setToolTip(CombinationText(0));
     outer->addWidget(enable2);
     AddControl(IdEnableTrigger2, enable2);
     auto* trigger2 = new QGroupBox(tr("Trigger 2"));
     triggerGroup(trigger2, 1, IdTrigger2SourceLabel, IdTrigger2LevelLabel);
+    // How the two triggers combine is said where trigger 2 is set, not only in a tooltip.
+    auto* combined = new QLabel(CombinationText(0));
+    combined->setWordWrap(true);
+    static_cast<QGridLayout*>(trigger2->layout())->addWidget(combined, 3, 0, 1, 3);
+    AddControl(IdTrigger2Combination, combined);
     AddControl(IdTrigger2Group, trigger2);
     outer->addWidget(trigger2);
     outer->addStretch(1);
@@ -733,12 +736,22 @@ void HiResScopeSetupPane::ShowAggregateText(int n)
     button->setToolTip(names.join(QLatin1Char('\n')));
 }
 
+QString HiResScopeSetupPane::CombinationText(std::int32_t slope2)
+{
+    return slope2 == 0 ? tr("Trigger 1 AND Trigger 2: a capture starts at trigger 1's crossing while trigger 2's "
+                            "signal is at or above its level.")
+                       : tr("Trigger 1 AND Trigger 2: a capture starts at trigger 1's crossing while trigger 2's "
+                            "signal is at or below its level.");
+}
+
 void HiResScopeSetupPane::ShowTrigger2Controls(bool show, bool keepValues)
 {
     for (int id : {IdTrigger2Group, IdTrigger2SourceLabel, IdTrigger2LevelLabel, IdTrigger2SlopeLabel, IdTrigger2Source,
-                   IdTrigger2Level, IdStepTrigger2Level, IdTrigger2Unit, IdTrigger2Slope})
+                   IdTrigger2Level, IdStepTrigger2Level, IdTrigger2Unit, IdTrigger2Slope, IdTrigger2Combination})
         Control(id)->setVisible(show);
     Control(IdTrigger2Qualifier)->setVisible(false);
+    static_cast<QLabel*>(Control(IdTrigger2Combination))
+        ->setText(CombinationText(ScopeSettings::Instance().trigger.triggerSlope2));
     Control(IdTrigger2Slope)->setEnabled(false);
     Control(IdTrigger2Qualifier)->setEnabled(false);
     Control(IdTrigger2Source)->setToolTip(QString());

@@ -67,6 +67,7 @@ public:
         IdTrigger1Qualifier = 4552,
         IdTrigger1SlopeLabel = 4553,
         IdTrigger2Qualifier = 4554,
+        IdTrigger2Combination = 4555,
     };
     // Posted to the parent after Stop: the view resets its renderer (wParam 1).
     static constexpr int kResetRendererEvent = QEvent::User + 3;
@@ -160,6 +161,8 @@ private:
     void UpdateTriggerControls(int n);
     void UpdateSourceButton(int n);
     void ShowAggregateText(int n);
+    // How trigger 2, with its slope (0 Up, 1 Down), combines with trigger 1.
+    static QString CombinationText(std::int32_t slope2);
     void ShowTrigger2Controls(bool show, bool keepValues);
     bool HasSourceChannel(int n) const;
 

@@ -192,6 +192,7 @@ bool ScopeSetupEditor::acceptEnumParam(int id, int value)
         case TriggerMode: {
             if (value < 0 || value > kRoll)
                 return false;
+            const bool fromRoll = settings.trigger.triggerMode == kRoll;
             settings.trigger.triggerMode = value;
             const bool custom = settings.hasCurrentPreset();
             if (value == kRoll) {
@@ -208,7 +209,8 @@ bool ScopeSetupEditor::acceptEnumParam(int id, int value)
                 }
                 return true;
             }
-            if (!custom)
+            // Roll's time base is its own; between the other modes the one the user chose is kept.
+            if (fromRoll && !custom)
                 settings.timeDivision =
                     ScopeSettings::timeDivisionRow(settings.presetId == 1 || settings.presetId == 2 ? 4 : 1);
             if (t)

@@ -75,7 +75,7 @@ bool TriggerConfigurator::SetSlope(int n, std::int32_t slope)
 {
     if (!engine_)
         return false;
-    const std::uint8_t type = slope == 0 ? kRising : kFalling;
+    const std::uint8_t type = LevelTriggerType(n, slope);
     const daq::SignalHandle& current = engine_->GetTrigger(n != 0);
     if (current.triggerType != type) {
         daq::SignalHandle config = current;
@@ -84,6 +84,13 @@ bool TriggerConfigurator::SetSlope(int n, std::int32_t slope)
         WriteConfig(n, config);
     }
     return true;
+}
+
+std::uint8_t TriggerConfigurator::LevelTriggerType(int n, std::int32_t slope)
+{
+    if (n != 0)
+        return slope == 0 ? kAtOrAbove : kAtOrBelow;
+    return slope == 0 ? kRising : kFalling;
 }
 
 bool TriggerConfigurator::SetQualifier(int n, std::int32_t kind)
@@ -137,7 +144,7 @@ bool TriggerConfigurator::SetSource(int n)
         signal->SetValue(0.0);
     }
     const std::int32_t slope = n == 0 ? settings.trigger.triggerSlope1 : settings.trigger.triggerSlope2;
-    config.triggerType = bits ? kDataMatchAll : (slope == 0 ? kRising : kFalling);
+    config.triggerType = bits ? kDataMatchAll : LevelTriggerType(n, slope);
     config.polarity = 0;
     motion::drive::config::debugLog("!! SetTriggerSource() Set trigger Config to  " + Described(config) + ".\n");
     ApplyTriggerConfig(n, config);

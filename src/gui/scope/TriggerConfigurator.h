@@ -18,6 +18,11 @@ public:
     // Trigger types the scope writes.
     static constexpr std::uint8_t kRising = 1;
     static constexpr std::uint8_t kFalling = 3;
+    // Trigger 2 qualifies trigger 1 (the two are combined with AND): two edges on two signals
+    // hardly ever fall on one sample, so trigger 2 asks that its signal be at or above (Up) or at
+    // or below (Down) its level when trigger 1's edge comes.
+    static constexpr std::uint8_t kAtOrAbove = 6;
+    static constexpr std::uint8_t kAtOrBelow = 8;
     static constexpr std::uint8_t kDataMatchAll = 18;
 
     explicit TriggerConfigurator(motion::host::DataAcquisition::IDataAcquisition* engine) : engine_(engine) {}
@@ -37,6 +42,8 @@ public:
     bool IsSameAggregate(int n, const std::set<std::int32_t>& bits) const;
     // Writes the configuration, switching the combination on as a trigger is set.
     void ApplyTriggerConfig(int n, const motion::host::DataAcquisition::SignalHandle& config);
+    // The trigger type written for a level source of trigger n with the slope (0 Up, 1 Down).
+    static std::uint8_t LevelTriggerType(int n, std::int32_t slope);
 
     double level(int n) const { return n == 0 ? level1_ : level2_; }
 

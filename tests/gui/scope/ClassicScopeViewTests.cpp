@@ -414,6 +414,64 @@ TEST_F(ClassicScopeViewTest, ANormalTriggerOnTheMeasuredVelocityFiresAtTheLocati
     EXPECT_NEAR(*nearest, location, 1.5 * step) << "the crossing is not at the trigger location";
 }
 
+// A 5 Hz velocity sine triggered on the measured velocity at 0 in Normal: with Slope Up every
+// capture shows the velocity rising through the trigger location, with Down falling. The slope
+// is judged on the samples captured over a tenth of a period on each side of the location, so
+// that the measured velocity's steps of a count a cycle do not decide it.
+TEST_F(ClassicScopeViewTest, TheSlopeChosenDecidesTheCrossingEveryNormalCaptureShows)
+{
+    const int channel = ChannelAdded(kTraceMeasuredVelocity);
+    ASSERT_GE(channel, 0);
+    CScopeSetupPane& pane = *view->setupPane();
+    Choose(&pane, CScopeSetupPane::IdTimeDivision, "20 msec");
+    CWaveFormGeneratorPane& generator = *view->waveformPane();
+    generator.OnDriveConfigurationStored();
+    guitest::Choose(FindControl<QComboBox>(&generator, CWaveFormGeneratorPane::IdTarget), "Velocity Loop");
+    const double amplitude = generator.editor()->toDisplayUnits(WaveFormGeneratorEditor::Amplitude, 60000.0);
+    ASSERT_NO_FATAL_FAILURE(
+        guitest::StartWave(*view->waveformPane(), *commander, "Velocity Loop", "Sinusoidal", 5.0, amplitude));
+    pane.ChooseSource(kTraceMeasuredVelocity);
+    guitest::Type(FindControl<QLineEdit>(&pane, CScopeSetupPane::IdLevel), QStringLiteral("0"));
+    Choose(&pane, CScopeSetupPane::IdMode, "Normal");
+    const double step = 100.0 / view->locationBase();
+    for (const char* slope : {"Up", "Down", "Up"}) {
+        SCOPED_TRACE(slope);
+        Choose(&pane, CScopeSetupPane::IdSlope, slope);
+        const bool up = std::string_view(slope) == "Up";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto applied = Applied();
+                return applied.GetMode() == motion::drive::model::status::Trace::kNormal &&
+                       applied.GetTriggerEdge() == (up ? 0 : 1);
+            },
+            5000));
+        // The capture under way may have been armed with the slope before.
+        ASSERT_TRUE(TracesArrive(1));
+        for (int trace = 0; trace < 5; ++trace) {
+            ASSERT_TRUE(TracesArrive(1)) << "trace " << trace;
+            const double location = Applied().GetTriggerPosition() * step;
+            const auto values = UserValues(channel, kTraceMeasuredVelocity);
+            ASSERT_GT(values.size(), 20U);
+            const double sampleSpan = values[1].first - values[0].first;
+            // 20 msec a division: a tenth of the 200 ms period is 20 ms, a division.
+            const auto around = static_cast<std::ptrdiff_t>(std::lround(10.0 / sampleSpan));
+            const auto at = static_cast<std::ptrdiff_t>(std::lround((location - values[0].first) / sampleSpan));
+            ASSERT_GE(at - around, 0) << "trace " << trace;
+            ASSERT_LT(at + around, static_cast<std::ptrdiff_t>(values.size())) << "trace " << trace;
+            double before = 0.0;
+            double after = 0.0;
+            for (std::ptrdiff_t i = 1; i <= around; ++i) {
+                before += values[static_cast<std::size_t>(at - i)].second;
+                after += values[static_cast<std::size_t>(at + i)].second;
+            }
+            if (up)
+                EXPECT_LT(before, after) << "trace " << trace << " falls at its trigger";
+            else
+                EXPECT_GT(before, after) << "trace " << trace << " rises at its trigger";
+        }
+    }
+}
+
 // At 20 msec a division the trace holds 100 ms before its trigger, as long as the 10 Hz sine
 // takes to cross the level again: every trace of Normal shows the rising crossing of the
 // default trigger (Current Target at 0 A) at the horizontal location all the same.

@@ -91,9 +91,9 @@ TEST_F(ClassicSetupPaneTest, ModesChangeTheDivisionsOfferedAndTheStopButton)
     EXPECT_EQ(log.calls, (std::vector<std::string>{"applied", "stop"}));
 }
 
-// A mode starts from a time base of its own, whatever was chosen before (1 msec; Roll no shorter
-// than 200 msec), and the list shows it.
-TEST_F(ClassicSetupPaneTest, AModeStartsFromItsOwnTimeBaseAndTheListShowsIt)
+// A change of mode keeps the time base chosen; only Roll, no shorter than 200 msec, moves it up,
+// and the list shows it.
+TEST_F(ClassicSetupPaneTest, AModeKeepsTheTimeBaseChosenAndTheListShowsIt)
 {
     struct Case {
         QString before;
@@ -101,8 +101,8 @@ TEST_F(ClassicSetupPaneTest, AModeStartsFromItsOwnTimeBaseAndTheListShowsIt)
         QString after;
     };
     for (const Case& c :
-         {Case{"50 msec", "Normal", "1 msec"}, Case{"20 msec", "Single", "1 msec"}, Case{"500 msec", "Auto", "1 msec"},
-          Case{"50 msec", "Roll", "200 msec"}, Case{"1 sec", "Roll", "1 sec"}}) {
+         {Case{"50 msec", "Normal", "50 msec"}, Case{"20 msec", "Single", "20 msec"},
+          Case{"500 msec", "Auto", "500 msec"}, Case{"50 msec", "Roll", "200 msec"}, Case{"1 sec", "Roll", "1 sec"}}) {
         Choose(ClassicPane::IdMode, "Auto");
         Choose(ClassicPane::IdTimeDivision, c.before);
         Choose(ClassicPane::IdMode, c.mode);

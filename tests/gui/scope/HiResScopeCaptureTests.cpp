@@ -25,6 +25,7 @@
 #include "gui/scope/SignalMenus.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
 #include <QLabel>
@@ -157,16 +158,15 @@ protected:
     ScopeChart& Chart() { return *FindControl<ScopeChart>(view.get(), View::IdChart); }
     QComboBox* Combo(int id) { return FindControl<QComboBox>(view->setupPane(), id); }
     QLineEdit* Edit(int id) { return FindControl<QLineEdit>(view->setupPane(), id); }
-    // The measured velocity as drawn, back in display units.
-    Capture Drawn()
+    // The channel (the measured velocity unless given) as drawn, back in display units.
+    Capture Drawn(std::int32_t channel = kVelocityMeasured)
     {
         Capture capture;
         int index = -1;
-        QCPGraph* series = Chart().findSeries(daq::ToHiResSignalId(kVelocityMeasured), index);
+        QCPGraph* series = Chart().findSeries(daq::ToHiResSignalId(channel), index);
         if (series == nullptr || series->data()->isEmpty())
             return capture;
-        const ScopeSettings::ScaleRow& scale =
-            ScopeSettings::scaleRow(settings.channelRecord(kVelocityMeasured).scaleStep);
+        const ScopeSettings::ScaleRow& scale = ScopeSettings::scaleRow(settings.channelRecord(channel).scaleStep);
         capture.firstTime = series->data()->constBegin()->key;
         for (auto point = series->data()->constBegin(); point != series->data()->constEnd(); ++point)
             capture.values.push_back(point->value * scale.factor * scale.number / 2.0);
@@ -331,6 +331,61 @@ TEST_F(HiResScopeCaptureTest, NormalModeRedrawsOnEachTriggerAndADraggedLevelRest
     stepAndWait(3);
     ExpectTriggeredAt(seen[2], dropped, 0.30, std::nullopt);
     EXPECT_GT(seen[2].Rise(jogSpeed / 2).value_or(0), seen[2].Rise(dropped).value_or(0)) << "triggered lower";
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+// Two triggers: the measured velocity rising through half the jog's speed, and the velocity
+// target, which leads it, at half the speed. Each step forwards brings a capture at the first
+// one's crossing, the target at or above its level there; the pane says how the two combine.
+TEST_F(HiResScopeCaptureTest, TwoTriggersCaptureTheFirstOnesCrossingWhileTheSecondHolds)
+{
+    Open();
+    Pane& pane = *view->setupPane();
+    TypeLevel(jogSpeed / 2);
+    guitest::Type(Edit(Pane::IdLocation), "30");
+    FindControl<QCheckBox>(&pane, Pane::IdEnableTrigger2)->click();
+    QMenu* menu = pane.signalMenus().menu(pane.isAdvancedMenu());
+    guitest::WhenOpen(menu, [menu] { guitest::ClickItem(*menu, kVelocityTarget); });
+    FindControl<QPushButton>(&pane, Pane::IdTrigger2Source)->click();
+    ASSERT_EQ(settings.trigger.triggerSource2, kVelocityTarget);
+    const double factor = ScopeSettings::scaleRow(settings.channelRecord(kVelocityTarget).scaleStep).factor;
+    guitest::Type(Edit(Pane::IdTrigger2Level), QString::number(jogSpeed / 2 / factor, 'f', 3));
+    auto* combination = FindControl<QLabel>(&pane, Pane::IdTrigger2Combination);
+    EXPECT_TRUE(combination->isVisibleTo(&pane));
+    EXPECT_TRUE(combination->text().startsWith("Trigger 1 AND Trigger 2")) << qPrintable(combination->text());
+    ASSERT_EQ(Combo(Pane::IdMode)->currentText(), "Normal");
+    ASSERT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+
+    StartJog(false);
+    for (int step = 0; step < 2; ++step) {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return DriveVelocity() < -0.9 * kJogCountsPerSecond; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return DriveWaitsForTrigger(); }, 5000)) << "step " << step;
+        const Capture before = Drawn();
+        ASSERT_TRUE(jog->Start(0, true));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const Capture now = Drawn();
+                return !now.values.empty() && now.values != before.values;
+            },
+            20000))
+            << "step " << step << ": the two triggers never fired";
+        // At the location (within a sample) the measured velocity rises through its level with
+        // the target at or above its own; the measured velocity, whose counts jitter, may have
+        // crossed before while the target was still below.
+        const Capture measured = Drawn();
+        const Capture target = Drawn(kVelocityTarget);
+        const double level = jogSpeed / 2;
+        const auto location = static_cast<std::size_t>(std::lround(0.30 * static_cast<double>(SamplesPerBuffer())));
+        ASSERT_EQ(measured.values.size(), target.values.size());
+        ASSERT_LT(location + 1, measured.values.size());
+        bool fired = false;
+        for (std::size_t i = location - 1; i <= location + 1; ++i)
+            fired = fired || (measured.values[i - 1] < level && measured.values[i] >= level &&
+                              target.values[i] >= level * (1 - 1e-3));
+        EXPECT_TRUE(fired) << "step " << step << ": no crossing at the location with the target at its level";
+        EXPECT_NEAR(measured.values.back(), jogSpeed, jogSpeed / 10) << "step " << step;
+        ASSERT_TRUE(jog->Start(0, false));
+    }
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
 }
 

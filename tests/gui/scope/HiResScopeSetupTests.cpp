@@ -120,6 +120,25 @@ TEST_F(HiResScopeSetupTest, RollModeNarrowsTheListsAndKeepsItsOwnSampleRate)
     EXPECT_EQ(settings.rateCode, 1);
 }
 
+// Between Normal, Single and Auto the time base and the sample rate chosen are kept, on a preset
+// of its own default (10 msec) as on the first.
+TEST_F(HiResScopeSetupTest, AChangeOfModeKeepsTheTimeBaseChosen)
+{
+    for (std::int32_t preset : {0, 1}) {
+        settings.selectPreset(preset, false);
+        ASSERT_TRUE(editor.acceptEnumParam(HiResScopeSetup::TriggerMode, ScopeSettings::Normal));
+        ASSERT_TRUE(editor.acceptEnumParam(HiResScopeSetup::TimeDivision, 6));
+        const int division = settings.timeDivisionIndex();
+        const std::int32_t rate = settings.rateCode;
+        ASSERT_EQ(division, 6);
+        for (std::int32_t mode : {ScopeSettings::Single, ScopeSettings::Auto, ScopeSettings::Normal}) {
+            ASSERT_TRUE(editor.acceptEnumParam(HiResScopeSetup::TriggerMode, mode));
+            EXPECT_EQ(settings.timeDivisionIndex(), division) << "preset " << preset << ", mode " << mode;
+            EXPECT_EQ(settings.rateCode, rate) << "preset " << preset << ", mode " << mode;
+        }
+    }
+}
+
 TEST_F(HiResScopeSetupTest, ChannelScaleStepsKeepTheOffsetsPhysicalValue)
 {
     settings.selectedSignal = ScopeSettings::kNoChannel;

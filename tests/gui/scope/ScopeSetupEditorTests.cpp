@@ -63,6 +63,7 @@ TEST_F(ClassicSetupEditorTest, RollTakesAtLeast200MillisecondsADivisionAndGoesTo
     EXPECT_EQ(Trace().GetMode(), 2);
     EXPECT_NEAR(Trace().GetSamplePeriod(), 0.01, 1e-12);
     settings.presetId = 1;
+    ASSERT_TRUE(editor->setEnumParam(Editor::TriggerMode, 3));
     ASSERT_TRUE(editor->setEnumParam(Editor::TriggerMode, 0));
     EXPECT_EQ(settings.timeDivision, (ScopeSettings::TimeDivision{0.001, 10}));
 }
