@@ -1296,11 +1296,21 @@ void CMainFrame::StopMonitoring()
     lostRead_.Wait();
     commands_->Finish();
     UpdateCommandStates();
-    if (!givenUp.isEmpty()) {
-        // The window shows the closed link before it says why.
-        ShowDisconnected();
-        app_.DoMessageBox(givenUp, QMessageBox::Ok, QMessageBox::Warning);
-    }
+    TellGivenUp(givenUp);
+}
+
+void CMainFrame::LetGoOfSilentDrive()
+{
+    TellGivenUp(GiveUpOnSilentDrive());
+}
+
+void CMainFrame::TellGivenUp(const QString& givenUp)
+{
+    if (givenUp.isEmpty())
+        return;
+    // The window shows the closed link before it says why.
+    ShowDisconnected();
+    app_.DoMessageBox(givenUp, QMessageBox::Ok, QMessageBox::Warning);
 }
 
 QString CMainFrame::GiveUpOnSilentDrive()
@@ -1341,8 +1351,19 @@ QString CMainFrame::GiveUpOnSilentDrive()
         }
     }
     // Closing the link makes what is out give up after the attempt on the line, and nothing more
-    // goes to the drive: it is not told that the host lets it go.
+    // goes to the drive: it is not told that the host lets it go. The requests the close ends are
+    // no second loss of the drive: the session does not say "Failed data exchange" for them, and
+    // they have ended before the user is told what the close means.
+    auto* host = dynamic_cast<drive::HostDriveSession*>(session);
+    const bool lossNotices = host != nullptr && host->IsSDOErrorPolicyEnabled();
+    if (lossNotices)
+        host->enableSDOErrorPolicy(false);
     connector->Disconnect();
+    statusPanes_->FinishRead();
+    lostRead_.Wait();
+    commands_->Finish();
+    if (lossNotices)
+        host->enableSDOErrorPolicy(true);
     session->LogActivity("The drive did not answer: the connection was closed without waiting for it.");
     QString text = tr("The drive does not answer: the connection to it was closed without waiting.");
     if (!commandsOut.isEmpty()) {
@@ -1362,11 +1383,7 @@ jov::mfcext::mvc::PendingRead CMainFrame::ReleaseDrive()
     lostRead_.Wait();
     jov::mfcext::mvc::PendingRead pending = commands_->Release(statusPanes_->ReleaseDrive());
     UpdateCommandStates();
-    if (!givenUp.isEmpty()) {
-        pending.Wait();
-        ShowDisconnected();
-        app_.DoMessageBox(givenUp, QMessageBox::Ok, QMessageBox::Warning);
-    }
+    TellGivenUp(givenUp);
     return pending;
 }
 

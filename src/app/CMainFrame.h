@@ -84,6 +84,10 @@ public:
     int Theme() const { return theme_; }
 
     void StopMonitoring() override;
+    // Exit and Disconnect ask about the unsaved work first: what a drive that does not answer
+    // leaves out is given up before (its link closed, the user told), so that the question
+    // offers nothing the drive would have to do.
+    void LetGoOfSilentDrive();
     jov::mfcext::mvc::PendingRead ReleaseDrive() override;
     void Monitor(bool on) override;
     void ResetWindowLayout() override;
@@ -187,6 +191,8 @@ private:
     // at once, and the user is told what it means. A drive that answers is waited for as before.
     // The text to tell, empty when nothing was given up.
     QString GiveUpOnSilentDrive();
+    // Shows the closed link and says what giving up meant; nothing when nothing was given up.
+    void TellGivenUp(const QString& givenUp);
     // Last, so that it goes first: a command still out lands on the frame.
     std::unique_ptr<DriveCommandRunner> commands_;
 };

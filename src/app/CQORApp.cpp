@@ -535,6 +535,8 @@ bool CQORApp::IsSessionCommandEnabled(int commandId)
 
 void CQORApp::OnDisconnectCommand()
 {
+    if (Frame() != nullptr)
+        Frame()->LetGoOfSilentDrive();
     jov::mfcext::mvc::SessionManager::Instance().Disconnect(CurrentSession());
 }
 
@@ -763,6 +765,8 @@ bool CQORApp::SaveAndStore(bool saveToFile, bool storeToDrive)
 bool CQORApp::EndSessionForExit()
 {
     using jov::mfcext::mvc::SessionManager;
+    if (Frame() != nullptr)
+        Frame()->LetGoOfSilentDrive();
     jov::mfcext::mvc::DriveSession* session = CurrentSession();
     if (session == nullptr)
         return CJOVApp::EndSessionForExit();

@@ -184,6 +184,11 @@ void HostDriveSession::enableSDOErrorPolicy(bool on)
         errorPolicy_->SetEnabled(on);
 }
 
+bool HostDriveSession::IsSDOErrorPolicyEnabled() const
+{
+    return errorPolicy_ != nullptr && errorPolicy_->IsEnabled();
+}
+
 void HostDriveSession::AnswerRefusedWrites(bool answer)
 {
     if (errorPolicy_ != nullptr)

@@ -52,7 +52,10 @@ public:
     // connected.
     std::string DescribeConnection();
 
+    // Whether a failed data exchange is told and ends the connection: a firmware download, and the
+    // host letting go of a drive that does not answer, switch it off for a while.
     void enableSDOErrorPolicy(bool on);
+    bool IsSDOErrorPolicyEnabled() const;
     void AnswerRefusedWrites(bool answer) override;
     std::vector<std::string> TakeRefusedWrites() override;
     // Gives the connected drive's link a communication log named after the link and the drive.
