@@ -1,11 +1,14 @@
 #include "gui/pdo/CPDOConfigView.h"
 
+#include "app/CAboutDlg.h"
+#include "app/ProgramVersion.h"
 #include "app/session/FormTransaction.h"
 #include "config/commands/CANOpenCommandSet.h"
 #include "config/objects/MappableObjectList.h"
 #include "config/objects/ProcessDataConfig.h"
 #include "control/controller/DriveController.h"
 #include "control/resources/HostResources.h"
+#include "files/MakerVendorId.h"
 #include "files/dcf/DcfExporter.h"
 #include "files/esi/EsiExporter.h"
 #include "framework/AppConfig.h"
@@ -727,6 +730,11 @@ void CPDOConfigView_CANOpen::OnExportDcf()
             identity.pdoMappings = PdoMappings(*set, *resources->GetConfigVersion());
         }
         motion::files::dcf::DcfExportSettings settings;
+        settings.vendorId = motion::files::kMakerVendorId;
+        // The file names its creator as the about box does.
+        settings.creatorVersion = setup::qor::CAboutDlg::VersionText(QString::fromLatin1(setup::qor::kProgramVersion),
+                                                                     QString::fromLatin1(setup::qor::kReleaseKind))
+                                      .toStdString();
         const auto* app = mfcext::mvc::CJOVApp::Instance();
         if (const auto* config = app != nullptr ? app->FindAppConfig() : nullptr) {
             settings.vendorName = config->Company().toStdString();
@@ -956,7 +964,8 @@ void CPDOConfigView_EtherCAT::OnExportEsi()
         const auto* app = mfcext::mvc::CJOVApp::Instance();
         if (const auto* config = app != nullptr ? app->FindAppConfig() : nullptr) {
             const auto profile = mfcext::mvc::UserProfile(config->Company(), config->Product());
-            settings.vendorId = profile->value(QStringLiteral("Settings/EtherCATVendorId"), 0u).toUInt();
+            settings.vendorId =
+                profile->value(QStringLiteral("Settings/EtherCATVendorId"), motion::files::kMakerVendorId).toUInt();
             settings.vendorName = config->Company().toStdString();
         }
         if (const auto reference = session->GetDriveModel0())

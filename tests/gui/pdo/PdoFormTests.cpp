@@ -3,11 +3,14 @@
 // drop, the 8-byte limit of a CANopen PDO, the transmission pane's COB-ID range, the TPDO trigger
 // mask, the ESI export, and mapped objects the drive's version does not know.
 
+#include "app/CAboutDlg.h"
 #include "app/FormSession.h"
+#include "app/ProgramVersion.h"
 #include "app/session/SessionTestSupport.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
 #include "control/resources/DriveTransferHost.h"
+#include "files/MakerVendorId.h"
 #include "framework/ControlId.h"
 #include "framework/FormTestSupport.h"
 #include "gui/pdo/CPDOConfigView.h"
@@ -410,7 +413,9 @@ TEST_F(PdoForms, CanOpenViewsExportTheDcf)
 
 // A CANopen project's DCF, exported after Load Defaults with a mapping dropped on the form and not
 // yet applied: the export offers to apply it first, and the file holds every PDO's mapping object
-// with the entries the form shows, the mapping the drive fixes as read-only.
+// with the entries the form shows, the mapping the drive fixes as read-only (its count too). The
+// keys are spelt as CiA 306 spells them, the identity carries the maker's vendor id and the file
+// names its creator's version as the about box does.
 TEST_F(PdoForms, TheDcfHoldsTheMappingObjectsTheFormShows)
 {
     Connect(kCANInterface);
@@ -458,6 +463,16 @@ TEST_F(PdoForms, TheDcfHoldsTheMappingObjectsTheFormShows)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(value("1a00sub0", "ParameterValue"), std::to_string(first->GetMappedObjects().size()));
     EXPECT_EQ(value("1a00sub1", "AccessType"), "ro") << "the drive fixes the first PDO's mapping";
+    EXPECT_EQ(value("1a00sub0", "AccessType"), "ro") << "nor can its count be written";
+    EXPECT_EQ(value("1a19sub0", "AccessType"), "rw");
+    EXPECT_EQ(value("Comments", "Lines"), "0");
+    EXPECT_EQ(dcf.get_child("Comments").count("lines"), 0u);
+    EXPECT_EQ(value("DeviceInfo", "VendorNumber"), std::to_string(motion::files::kMakerVendorId));
+    EXPECT_EQ(value("1018sub1", "ParameterValue"), std::to_string(motion::files::kMakerVendorId));
+    const std::string aboutVersion =
+        CAboutDlg::VersionText(QString::fromLatin1(kProgramVersion), QString::fromLatin1(kReleaseKind)).toStdString();
+    const std::string creator = value("FileInfo", "CreatedBy");
+    EXPECT_TRUE(creator.ends_with(aboutVersion)) << creator;
     // The node the drive answers as on its CAN network: a CANopen node id is 1 to 127.
     const int node = formSession->GetDriveModel0()->GetProtocol().network.address;
     EXPECT_GE(node, 1);
