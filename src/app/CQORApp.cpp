@@ -704,7 +704,7 @@ void CQORApp::LoadProject()
     const std::string previous = sessions_->GetProjectPath();
     sessions_->SetProjectPath(ProjectPath().toStdString());
     jov::mfcext::mvc::SessionManager::Instance().Load(sessions_->GetSession());
-    if (sessions_->LastLoadRefused()) {
+    if (sessions_->LastLoadRefused() || sessions_->LastLoadKeptOpenProject()) {
         // The open project stays the one its file name and a later save refer to.
         sessions_->SetProjectPath(previous);
         SetProjectPath(QString::fromStdString(previous));

@@ -91,19 +91,18 @@ void SessionOperations::AdoptProjectPath(const std::string& path)
 
 bool SessionOperations::CanLoad()
 {
-    if (session_ != nullptr && session_->GetAccessMode() != DriveSession::kNoAccess) {
+    if (session_ != nullptr) {
         if (session_->IsConnected()) {
             shell_.MessageBox("You must disconnect from the drive to open a project file.", Buttons::Ok, Icon::Warning);
             return false;
         }
         // The save question may save the project under a new name first: the file chosen to open
-        // stays the one that is opened.
+        // stays the one that is opened. Cancel (or a save that did not happen) keeps the session
+        // and its project as they were; so does a file that cannot be read (LoadInto).
         const std::string toOpen = projectPath_;
-        SessionManager::Instance().Terminate(session_.get());
+        const bool letGo = SaveModifiedCheck(true);
         projectPath_ = toOpen;
-        // Cancel (or a save that did not happen) keeps the session and its project as they were.
-        if (session_ != nullptr)
-            return false;
+        return letGo;
     }
     return true;
 }
@@ -146,28 +145,49 @@ bool SessionOperations::LoadInto(const std::string& path,
                                  const std::function<bool(motion::host::DriveController&, const std::string&)>& load)
 {
     loadRan_ = true;
+    keptOpenProject_ = false;
     shell_.BeginWaitCursor();
-    if (session_ == nullptr) {
-        session_ = CreateSession();
-        if (session_ == nullptr)
-            return false;
-        session_->InitPresence();
-    }
-    session_->SetName(path);
     loadReports_.clear();
-    if (session_->GetName().empty() || session_->IsConnected())
+    if (session_ != nullptr && session_->IsConnected()) {
+        keptOpenProject_ = true;
         return false;
-    // What the load reports goes into one message when it fails, and is shown as usual when not.
-    session_->HoldReports();
-    const bool loaded = load(*session_->GetDriveController(), session_->GetName());
-    loadReports_ = session_->ReleaseReports(loaded);
-    session_->SetAccessMode(loaded ? DriveSession::kReadWrite : DriveSession::kNoAccess);
-    if (loaded) {
-        for (int group : {DriveSession::kProjectFile, DriveSession::kParameterCache, DriveSession::kStorageArea,
-                          DriveSession::kMotionStorage})
-            session_->MarkGroupChanged(group);
     }
-    return loaded;
+    // A project that is open goes only once the new one has loaded, into a session of its own: a
+    // file that cannot be read leaves the open project as it was.
+    std::unique_ptr<DriveSession> fresh = CreateSession();
+    if (fresh != nullptr)
+        fresh->InitPresence();
+    else if (session_ == nullptr)
+        return false;
+    const bool replaces = session_ != nullptr && fresh != nullptr;
+    if (session_ == nullptr)
+        session_ = std::move(fresh);
+    DriveSession& target = replaces ? *fresh : *session_;
+    target.SetName(path);
+    bool loaded = false;
+    if (!target.GetName().empty()) {
+        // What the load reports goes into one message when it fails, and is shown as usual when not.
+        target.HoldReports();
+        loaded = load(*target.GetDriveController(), target.GetName());
+        loadReports_ = target.ReleaseReports(loaded);
+    }
+    if (!loaded) {
+        keptOpenProject_ = replaces;
+        if (!replaces)
+            target.SetAccessMode(DriveSession::kNoAccess);
+        return false;
+    }
+    target.SetAccessMode(DriveSession::kReadWrite);
+    for (int group : {DriveSession::kProjectFile, DriveSession::kParameterCache, DriveSession::kStorageArea,
+                      DriveSession::kMotionStorage})
+        target.MarkGroupChanged(group);
+    if (replaces) {
+        // The project that was open ends as a terminate ends it (its unsaved work was asked about
+        // before the load), and the loaded one takes its place.
+        SessionManager::Instance().Terminate(session_.get());
+        SetSession(std::move(fresh));
+    }
+    return true;
 }
 
 bool SessionOperations::EndLoad(bool result)
@@ -178,8 +198,10 @@ bool SessionOperations::EndLoad(bool result)
     if (lastLoadRefused_)
         return false;
     if (!result) {
-        SessionManager::Instance().Terminate(session_.get());
-        shell_.SetMainTitle({});
+        if (!keptOpenProject_) {
+            SessionManager::Instance().Terminate(session_.get());
+            shell_.SetMainTitle({});
+        }
         return false;
     }
     loadRan_ = false;
