@@ -580,7 +580,7 @@ void CQORApp::OnResetDrive()
     if (!sessions_->SaveModifiedCheck(true))
         return;
     if (!session->IsGroupCurrent(DriveSession::kDriveNonVolatile) && session->IsConnected() &&
-        DoMessageBox(tr("Do you want to store settings on the drive before disconnecting?"),
+        DoMessageBox(tr("Do you want to store settings on the drive before resetting it?"),
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) == QMessageBox::Yes)
         sessions_->DoStore();
     ResetDrive();

@@ -33,6 +33,10 @@ constexpr std::array<int, 3> kFirstRebootingBootLoader = {1, 3, 0};
 constexpr const char* kStoreFailedText =
     "Storing the drive's settings in its non-volatile memory failed: store them again before the drive is reset "
     "or switched off.\nThe application log says why.";
+// The drive stopped answering during the store: it may have stored, in part or in whole.
+constexpr const char* kStoreInterruptedText =
+    "The connection to the drive was lost while it stored its settings: the store may or may not have "
+    "completed.\nConnect again and store once more before the drive is reset or switched off.";
 constexpr const char* kNotStoredText = "The drive's settings could not be stored: no drive is connected.";
 
 // A file counts as read-only when nobody may write it (the file's attribute, not the caller's
@@ -283,12 +287,16 @@ bool SessionOperations::DoStore()
     // Only a store that succeeded brings the non-volatile copies up to date.
     if (stored)
         session_->MarkStored();
-    session_->LogActivity(stored ? "Stored the drive's settings in its non-volatile memory."
-                                 : "Storing the drive's settings in its non-volatile memory failed.");
+    session_->LogActivity(stored                     ? "Stored the drive's settings in its non-volatile memory."
+                          : session_->IsConnected() ? "Storing the drive's settings in its non-volatile memory failed."
+                                                    : "The drive was lost while it stored its settings: the store "
+                                                      "may or may not have completed.");
     shell_.CloseWaitDialog();
     // A failed store says so wherever it was asked for; the Store command also says when it is done.
+    // A store the drive refused did not happen; one whose drive was lost meanwhile may have.
     if (!stored)
-        shell_.MessageBox(kStoreFailedText, Buttons::Ok, Icon::Error);
+        shell_.MessageBox(session_->IsConnected() ? kStoreFailedText : kStoreInterruptedText, Buttons::Ok,
+                          Icon::Error);
     return stored;
 }
 
@@ -476,7 +484,7 @@ bool SessionOperations::ResetDrive()
                           Buttons::Ok, Icon::Warning);
         return false;
     }
-    shell_.ShowWaitDialog("Reseting Drive and Resuming Access");
+    shell_.ShowWaitDialog("Resetting Drive and Resuming Access");
     shell_.NotifyDetached(session_.get());
     DriveSession* session = session_.get();
     // A network address the drive stored acts from its restart: the reconnect reaches it there.
@@ -490,12 +498,18 @@ bool SessionOperations::ResetDrive()
     session->LogActivity(rebooted ? (reconnected ? "Reset the drive and connected to it again."
                                                  : "Reset the drive; it was not reached again.")
                                   : "Resetting the drive failed.");
-    if (!rebooted)
-        shell_.MessageBox("Could not reboot drive.", Buttons::Ok, Icon::Warning);
     RebindAfterReset();
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     shell_.RefreshSubscribers(session_.get());
     shell_.CloseWaitDialog();
+    // The reset ends by saying what the drive did.
+    if (!rebooted)
+        shell_.MessageBox("Could not reboot drive.", Buttons::Ok, Icon::Warning);
+    else if (reconnected)
+        shell_.MessageBox("The drive was reset and is connected again.", Buttons::Ok, Icon::Information);
+    else
+        shell_.MessageBox("The drive was reset but did not answer afterwards: it is no longer connected.",
+                          Buttons::Ok, Icon::Warning);
     return rebooted;
 }
 

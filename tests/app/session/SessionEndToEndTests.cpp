@@ -206,6 +206,7 @@ TEST_F(SessionOperationsEndToEndTest, ConnectSaveDownloadStoreRebootAndCompare)
     EXPECT_TRUE(Session().IsGroupCurrent(DriveSession::kProjectFile));
     EXPECT_EQ(shell.boxes,
               (std::vector<std::string>{"Press OK to store drive parameters to non-volatile memory.",
+                                        "The drive was reset and is connected again.",
                                         "Press OK to restore drive parameters to the value in non-volatile memory."}));
 
     EXPECT_TRUE(Manager().Disconnect(&Session()));
@@ -292,8 +293,9 @@ TEST(SessionResetTest, OldDrivesRebootOnRequestOnlyFromBootLoader1_3)
 
         operations.ResetDrive();
         if (c.reboots) {
-            EXPECT_TRUE(shell.boxes.empty()) << bootLoader;
-            EXPECT_EQ(shell.waits, std::vector<std::string>{"Reseting Drive and Resuming Access"});
+            EXPECT_EQ(shell.boxes, std::vector<std::string>{"The drive was reset and is connected again."})
+                << bootLoader;
+            EXPECT_EQ(shell.waits, std::vector<std::string>{"Resetting Drive and Resuming Access"});
         } else {
             ASSERT_EQ(shell.boxes.size(), 1u) << bootLoader;
             EXPECT_EQ(shell.boxes[0].rfind("You are using firmware version KALMIR", 0), 0u) << shell.boxes[0];
@@ -305,7 +307,8 @@ TEST(SessionResetTest, OldDrivesRebootOnRequestOnlyFromBootLoader1_3)
     }
 }
 
-// A store the drive does not answer: the non-volatile group stays stale and the user is told.
+// A store the drive does not answer: the non-volatile group stays stale and the user is told that
+// the store may or may not have completed.
 TEST_F(SessionOperationsEndToEndTest, AFailedStoreLeavesTheGroupStaleAndTheUserTold)
 {
     ASSERT_TRUE(Manager().Connect(nullptr));
@@ -321,7 +324,11 @@ TEST_F(SessionOperationsEndToEndTest, AFailedStoreLeavesTheGroupStaleAndTheUserT
                                                          "synchronized with the drive."});
     EXPECT_FALSE(Session().IsConnected());
     EXPECT_EQ(shell.openWaitDialogs, 0);
-    EXPECT_EQ(shell.boxes, std::vector<std::string>{kStoreFailed});
+    // The drive may have stored before it fell silent: the box does not say that it did not.
+    EXPECT_EQ(shell.boxes, std::vector<std::string>{
+                               "The connection to the drive was lost while it stored its settings: the store may or "
+                               "may not have completed.\nConnect again and store once more before the drive is reset "
+                               "or switched off."});
 }
 
 // A drive of the latest protocol, whose storage records travel as files, connected through the
