@@ -287,7 +287,7 @@ bool SessionOperations::DoStore()
     // Only a store that succeeded brings the non-volatile copies up to date.
     if (stored)
         session_->MarkStored();
-    session_->LogActivity(stored                     ? "Stored the drive's settings in its non-volatile memory."
+    session_->LogActivity(stored                    ? "Stored the drive's settings in its non-volatile memory."
                           : session_->IsConnected() ? "Storing the drive's settings in its non-volatile memory failed."
                                                     : "The drive was lost while it stored its settings: the store "
                                                       "may or may not have completed.");
@@ -295,8 +295,7 @@ bool SessionOperations::DoStore()
     // A failed store says so wherever it was asked for; the Store command also says when it is done.
     // A store the drive refused did not happen; one whose drive was lost meanwhile may have.
     if (!stored)
-        shell_.MessageBox(session_->IsConnected() ? kStoreFailedText : kStoreInterruptedText, Buttons::Ok,
-                          Icon::Error);
+        shell_.MessageBox(session_->IsConnected() ? kStoreFailedText : kStoreInterruptedText, Buttons::Ok, Icon::Error);
     return stored;
 }
 
@@ -508,8 +507,8 @@ bool SessionOperations::ResetDrive()
     else if (reconnected)
         shell_.MessageBox("The drive was reset and is connected again.", Buttons::Ok, Icon::Information);
     else
-        shell_.MessageBox("The drive was reset but did not answer afterwards: it is no longer connected.",
-                          Buttons::Ok, Icon::Warning);
+        shell_.MessageBox("The drive was reset but did not answer afterwards: it is no longer connected.", Buttons::Ok,
+                          Icon::Warning);
     return rebooted;
 }
 
