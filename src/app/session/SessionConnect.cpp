@@ -379,7 +379,14 @@ std::optional<std::string> SessionConnect::ConfigurationText(HostDriveSession& s
         std::filesystem::temp_directory_path(failed) /
         ("qor-configuration-" + std::to_string(::getpid()) + "-" + std::to_string(made.fetch_add(1)) + ".qxf");
     motion::host::DriveController* controller = session.GetDriveController();
-    if (failed || controller == nullptr || !controller->SaveProject(path.string()))
+    if (failed || controller == nullptr)
+        return std::nullopt;
+    // A file only for the comparison: a save of it that fails is no save the user asked for, and
+    // says nothing (the log has it); the configurations then count as different.
+    session.HoldReports();
+    const bool saved = controller->SaveProject(path.string());
+    session.ReleaseReports(false);
+    if (!saved)
         return std::nullopt;
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;

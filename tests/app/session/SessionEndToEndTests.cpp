@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace jov::setup::qor::drive {
@@ -418,8 +420,8 @@ TEST_F(SessionStoreTest, AStorageBlockTheDriveNeverFinishesFailsTheStoreAndSaysW
 }
 
 // A save into a write-protected file, or one the controller cannot write, keeps the project
-// where it was.
-TEST_F(SessionOperationsEndToEndTest, AFailedSaveKeepsTheProject)
+// where it was; the box says why the folder refused the file.
+TEST_F(SessionOperationsEndToEndTest, AFailedSaveKeepsTheProjectAndSaysWhy)
 {
     ASSERT_TRUE(Manager().Connect(nullptr));
     const std::string readOnly = (folder.Path() / "locked.qxf").string();
@@ -435,6 +437,11 @@ TEST_F(SessionOperationsEndToEndTest, AFailedSaveKeepsTheProject)
     shell.saveFile = (folder.Path() / "no such folder" / "drive.qxf").string();
     operations.SetSaveAs(true);
     EXPECT_FALSE(Manager().Save(&Session()));
+    const std::vector<std::string> told = recorded.Texts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Failed project save to " + shell.saveFile + ":\n" + std::strerror(ENOENT)),
+              std::string::npos)
+        << told[0];
     EXPECT_TRUE(shell.recentFiles.empty());
     EXPECT_TRUE(operations.GetProjectPath().empty());
     EXPECT_TRUE(operations.GetProjectFileName().empty());
