@@ -193,6 +193,11 @@ TEST_F(SaveAndExitTest, SaveAsNamesTheProjectAndCtrlSWritesItAgainAfterAnEdit)
     ASSERT_TRUE(QFileInfo::exists(project));
     EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("axis.qxf"))) << Frame().windowTitle().toStdString();
     EXPECT_EQ(app_.RecentFiles().Entries().value(0), project);
+    // In the profile at once, not only at a clean exit.
+    EXPECT_EQ(jov::mfcext::mvc::UserProfile(QStringLiteral("Jovtek"), QStringLiteral("QOR"))
+                  ->value(QStringLiteral("Recent File List/File1"))
+                  .toString(),
+              project);
     EXPECT_FALSE(Enabled(cmd::FileSave)) << "the file holds the project";
     EXPECT_EQ(SavedValue(project), ProjectValue());
 
