@@ -97,6 +97,7 @@ bool HostDriveSession::Disconnect()
         if (motion::drive::IDriveConnector* connector = controller_->GetActiveConnector(kSessionLink))
             connector->Disconnect();
     }
+    ReleaseAccessClaim();
     return true;
 }
 

@@ -251,7 +251,11 @@ bool SessionConnect::AdoptConnection(HostDriveSession& temporary, HostDriveSessi
     // Connecting installed the drive's version set with a cache editor of its own (the project's
     // values migrated into it): transfers made for the project still point at the editor it replaced.
     current.ReleaseDriveObjects();
-    return current.SetAccessMode(access);
+    if (current.SetAccessMode(access))
+        return true;
+    if (!current.AccessRefusal().empty())
+        shell_.MessageBox(current.AccessRefusal(), Buttons::Ok, Icon::Warning);
+    return false;
 }
 
 void SessionConnect::DiscardConnection(HostDriveSession* temporary)

@@ -280,8 +280,14 @@ bool CConnectDialog::applyAccessMode()
 {
     const int previous = session_.GetAccessMode();
     const int access = access_->currentIndex();
-    if (!session_.SetAccessMode(access))
+    if (!session_.SetAccessMode(access)) {
+        // Another program holds the drive read/write: Read-Only is what is left.
+        if (!session_.AccessRefusal().empty()) {
+            showError_(QString::fromStdString(session_.AccessRefusal()));
+            access_->setCurrentIndex(DriveSession::kReadOnly);
+        }
         return false;
+    }
     // Read/write access to a drive past its basic modes is proven by writing back one harmless
     // value: the over-voltage limit, read from the drive first and written only when that read
     // succeeded. The cache keeps the value it had.

@@ -323,6 +323,54 @@ TEST_F(ConnectDialogTest, ConnectionSettingsKeepTheSerialRateAndAddressForTheNex
     EXPECT_TRUE(session->IsConnected()) << "the open link is left alone";
 }
 
+// Two programs on this computer connected to one drive: the second is refused Read/Write with the
+// reason (a drive both edit shows each of them values the other changed) and offered Read-Only, and
+// gets Read/Write once the first has let the drive go.
+TEST_F(ConnectDialogTest, ASecondProgramIsRefusedReadWriteOnADriveTheFirstHolds)
+{
+    using mfcext::mvc::DriveSession;
+    host::testing::ServedDrive served(host::testing::Line::Udp, settings);
+    ChannelEditorSet editors(*profile, devices);
+    editors.ethernetChannel.SetPort(static_cast<motion::fieldbus::EthernetChannel&>(served.Channel()).GetPort());
+    profile->setValue("Connect To Drive/Interface", channel_type::Ethernet);
+    profile->setValue("Connect To Drive/Network", 0x7F000001);
+    const auto connect = [&](drive::HostDriveSession& who, int access) {
+        CConnectDialog dialog(who, editors, *profile);
+        dialog.setErrorSink([this](const QString& text) { errors << text; });
+        find<QComboBox>(dialog, "accessControl")->setCurrentIndex(access);
+        QTest::mouseClick(find<QPushButton>(dialog, "connect"), Qt::LeftButton);
+        return std::pair(dialog.result() == QDialog::Accepted, find<QComboBox>(dialog, "accessControl")->currentIndex());
+    };
+    const auto another = [this] {
+        auto made = std::make_unique<drive::HostDriveSession>(recorded.environment);
+        made->InitPresence();
+        return made;
+    };
+    ASSERT_TRUE(connect(*session, DriveSession::kReadWrite).first);
+
+    auto second = another();
+    const auto [accepted, offered] = connect(*second, DriveSession::kReadWrite);
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(offered, DriveSession::kReadOnly);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Another program on this computer (process %1) holds Read/Write "
+                                                    "access to this drive")
+                                         .arg(::getpid())))
+        << errors[0].toStdString();
+    EXPECT_NE(second->GetAccessMode(), DriveSession::kReadWrite);
+    second->Disconnect();
+
+    errors.clear();
+    second = another();
+    EXPECT_TRUE(connect(*second, DriveSession::kReadOnly).first) << errors.join(QStringLiteral("; ")).toStdString();
+    EXPECT_FALSE(second->SetAccessMode(DriveSession::kReadWrite));
+    // The first lets go (as a disconnect does): the second may now edit.
+    ASSERT_TRUE(session->SetAccessMode(DriveSession::kNoAccess));
+    EXPECT_TRUE(second->SetAccessMode(DriveSession::kReadWrite)) << second->AccessRefusal();
+    EXPECT_FALSE(session->SetAccessMode(DriveSession::kReadWrite));
+    second->Disconnect();
+}
+
 TEST_F(ConnectDialogTest, AFailedConnectKeepsTheDialogOpenWithTheReason)
 {
     ChannelEditorSet editors(*profile, devices);
