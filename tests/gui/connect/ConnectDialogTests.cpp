@@ -339,7 +339,8 @@ TEST_F(ConnectDialogTest, ASecondProgramIsRefusedReadWriteOnADriveTheFirstHolds)
         dialog.setErrorSink([this](const QString& text) { errors << text; });
         find<QComboBox>(dialog, "accessControl")->setCurrentIndex(access);
         QTest::mouseClick(find<QPushButton>(dialog, "connect"), Qt::LeftButton);
-        return std::pair(dialog.result() == QDialog::Accepted, find<QComboBox>(dialog, "accessControl")->currentIndex());
+        return std::pair(dialog.result() == QDialog::Accepted,
+                         find<QComboBox>(dialog, "accessControl")->currentIndex());
     };
     const auto another = [this] {
         auto made = std::make_unique<drive::HostDriveSession>(recorded.environment);
