@@ -102,6 +102,9 @@ public:
     CFaultLogCounterForm& EventCounters() const { return *eventCounters_; }
     // F1: the help page of the window with the focus, opened in the help view.
     void ShowContextHelp();
+    // F6 and Shift+F6: the focus goes into the next (or previous) pane shown, in the order the
+    // window lays them out: the System Browser, the forms, the Help Browser, the status panes.
+    void FocusNextPane(bool forward);
     // The property by which a window that is no form names its help topic (an int), for the help
     // pane that follows the focus and for F1.
     static constexpr const char* kHelpTopicProperty = "helpTopic";
