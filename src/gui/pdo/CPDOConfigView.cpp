@@ -42,6 +42,8 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <map>
+#include <optional>
 #include <filesystem>
 #include <stdexcept>
 
@@ -394,6 +396,12 @@ void CPDOConfigView::FillAssignments()
             header->setExpanded(true);
         }
     }
+    UpdateNote();
+    OnSelectionChanged();
+}
+
+void CPDOConfigView::UpdateNote()
+{
     // The note on objects left out.
     QStringList notes;
     for (const auto& item : items_)
@@ -401,16 +409,17 @@ void CPDOConfigView::FillAssignments()
             if (!item->ObjectBytes(item->ObjectAt(p)).has_value())
                 notes << QStringLiteral("%1: %2").arg(item->Label(),
                                                       MapObjectCategories::Instance().NameOf(item->ObjectAt(p)));
+    QStringList text;
     if (!notes.isEmpty()) {
-        note_->setText(QStringLiteral("Not listed, this drive does not know these mapped objects: %1.")
-                           .arg(notes.join(QStringLiteral("; "))));
-    } else if (items_.empty() && set != nullptr) {
-        note_->setText(QStringLiteral("No PDO maps an object yet: Load Defaults maps the default objects."));
-    } else {
-        note_->clear();
+        text << QStringLiteral("Not listed, this drive does not know these mapped objects: %1.")
+                    .arg(notes.join(QStringLiteral("; ")));
+    } else if (items_.empty() && PdoSet() != nullptr) {
+        text << QStringLiteral("No PDO maps an object yet: Load Defaults maps the default objects.");
     }
+    if (const QString warning = NetworkWarning(); !warning.isEmpty())
+        text << warning;
+    note_->setText(text.join(QLatin1Char('\n')));
     note_->setVisible(!note_->text().isEmpty());
-    OnSelectionChanged();
 }
 
 QString CPDOConfigView::NoteText() const
@@ -780,9 +789,44 @@ void CPDOConfigView_CANOpen::InitAssignmentList()
         list->headerItem()->setTextAlignment(c, Qt::AlignCenter);
 }
 
+QString CPDOConfigView_CANOpen::NetworkWarning() const
+{
+    // CiA 301's predefined connection set: TPDO 1 to 4 of node n transmit on 180h, 280h, 380h and
+    // 480h plus n.
+    const auto transmitAddress = [](std::uint16_t id) -> std::optional<std::pair<int, int>> {
+        const int node = id & 0x7F;
+        const int base = id & ~0x7F;
+        if (node == 0 || base < 0x180 || base > 0x480 || (base - 0x180) % 0x100 != 0)
+            return std::nullopt;
+        return std::pair((base - 0x180) / 0x100 + 1, node);
+    };
+    std::map<std::uint16_t, QStringList> enabledOn;
+    for (const auto& item : Items()) {
+        const auto* can = dynamic_cast<const CANPDO*>(&item->Pdo());
+        if (can != nullptr && can->GetValid())
+            enabledOn[can->GetCobId()] << item->Label();
+    }
+    QStringList warnings;
+    for (const auto& [id, pdos] : enabledOn) {
+        const QString cobId = QString::asprintf("%Xh", id);
+        if (pdos.size() > 1)
+            warnings << QStringLiteral("%1 are enabled on one COB-ID, %2: each of its frames is taken by all of them.")
+                            .arg(pdos.join(QStringLiteral(", ")), cobId);
+        if (const auto transmit = transmitAddress(id); transmit && Direction() == 0)
+            warnings << QStringLiteral("COB-ID %1, on which %2 %3 enabled, is the address TPDO %4 of node %5 "
+                                       "transmits on.")
+                            .arg(cobId, pdos.join(QStringLiteral(", ")),
+                                 pdos.size() > 1 ? QStringLiteral("are") : QStringLiteral("is"))
+                            .arg(transmit->first)
+                            .arg(transmit->second);
+    }
+    return warnings.join(QLatin1Char('\n'));
+}
+
 void CPDOConfigView_CANOpen::UpdatePdoRow(QTreeWidgetItem* header)
 {
     CPDOConfigView::UpdatePdoRow(header);
+    UpdateNote();
     PdoItem* item = FindPdoRow(header);
     const auto* can = item != nullptr ? dynamic_cast<const CANPDO*>(&item->Pdo()) : nullptr;
     if (can == nullptr)

@@ -480,6 +480,30 @@ TEST_F(PdoForms, TheDcfHoldsTheMappingObjectsTheFormShows)
     EXPECT_EQ(value("DeviceComissioning", "NodeID"), std::to_string(node));
 }
 
+// Receive PDOs enabled on one COB-ID, and one enabled on the address a transmit PDO sends on, are
+// named in the form's note; Load Defaults gives each its own address and the note goes.
+TEST_F(PdoForms, RpdosOnOneCobIdOrOnATransmitAddressAreNamed)
+{
+    Connect(kCANInterface);
+    for (int number = 1; number <= 28; ++number) {
+        auto* pdo = dynamic_cast<protocol::CANPDO*>(Pdo(1, 0, number));
+        if (pdo == nullptr)
+            continue;
+        pdo->SetValid(number <= 2);
+        pdo->SetCobId(0x181);
+    }
+    auto* view = Open<CPDOConfigView_CANOpen_Rx>();
+    const std::string note = view->NoteText().toStdString();
+    EXPECT_NE(note.find("RPDO 1, RPDO 2 are enabled on one COB-ID, 181h"), std::string::npos) << note;
+    EXPECT_NE(note.find("COB-ID 181h, on which RPDO 1, RPDO 2 are enabled, is the address TPDO 1 of node 1 "
+                        "transmits on."),
+              std::string::npos)
+        << note;
+
+    FindControl<QPushButton>(view, CPDOConfigView::IdLoadDefaults)->click();
+    EXPECT_EQ(view->NoteText().indexOf(QStringLiteral("COB-ID")), -1) << view->NoteText().toStdString();
+}
+
 // A mapped object that the drive's version does not know has no address or size: its row is left
 // out, and the form says which it left out.
 TEST_F(PdoForms, AnObjectTheVersionDoesNotKnowIsLeftOutWithANote)
