@@ -208,6 +208,23 @@ std::string HostDriveSession::CommLogFileName(const fieldbus::Channel& channel, 
     return fieldbus::CommLogger::FileNameFor(ChannelTypeName(channel.GetType()) + address + "_" + driveText);
 }
 
+void HostDriveSession::KeepEarlierCommLogs(const std::filesystem::path& path)
+{
+    // The log of a session that went wrong is what the next one is connected to find out about:
+    // the earlier sessions' logs of the link stay, ".1" the one before, up to kKeptCommLogs.
+    std::error_code ignored;
+    const auto numbered = [&path](int number) {
+        return std::filesystem::path(path.string() + "." + std::to_string(number));
+    };
+    std::filesystem::remove(numbered(kKeptCommLogs), ignored);
+    for (int number = kKeptCommLogs - 1; number >= 1; --number) {
+        if (std::filesystem::exists(numbered(number), ignored))
+            std::filesystem::rename(numbered(number), numbered(number + 1), ignored);
+    }
+    if (std::filesystem::exists(path, ignored))
+        std::filesystem::rename(path, numbered(1), ignored);
+}
+
 void HostDriveSession::openCommLog()
 {
     if (commLogger_ != nullptr || controller_ == nullptr || !controller_->IsConnected())
@@ -235,6 +252,7 @@ void HostDriveSession::openCommLog()
     if (!std::filesystem::is_directory(environment_.commLogFolder, failed))
         return;
     const std::filesystem::path path = std::filesystem::path(environment_.commLogFolder) / name;
+    KeepEarlierCommLogs(path);
     auto logger = std::make_unique<fieldbus::CommLogger>();
     if (!logger->Open(path.string()))
         return;

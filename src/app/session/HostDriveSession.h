@@ -3,6 +3,7 @@
 #include "app/session/DriveSession.h"
 #include "app/session/SessionEnvironment.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -58,8 +59,11 @@ public:
     bool IsSDOErrorPolicyEnabled() const;
     void AnswerRefusedWrites(bool answer) override;
     std::vector<std::string> TakeRefusedWrites() override;
-    // Gives the connected drive's link a communication log named after the link and the drive.
+    // Gives the connected drive's link a communication log named after the link and the drive;
+    // the logs of earlier sessions on the link are kept beside it (".1" the newest of them).
     void openCommLog();
+    static constexpr int kKeptCommLogs = 4;
+    static void KeepEarlierCommLogs(const std::filesystem::path& path);
     void CloseCommLog();
     const std::string& GetCommLogPath() const { return commLogPath_; }
     void InstallErrorPolicy();

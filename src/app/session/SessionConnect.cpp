@@ -431,8 +431,8 @@ std::string SessionConnect::BackupFileName(const std::string& usbDeviceText, con
 
 bool SessionConnect::OfferBackup(HostDriveSession& session)
 {
-    if (shell_.MessageBox("DownloadProject will Store the downloaded project configuration.\nPress YES to save a "
-                          "backup of the drive configuration.",
+    if (shell_.MessageBox("Downloading the project stores its configuration in the drive.\nPress YES to save a backup "
+                          "of the drive's configuration first.",
                           Buttons::YesNo, Icon::Information) != mfcext::mvc::ISessionShell::kYes)
         return true;
     const std::filesystem::path folder = backupFolder_ ? backupFolder_() : std::string();

@@ -333,6 +333,8 @@ bool SessionOperations::DoSave()
     }
     const bool saved = shell_.RunBehindWait(session_.get(), [this] { return session_->SaveProject(); });
     shell_.CloseWaitDialog();
+    session_->LogActivity(saved ? "Saved the project to " + target + "."
+                                : "Saving the project to " + target + " failed.");
     if (!saved) {
         // The controller has reported why; the project stays where it was.
         session_->SetName(previousName);
