@@ -809,16 +809,21 @@ QString CPDOConfigView_CANOpen::NetworkWarning() const
     QStringList warnings;
     for (const auto& [id, pdos] : enabledOn) {
         const QString cobId = QString::asprintf("%Xh", id);
-        if (pdos.size() > 1)
-            warnings << QStringLiteral("%1 are enabled on one COB-ID, %2: each of its frames is taken by all of them.")
-                            .arg(pdos.join(QStringLiteral(", ")), cobId);
-        if (const auto transmit = transmitAddress(id); transmit && Direction() == 0)
-            warnings << QStringLiteral("COB-ID %1, on which %2 %3 enabled, is the address TPDO %4 of node %5 "
-                                       "transmits on.")
-                            .arg(cobId, pdos.join(QStringLiteral(", ")),
-                                 pdos.size() > 1 ? QStringLiteral("are") : QStringLiteral("is"))
-                            .arg(transmit->first)
-                            .arg(transmit->second);
+        const auto transmit = Direction() == 0 ? transmitAddress(id) : std::nullopt;
+        const QString sender = transmit ? QStringLiteral("the address TPDO %1 of node %2 transmits on")
+                                              .arg(transmit->first)
+                                              .arg(transmit->second)
+                                        : QString();
+        if (pdos.size() > 1) {
+            QString text =
+                QStringLiteral("%1 are enabled on one COB-ID, %2: each of its frames is taken by all of them.")
+                    .arg(pdos.join(QStringLiteral(", ")), cobId);
+            if (transmit)
+                text += QStringLiteral(" It is also %1.").arg(sender);
+            warnings << text;
+        } else if (transmit) {
+            warnings << QStringLiteral("%1 is enabled on COB-ID %2, %3.").arg(pdos.front(), cobId, sender);
+        }
     }
     return warnings.join(QLatin1Char('\n'));
 }

@@ -494,11 +494,8 @@ TEST_F(PdoForms, RpdosOnOneCobIdOrOnATransmitAddressAreNamed)
     }
     auto* view = Open<CPDOConfigView_CANOpen_Rx>();
     const std::string note = view->NoteText().toStdString();
-    EXPECT_NE(note.find("RPDO 1, RPDO 2 are enabled on one COB-ID, 181h"), std::string::npos) << note;
-    EXPECT_NE(note.find("COB-ID 181h, on which RPDO 1, RPDO 2 are enabled, is the address TPDO 1 of node 1 "
-                        "transmits on."),
-              std::string::npos)
-        << note;
+    EXPECT_EQ(note, "RPDO 1, RPDO 2 are enabled on one COB-ID, 181h: each of its frames is taken by all of them. It "
+                    "is also the address TPDO 1 of node 1 transmits on.");
 
     FindControl<QPushButton>(view, CPDOConfigView::IdLoadDefaults)->click();
     EXPECT_EQ(view->NoteText().indexOf(QStringLiteral("COB-ID")), -1) << view->NoteText().toStdString();
