@@ -372,6 +372,38 @@ TEST_F(ConnectDialogTest, ASecondProgramIsRefusedReadWriteOnADriveTheFirstHolds)
     second->Disconnect();
 }
 
+// The keyboard reaches every field: Tab goes through them in the order they are laid out, the
+// pane's fields between the interface and the access, and each label's letter takes its field.
+TEST_F(ConnectDialogTest, TabFollowsTheLayoutAndEveryFieldHasItsLetter)
+{
+    ChannelEditorSet editors(*profile, devices);
+    profile->setValue("Connect To Drive/Interface", channel_type::RS232);
+    CConnectDialog dialog(*session, editors, *profile);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const QStringList expected = {"interface",  "driveAddress",  "serialPort",     "refreshPorts", "baudRate",
+                                  "autoDetect", "accessControl", "checkForUpdate", "connect",      "cancel"};
+    find<QComboBox>(dialog, "interface")->setFocus();
+    QStringList order;
+    for (int i = 0; i < expected.size(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        // An editable combo box's line edit stands for the combo box.
+        while (focus != nullptr && focus->objectName().isEmpty())
+            focus = focus->parentWidget();
+        order << (focus != nullptr ? focus->objectName() : QStringLiteral("(none)"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, expected);
+
+    QTest::keyClick(&dialog, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), find<QComboBox>(dialog, "accessControl"));
+    QTest::keyClick(&dialog, Qt::Key_I, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), find<QComboBox>(dialog, "interface"));
+    QTest::keyClick(&dialog, Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), find<QComboBox>(dialog, "baudRate"));
+}
+
 TEST_F(ConnectDialogTest, AFailedConnectKeepsTheDialogOpenWithTheReason)
 {
     ChannelEditorSet editors(*profile, devices);
