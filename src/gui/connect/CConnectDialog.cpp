@@ -172,7 +172,7 @@ void CConnectDialog::orderTabs()
             // A combo box's own line edit goes with the combo box.
             const bool inChained = std::any_of(
                 chain.begin(), chain.end(), [field](const QWidget* chained) { return chained->isAncestorOf(field); });
-            if ((field->focusPolicy() & Qt::TabFocus) && !inChained)
+            if ((field->focusPolicy() & Qt::TabFocus) && !inChained && field->window() == window())
                 chain << field;
         }
     }

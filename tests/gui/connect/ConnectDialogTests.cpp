@@ -382,8 +382,9 @@ TEST_F(ConnectDialogTest, TabFollowsTheLayoutAndEveryFieldHasItsLetter)
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    const QStringList expected = {"interface",  "driveAddress",  "serialPort",     "refreshPorts", "baudRate",
-                                  "autoDetect", "accessControl", "checkForUpdate", "connect",      "cancel"};
+    // Connect waits for a serial port to be chosen: disabled, it takes no focus.
+    const QStringList expected = {"interface",  "driveAddress",    "serialPort",    "refreshPorts",   "baudRate",
+                                  "autoDetect", "restoreDefaults", "accessControl", "checkForUpdate", "cancel"};
     find<QComboBox>(dialog, "interface")->setFocus();
     QStringList order;
     for (int i = 0; i < expected.size(); ++i) {
