@@ -232,6 +232,9 @@ std::string DriveSession::DriveKey()
         return {};
     std::string address;
     channel->GetAddressText(address);
+    // One computer may reach several drives at one IP address, each on a port of its own.
+    if (const auto* ethernet = dynamic_cast<const motion::fieldbus::EthernetChannel*>(channel))
+        address += ":" + std::to_string(ethernet->GetPort());
     return std::to_string(channel->GetType()) + " " + address + " node " + std::to_string(connector->GetNodeAddress());
 }
 

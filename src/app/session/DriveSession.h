@@ -137,6 +137,8 @@ public:
     const std::string& AccessRefusal() const { return accessRefusal_; }
     // The drive's link closed: another program may take read/write access to it.
     void ReleaseAccessClaim();
+    // The connected drive's link and address, as the access claim names it; empty without a link.
+    std::string DriveKey();
     bool IsConnected();
     // Connected and running its application firmware.
     bool IsDriveReady();
@@ -229,8 +231,7 @@ private:
     void MarkDriveGroupsCurrent();
     // Writes the state's words into the access-control object and sends it.
     bool WriteAccessControl(int state);
-    // The connected drive's link and address, as the access claim names it.
-    std::string DriveKey();
+
 
     std::array<bool, kGroupCount> presence_{};
     std::array<std::array<bool, kGroupCount>, kGroupCount> status_{};
@@ -241,7 +242,7 @@ private:
     std::optional<unsigned> letGoAt_;
     // Asked by the motion pages' poll workers while the user-interface thread changes it.
     std::atomic<int> accessState_{kNoAccess};
-    std::unique_ptr<DriveAccessClaim> accessClaim_;
+    std::shared_ptr<DriveAccessClaim> accessClaim_;
     std::string accessRefusal_;
     motion::drive::transfer::TransferSet* transferSet_ = nullptr;
     unsigned transferSetCount_ = 0;

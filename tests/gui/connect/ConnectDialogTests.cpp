@@ -9,11 +9,13 @@
 #include "gui/connect/CScanForAmpDialog.h"
 #include "gui/connect/ChannelPanes.h"
 #include "gui/connect/ChannelEditorSet.h"
+#include "app/session/DriveAccessClaim.h"
 
 #include <QComboBox>
 #include <QProgressBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -323,10 +326,10 @@ TEST_F(ConnectDialogTest, ConnectionSettingsKeepTheSerialRateAndAddressForTheNex
     EXPECT_TRUE(session->IsConnected()) << "the open link is left alone";
 }
 
-// Two programs on this computer connected to one drive: the second is refused Read/Write with the
-// reason (a drive both edit shows each of them values the other changed) and offered Read-Only, and
-// gets Read/Write once the first has let the drive go.
-TEST_F(ConnectDialogTest, ASecondProgramIsRefusedReadWriteOnADriveTheFirstHolds)
+// Another program on this computer holding a drive read/write (the lock a QOR holds, here taken by
+// flock(1)): a connect asking Read/Write is refused with the reason and offered Read-Only, and gets
+// Read/Write once the other program has let go. The sessions of one program share its access.
+TEST_F(ConnectDialogTest, AnotherProgramHoldingTheDriveReadWriteIsNamedAndReadOnlyOffered)
 {
     using mfcext::mvc::DriveSession;
     host::testing::ServedDrive served(host::testing::Line::Udp, settings);
@@ -348,28 +351,44 @@ TEST_F(ConnectDialogTest, ASecondProgramIsRefusedReadWriteOnADriveTheFirstHolds)
         return made;
     };
     ASSERT_TRUE(connect(*session, DriveSession::kReadWrite).first);
-
     auto second = another();
-    const auto [accepted, offered] = connect(*second, DriveSession::kReadWrite);
+    EXPECT_TRUE(connect(*second, DriveSession::kReadWrite).first) << errors.join(QStringLiteral("; ")).toStdString();
+    const QString lockFile =
+        QString::fromStdString(mfcext::mvc::DriveAccessClaim::FileFor(session->DriveKey()).string());
+    second->Disconnect();
+    session->Disconnect();
+
+    QProcess other;
+    other.start(QStringLiteral("flock"),
+                {QStringLiteral("-n"), lockFile, QStringLiteral("sleep"), QStringLiteral("4")});
+    ASSERT_TRUE(other.waitForStarted());
+    const auto heldElsewhere = [&lockFile] {
+        const int file = ::open(lockFile.toLocal8Bit().constData(), O_RDWR | O_CREAT, 0600);
+        const bool held = file >= 0 && ::flock(file, LOCK_EX | LOCK_NB) != 0;
+        if (file >= 0)
+            ::close(file);
+        return held;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(heldElsewhere, 5000));
+
+    auto third = another();
+    const auto [accepted, offered] = connect(*third, DriveSession::kReadWrite);
     EXPECT_FALSE(accepted);
     EXPECT_EQ(offered, DriveSession::kReadOnly);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Another program on this computer (process %1) holds Read/Write "
-                                                    "access to this drive")
-                                         .arg(::getpid())))
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Another program on this computer")) &&
+                errors[0].contains(QStringLiteral("holds Read/Write access to this drive")))
         << errors[0].toStdString();
-    EXPECT_NE(second->GetAccessMode(), DriveSession::kReadWrite);
-    second->Disconnect();
+    EXPECT_NE(third->GetAccessMode(), DriveSession::kReadWrite);
+    third->Disconnect();
 
+    // The other program ends, and with it its hold.
+    ASSERT_TRUE(other.waitForFinished(20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heldElsewhere(); }, 5000));
     errors.clear();
-    second = another();
-    EXPECT_TRUE(connect(*second, DriveSession::kReadOnly).first) << errors.join(QStringLiteral("; ")).toStdString();
-    EXPECT_FALSE(second->SetAccessMode(DriveSession::kReadWrite));
-    // The first lets go (as a disconnect does): the second may now edit.
-    ASSERT_TRUE(session->SetAccessMode(DriveSession::kNoAccess));
-    EXPECT_TRUE(second->SetAccessMode(DriveSession::kReadWrite)) << second->AccessRefusal();
-    EXPECT_FALSE(session->SetAccessMode(DriveSession::kReadWrite));
-    second->Disconnect();
+    auto fourth = another();
+    EXPECT_TRUE(connect(*fourth, DriveSession::kReadWrite).first) << errors.join(QStringLiteral("; ")).toStdString();
+    fourth->Disconnect();
 }
 
 // The keyboard reaches every field: Tab goes through them in the order they are laid out, the
