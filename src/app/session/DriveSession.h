@@ -232,7 +232,6 @@ private:
     // Writes the state's words into the access-control object and sends it.
     bool WriteAccessControl(int state);
 
-
     std::array<bool, kGroupCount> presence_{};
     std::array<std::array<bool, kGroupCount>, kGroupCount> status_{};
     std::string name_;
