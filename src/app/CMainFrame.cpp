@@ -573,6 +573,14 @@ void CMainFrame::CreateActions()
     emergency->setStatusTip(tr("Emergency Stop"));
     addAction(emergency);
 
+    // Bound to keys only, as in every window of the desktop; they work in a floating pane too.
+    for (const auto& [id, key] : {std::pair{cmd::NextPane, QKeySequence(Qt::Key_F6)},
+                                  std::pair{cmd::PreviousPane, QKeySequence(Qt::SHIFT | Qt::Key_F6)}}) {
+        QAction* pane = MakeAction(id, id == cmd::NextPane ? tr("Next Pane") : tr("Previous Pane"), key);
+        pane->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(pane);
+    }
+
     // Bound to a key only: switches on the hidden diagnostic features.
     QAction* hidden = MakeAction(cmd::HiddenFeatures, QString(), jov::mfcext::mvc::HiddenFeaturesShortcut());
     addAction(hidden);
@@ -1038,6 +1046,8 @@ void CMainFrame::OnCommand(int commandId)
                     RunDriveCommand(commandId);
                 break;
             case cmd::Help: ShowContextHelp(); break;
+            case cmd::NextPane: FocusNextPane(true); break;
+            case cmd::PreviousPane: FocusNextPane(false); break;
             case cmd::Multimeter: host_.OnMultimeter(); break;
             case cmd::MotionPanel: host_.OnMotionPanel(); break;
             case cmd::HotKeySettings: {
@@ -1094,6 +1104,46 @@ QString CMainFrame::CommandName(int commandId) const
         return record->name;
     }
     return tr("Command %1").arg(commandId);
+}
+
+void CMainFrame::FocusNextPane(bool forward)
+{
+    if (QApplication::activeModalWidget() != nullptr)
+        return;
+    // The panes shown, in layout order; a tab of a docked group that is not in front is passed over.
+    QList<QWidget*> order;
+    const auto addDock = [&order, this](int id) {
+        if (QDockWidget* pane = panes_.value(id); pane != nullptr && pane->isVisible() && pane->widget() != nullptr)
+            order << pane->widget();
+    };
+    addDock(SystemBrowserPane);
+    auto* form = qobject_cast<jov::mfcext::mvc::CJOVChildFrame*>(Tabs().ActiveFrame());
+    if (form != nullptr && form->View() != nullptr)
+        order << form->View();
+    for (int id : {HelpBrowserPane, DriveStatusPane, EventActivityPane, EventCountersPane})
+        addDock(id);
+    if (order.isEmpty())
+        return;
+    const QWidget* focus = QApplication::focusWidget();
+    qsizetype current = -1;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (focus != nullptr && (order[i] == focus || order[i]->isAncestorOf(focus)))
+            current = i;
+    }
+    const qsizetype count = order.size();
+    const qsizetype next = current < 0 ? (forward ? 0 : count - 1) : (current + (forward ? 1 : count - 1)) % count;
+    QWidget* pane = order[next];
+    pane->window()->activateWindow();
+    // The pane's first field in its Tab order, else the pane itself.
+    const auto takesTab = [](const QWidget* widget) {
+        return (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled();
+    };
+    QWidget* target = takesTab(pane) ? pane : nullptr;
+    for (QWidget* step = pane->nextInFocusChain(); target == nullptr && step != pane; step = step->nextInFocusChain()) {
+        if (pane->isAncestorOf(step) && takesTab(step))
+            target = step;
+    }
+    (target != nullptr ? target : pane)->setFocus(Qt::TabFocusReason);
 }
 
 jov::mfcext::mvc::CJOVFormView* CMainFrame::ActiveFormView() const
@@ -1330,11 +1380,21 @@ void CMainFrame::StopMonitoring()
     lostRead_.Wait();
     commands_->Finish();
     UpdateCommandStates();
-    if (!givenUp.isEmpty()) {
-        // The window shows the closed link before it says why.
-        ShowDisconnected();
-        app_.DoMessageBox(givenUp, QMessageBox::Ok, QMessageBox::Warning);
-    }
+    TellGivenUp(givenUp);
+}
+
+void CMainFrame::LetGoOfSilentDrive()
+{
+    TellGivenUp(GiveUpOnSilentDrive());
+}
+
+void CMainFrame::TellGivenUp(const QString& givenUp)
+{
+    if (givenUp.isEmpty())
+        return;
+    // The window shows the closed link before it says why.
+    ShowDisconnected();
+    app_.DoMessageBox(givenUp, QMessageBox::Ok, QMessageBox::Warning);
 }
 
 QString CMainFrame::GiveUpOnSilentDrive()
@@ -1375,8 +1435,19 @@ QString CMainFrame::GiveUpOnSilentDrive()
         }
     }
     // Closing the link makes what is out give up after the attempt on the line, and nothing more
-    // goes to the drive: it is not told that the host lets it go.
+    // goes to the drive: it is not told that the host lets it go. The requests the close ends are
+    // no second loss of the drive: the session does not say "Failed data exchange" for them, and
+    // they have ended before the user is told what the close means.
+    auto* host = dynamic_cast<drive::HostDriveSession*>(session);
+    const bool lossNotices = host != nullptr && host->IsSDOErrorPolicyEnabled();
+    if (lossNotices)
+        host->enableSDOErrorPolicy(false);
     connector->Disconnect();
+    statusPanes_->FinishRead();
+    lostRead_.Wait();
+    commands_->Finish();
+    if (lossNotices)
+        host->enableSDOErrorPolicy(true);
     session->LogActivity("The drive did not answer: the connection was closed without waiting for it.");
     QString text = tr("The drive does not answer: the connection to it was closed without waiting.");
     if (!commandsOut.isEmpty()) {
@@ -1396,11 +1467,7 @@ jov::mfcext::mvc::PendingRead CMainFrame::ReleaseDrive()
     lostRead_.Wait();
     jov::mfcext::mvc::PendingRead pending = commands_->Release(statusPanes_->ReleaseDrive());
     UpdateCommandStates();
-    if (!givenUp.isEmpty()) {
-        pending.Wait();
-        ShowDisconnected();
-        app_.DoMessageBox(givenUp, QMessageBox::Ok, QMessageBox::Warning);
-    }
+    TellGivenUp(givenUp);
     return pending;
 }
 

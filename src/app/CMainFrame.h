@@ -86,6 +86,10 @@ public:
     int Theme() const { return theme_; }
 
     void StopMonitoring() override;
+    // Exit and Disconnect ask about the unsaved work first: what a drive that does not answer
+    // leaves out is given up before (its link closed, the user told), so that the question
+    // offers nothing the drive would have to do.
+    void LetGoOfSilentDrive();
     jov::mfcext::mvc::PendingRead ReleaseDrive() override;
     void Monitor(bool on) override;
     void ResetWindowLayout() override;
@@ -100,6 +104,9 @@ public:
     CFaultLogCounterForm& EventCounters() const { return *eventCounters_; }
     // F1: the help page of the window with the focus, opened in the help view.
     void ShowContextHelp();
+    // F6 and Shift+F6: the focus goes into the next (or previous) pane shown, in the order the
+    // window lays them out: the System Browser, the forms, the Help Browser, the status panes.
+    void FocusNextPane(bool forward);
     // The property by which a window that is no form names its help topic (an int), for the help
     // pane that follows the focus and for F1.
     static constexpr const char* kHelpTopicProperty = "helpTopic";
@@ -193,6 +200,8 @@ private:
     // at once, and the user is told what it means. A drive that answers is waited for as before.
     // The text to tell, empty when nothing was given up.
     QString GiveUpOnSilentDrive();
+    // Shows the closed link and says what giving up meant; nothing when nothing was given up.
+    void TellGivenUp(const QString& givenUp);
     // Last, so that it goes first: a command still out lands on the frame.
     std::unique_ptr<DriveCommandRunner> commands_;
 };

@@ -542,6 +542,8 @@ bool CQORApp::IsSessionCommandEnabled(int commandId)
 
 void CQORApp::OnDisconnectCommand()
 {
+    if (Frame() != nullptr)
+        Frame()->LetGoOfSilentDrive();
     jov::mfcext::mvc::SessionManager::Instance().Disconnect(CurrentSession());
 }
 
@@ -585,7 +587,7 @@ void CQORApp::OnResetDrive()
     if (!sessions_->SaveModifiedCheck(true))
         return;
     if (!session->IsGroupCurrent(DriveSession::kDriveNonVolatile) && session->IsConnected() &&
-        DoMessageBox(tr("Do you want to store settings on the drive before disconnecting?"),
+        DoMessageBox(tr("Do you want to store settings on the drive before resetting it?"),
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) == QMessageBox::Yes)
         sessions_->DoStore();
     ResetDrive();
@@ -709,7 +711,7 @@ void CQORApp::LoadProject()
     const std::string previous = sessions_->GetProjectPath();
     sessions_->SetProjectPath(ProjectPath().toStdString());
     jov::mfcext::mvc::SessionManager::Instance().Load(sessions_->GetSession());
-    if (sessions_->LastLoadRefused()) {
+    if (sessions_->LastLoadRefused() || sessions_->LastLoadKeptOpenProject()) {
         // The open project stays the one its file name and a later save refer to.
         sessions_->SetProjectPath(previous);
         SetProjectPath(QString::fromStdString(previous));
@@ -770,6 +772,8 @@ bool CQORApp::SaveAndStore(bool saveToFile, bool storeToDrive)
 bool CQORApp::EndSessionForExit()
 {
     using jov::mfcext::mvc::SessionManager;
+    if (Frame() != nullptr)
+        Frame()->LetGoOfSilentDrive();
     jov::mfcext::mvc::DriveSession* session = CurrentSession();
     if (session == nullptr)
         return CJOVApp::EndSessionForExit();

@@ -183,7 +183,7 @@ std::string ProgramSessionShell::AskSaveProjectFile(const std::string& folder)
 
 void ProgramSessionShell::AddRecentFile(const std::string& path)
 {
-    app_.RecentFiles().Add(Text(path));
+    app_.AddRecentFile(Text(path));
 }
 
 void ProgramSessionShell::SetMainTitle(const std::string& documentTitle)

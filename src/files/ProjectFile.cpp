@@ -716,6 +716,7 @@ bool ProjectFile::CopyToCache()
 
 bool ProjectFile::Save(const std::string& path)
 {
+    saveFailure_.clear();
     document_.Clear();
     // Room for every key of the map, arrays and storage records included, so that the document
     // is sized once.
@@ -770,6 +771,7 @@ bool ProjectFile::Save(const std::string& path)
     // A project with keys or areas missing would load back as another configuration: the
     // previous file is kept instead.
     if (!allWritten) {
+        saveFailure_ = "some of the drive's values or storage areas could not be written";
         return false;
     }
 
@@ -777,7 +779,8 @@ bool ProjectFile::Save(const std::string& path)
     // line break in a drive's text) would turn the saved file into another project or one that
     // does not open: the previous file is kept.
     if (const std::optional<std::string> unwritable = document_.FindUnwritable()) {
-        Report("Failed project save to " + path + ": " + *unwritable, IDriveReporter::kInfo);
+        saveFailure_ = *unwritable;
+        Report("Failed project save to " + path + ": " + saveFailure_, IDriveReporter::kInfo);
         return false;
     }
     std::string content;
@@ -785,6 +788,7 @@ bool ProjectFile::Save(const std::string& path)
     // Replaced only when complete, so that a failed or interrupted save keeps the previous file.
     std::string failure;
     if (!ReplaceFileDurably(path, content, failure)) {
+        saveFailure_ = failure;
         Report("Failed project save to " + path + ": " + failure, IDriveReporter::kInfo);
         return false;
     }

@@ -94,6 +94,9 @@ public:
     /// and storage area was written and the new content is on the disk; otherwise the previous
     /// file stays as it was.
     bool Save(const std::string& path);
+    /// Why the last Save failed, as a user reads it (the folder's refusal, say); empty after one
+    /// that succeeded.
+    const std::string& SaveFailure() const noexcept { return saveFailure_; }
 
     bool ShouldProcessObject(int objectId, bool saving);
 
@@ -179,6 +182,7 @@ private:
     std::shared_ptr<const ProjectKeyMap> keyMap_ = ProjectKeyMap::Shared();
     ProjectDrive drive_;
     std::string path_;
+    std::string saveFailure_;
     IniDocument document_;
     std::string elementKey_;
     std::vector<std::optional<std::string_view>> texts_;

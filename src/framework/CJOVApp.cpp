@@ -122,11 +122,7 @@ int CJOVApp::ExitInstance()
     CloseAllDocuments();
     delete mainFrame_.data();
     ReleaseApplicationGlobals();
-    if (config_) {
-        auto profile = UserProfile(config_->Company(), config_->Product());
-        recentFiles_.Save(*profile);
-        Flush(*profile);
-    }
+    SaveRecentFiles();
     config_.reset();
     return 0;
 }
@@ -256,8 +252,29 @@ void CJOVApp::OpenRecentFile(int index)
         return;
     }
     if (!OpenProject(entries[index])) {
-        recentFiles_.Remove(index);
+        RemoveRecentFile(index);
     }
+}
+
+void CJOVApp::AddRecentFile(const QString& path)
+{
+    recentFiles_.Add(path);
+    SaveRecentFiles();
+}
+
+void CJOVApp::RemoveRecentFile(int index)
+{
+    recentFiles_.Remove(index);
+    SaveRecentFiles();
+}
+
+void CJOVApp::SaveRecentFiles() const
+{
+    if (!config_)
+        return;
+    auto profile = UserProfile(config_->Company(), config_->Product());
+    recentFiles_.Save(*profile);
+    Flush(*profile);
 }
 
 bool CJOVApp::IsStandaloneView(int /*templateId*/) const

@@ -65,7 +65,11 @@ public:
     CJOVDocTemplateRegistry& DocTemplates() { return templates_; }
     const CJOVDocTemplateRegistry& DocTemplates() const { return templates_; }
     CJOVMainFrame* MainFrame() const { return mainFrame_; }
-    RecentFileList& RecentFiles() { return recentFiles_; }
+    const RecentFileList& RecentFiles() const { return recentFiles_; }
+    // Puts the project first in the recent-file list, or takes an entry out, and writes the list
+    // to the user's profile at once: a program that does not end cleanly keeps it too.
+    void AddRecentFile(const QString& path);
+    void RemoveRecentFile(int index);
     const QString& ProjectPath() const { return projectPath_; }
 
     // Every message box of the program: owner the main window, caption the product name (or
@@ -179,6 +183,7 @@ private:
     void LoadConfiguration(const QStringList& arguments);
     void ReadProfileValues();
     QWidget* ShowDocument(CJOVDocTemplate& docTemplate, bool standalone);
+    void SaveRecentFiles() const;
 
     std::unique_ptr<AppConfig> config_;
     AppFolders folders_;

@@ -66,6 +66,9 @@ enum : int {
     AppExit = 57665,
     About = 57664,
     Help = 57670,
+    // F6 and Shift+F6: the keyboard moves between the window's panes.
+    NextPane = 57680,
+    PreviousPane = 57681,
     // A developer's command, offered with the hidden features only: the current-loop test page.
     CurrentLoopTest = 33040,
 };

@@ -123,6 +123,9 @@ protected:
                 return;
             }
             ++saveQuestions;
+            storeOffered =
+                jov::mfcext::mvc::FindControl<QAbstractButton>(dialog, jov::setup::qor::CSessionSaveDlg::IdStore)
+                    ->isEnabled();
             for (int id : {jov::setup::qor::CSessionSaveDlg::IdKeep, jov::setup::qor::CSessionSaveDlg::IdSave,
                            jov::setup::qor::CSessionSaveDlg::IdStore}) {
                 jov::mfcext::mvc::FindControl<QAbstractButton>(dialog, id)
@@ -165,6 +168,7 @@ protected:
     jov::motion::fieldbus::EthernetChannel channel;
     QTimer saveAnswerer;
     int saveQuestions = 0;
+    bool storeOffered = false;  // by the last save question answered
 };
 
 TEST_F(FrameDriveTest, StatusPanesShowTheConnectionAndTheBridgeInItsColours)
@@ -952,7 +956,9 @@ TEST_F(FrameDriveTest, DriveCommandsToASilentDriveLeaveTheWindowPaintingAndSayWh
 
 // Disconnect and Exit while a Stop waits for a drive that has gone silent and is not yet taken for
 // lost: each answers at once instead of waiting out the Stop's attempts, gives the Stop up, closes
-// the link and says what that means; Exit still saves the project the user asked to save.
+// the link and says what that means, before the save question, which then offers no store to the
+// drive; the requests the close ends say nothing more. Exit still saves the project the user asked
+// to save.
 TEST_F(FrameDriveTest, DisconnectAndExitGiveUpAtOnceOnWhatASilentDriveLeavesUnanswered)
 {
     QTemporaryDir folder;
@@ -989,6 +995,7 @@ TEST_F(FrameDriveTest, DisconnectAndExitGiveUpAtOnceOnWhatASilentDriveLeavesUnan
         Frame().UpdateDriveStatus();
         boxes_.clear();
         saveProject = c.saves;
+        saveQuestions = 0;
 
         served.server.SetSilent(true);
         Frame().Action(cmd::StopMotion)->trigger();
@@ -1006,6 +1013,8 @@ TEST_F(FrameDriveTest, DisconnectAndExitGiveUpAtOnceOnWhatASilentDriveLeavesUnan
                   "\"Stop Motion\" did not reach the drive.\n"
                   "The motor may still be moving: stop it at the machine.");
         EXPECT_EQ(QFile::exists(project), c.saves);
+        EXPECT_EQ(saveQuestions, 1);
+        EXPECT_FALSE(storeOffered) << "the drive does not answer";
         // Nothing more comes of what was given up.
         Settle();
         QTest::qWait(300);

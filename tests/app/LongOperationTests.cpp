@@ -156,8 +156,11 @@ TEST_F(LongOperationTest, AFailedStoreSaysSo)
 
     app_.OnSessionCommand(cmd::StoreToDrive);
     ASSERT_FALSE(boxes_.empty());
-    EXPECT_TRUE(BoxTexts().contains("Storing the drive's settings in its non-volatile memory failed: store them again "
-                                    "before the drive is reset or switched off.\nThe application log says why."))
+    // The drive fails its store without a reply the host can read, and the link goes with it: what
+    // the drive stored is not known.
+    EXPECT_TRUE(BoxTexts().contains("The connection to the drive was lost while it stored its settings: the store "
+                                    "may or may not have completed.\nConnect again and store once more before the "
+                                    "drive is reset or switched off."))
         << BoxTexts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(boxes_.back().icon, QMessageBox::Critical);
     EXPECT_FALSE(app_.CurrentSession()->IsGroupCurrent(DriveSession::kDriveNonVolatile));

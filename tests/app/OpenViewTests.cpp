@@ -7,8 +7,14 @@
 #include "framework/TabGroupArea.h"
 #include "framework/CommandIds.h"
 #include "framework/FormTestSupport.h"
+#include "app/CMainFrame.h"
+#include "app/frame/CSystemBrowser.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -16,10 +22,10 @@ namespace {
 
 using jov::mfcext::mvc::CJOVDoc;
 
-// A form view whose close check the test decides.
+// A form view whose close check the test decides, with one field that takes the keyboard.
 class TestView : public QLabel, public jov::mfcext::mvc::ICloseCheck {
 public:
-    explicit TestView(bool* allowClose) : allowClose_(allowClose) {}
+    explicit TestView(bool* allowClose) : allowClose_(allowClose) { new QLineEdit(this); }
     bool SaveModified() override { return *allowClose_; }
 
 private:
@@ -62,6 +68,40 @@ TEST_F(OpenViewTest, OneDocumentAndViewPerFormAndOpeningAFormClosesTheOther)
     EXPECT_NE(Document(QStringLiteral("Feedback")), nullptr);
     EXPECT_EQ(OpenCount(), 1);
     EXPECT_EQ(app_.FindViewByDocName(QStringLiteral("Feedback")), Document(QStringLiteral("Feedback"))->FirstView());
+}
+
+// F6 and Shift+F6 take the keyboard from pane to pane as the window shows them: from a form back to
+// the System Browser and into the form again, without the mouse.
+TEST_F(OpenViewTest, F6AndShiftF6MoveTheFocusFromPaneToPane)
+{
+    Frame().show();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    QWidget* form = app_.OpenView(612);
+    ASSERT_NE(form, nullptr);
+    auto* field = form->findChild<QLineEdit*>();
+    field->setFocus();
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTreeWidget* browser = &Frame().SystemBrowser().Tree();
+    ASSERT_TRUE(browser->isVisible());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), browser) << "Shift+F6 from the form: the System Browser before it";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), field) << "F6 from the System Browser: the form after it";
+    // Round the panes shown and back to the form.
+    int presses = 0;
+    do {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        Settle();
+        ++presses;
+    } while (QApplication::focusWidget() != field && presses < 8);
+    EXPECT_EQ(QApplication::focusWidget(), field) << "F6 goes round every pane shown";
+    EXPECT_GE(presses, 2) << "the System Browser at least is passed on the way";
 }
 
 TEST_F(OpenViewTest, StandaloneViewStaysOpenInATabGroupOfItsOwn)

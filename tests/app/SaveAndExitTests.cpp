@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -192,6 +193,11 @@ TEST_F(SaveAndExitTest, SaveAsNamesTheProjectAndCtrlSWritesItAgainAfterAnEdit)
     ASSERT_TRUE(QFileInfo::exists(project));
     EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("axis.qxf"))) << Frame().windowTitle().toStdString();
     EXPECT_EQ(app_.RecentFiles().Entries().value(0), project);
+    // In the profile at once, not only at a clean exit.
+    EXPECT_EQ(jov::mfcext::mvc::UserProfile(QStringLiteral("Jovtek"), QStringLiteral("QOR"))
+                  ->value(QStringLiteral("Recent File List/File1"))
+                  .toString(),
+              project);
     EXPECT_FALSE(Enabled(cmd::FileSave)) << "the file holds the project";
     EXPECT_EQ(SavedValue(project), ProjectValue());
 
@@ -320,9 +326,9 @@ TEST_F(SaveAndExitTest, OpenAfterSavingTheUntitledProjectOpensTheChosenFile)
     EXPECT_EQ(QDir(openFolders.constFirst()), QDir(folder.path())) << "Open starts where the last save went";
 }
 
-// A project file damaged in one line: one message names the file and the line, and the window no
-// longer carries the name of the project that was open before.
-TEST_F(SaveAndExitTest, ACorruptProjectIsOneMessageNamingItsFileAndLine)
+// A project file damaged in one line: one message names the file and the line, and the project that
+// was open stays open, its name in the window and its file the one a save writes.
+TEST_F(SaveAndExitTest, ACorruptProjectIsOneMessageNamingItsFileAndLineAndTheOpenProjectStays)
 {
     ConnectAndUpload();
     const QString project = Path(QStringLiteral("axis.qxf"));
@@ -349,9 +355,10 @@ TEST_F(SaveAndExitTest, ACorruptProjectIsOneMessageNamingItsFileAndLine)
     const QString text = boxes_[0].text;
     EXPECT_TRUE(text.startsWith(QStringLiteral("Project file is invalid:\n") + corrupt)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Line: 5"))) << text.toStdString();
-    EXPECT_EQ(app_.CurrentSession(), nullptr);
-    EXPECT_FALSE(Frame().windowTitle().contains(QStringLiteral("axis.qxf"))) << Frame().windowTitle().toStdString();
-    EXPECT_FALSE(Enabled(cmd::FileSave));
+    ASSERT_NE(app_.CurrentSession(), nullptr);
+    EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("axis.qxf"))) << Frame().windowTitle().toStdString();
+    EXPECT_EQ(QFileInfo(QString::fromStdString(app_.CurrentSession()->GetName())), QFileInfo(project));
+    EXPECT_TRUE(Enabled(cmd::FileSaveAs));
 }
 
 // The folder of the last project is the user's own: the machine-wide settings are read, never

@@ -154,6 +154,7 @@ TEST_F(DcfExporterTest, TheFileIsACompleteDeviceConfigurationOfEveryVersion)
         EXPECT_EQ(file.tree.get<std::string>("FileInfo.CreationTime"), "02:05:09 PM");
         EXPECT_EQ(file.tree.get<std::string>("FileInfo.ModificationTime"), "02:05:09 PM");
         EXPECT_EQ(file.tree.get<std::string>("FileInfo.CreatedBy"), "QOR 8.0.0");
+        EXPECT_EQ(file.tree.get<std::string>("Comments.Lines"), "0") << "the key as CiA 306 spells it";
         EXPECT_EQ(file.tree.get<std::string>("FileInfo.FileName"), "drive.dcf");
         EXPECT_EQ(file.tree.get<int>("DeviceComissioning.NodeID"), 127);
         EXPECT_EQ(file.tree.get<int>("DeviceComissioning.Baudrate"), 500);

@@ -123,6 +123,7 @@ TEST_F(PaneCommit, LeavingTheFieldRefusesInputAsReturnDoes)
     };
     const Refusal refusals[] = {
         {"12abc", "Please enter a valid number."},
+        {"2,5", "Please enter a valid number: the decimal separator is a point, as in 2.5."},
         {"42", "Allowed range is 0 <= value <= 10 ."},
     };
     struct Way {

@@ -3,6 +3,7 @@
 #include "app/session/SessionEnvironment.h"
 #include "comm/ISDOErrorPolicy.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
@@ -47,7 +48,8 @@ public:
 
 private:
     struct Shared {
-        bool enabled = true;
+        // Switched on the user-interface thread while the requests of the link's threads fail.
+        std::atomic<bool> enabled{true};
         int answering = 0;
         std::vector<std::string> refusals;
     };

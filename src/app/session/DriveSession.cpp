@@ -1,5 +1,7 @@
 #include "app/session/DriveSession.h"
 
+#include "app/session/DriveAccessClaim.h"
+
 #include "config/cache/ObjectIds.h"
 #include "channel/Channel.h"
 #include "channel/ChannelFactory.h"
@@ -194,10 +196,46 @@ void DriveSession::MarkProjectSaved()
 
 bool DriveSession::SetAccessMode(int state)
 {
+    accessRefusal_.clear();
+    if (state != kReadWrite || !IsDriveReady()) {
+        accessClaim_.reset();
+    } else if (accessClaim_ == nullptr) {
+        long holder = 0;
+        accessClaim_ = DriveAccessClaim::Take(DriveKey(), holder);
+        if (accessClaim_ == nullptr) {
+            accessRefusal_ = "Another program on this computer" +
+                             (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                             " holds Read/Write access to this drive: two programs editing one drive each show "
+                             "values the other has changed.\nConnect Read-Only, or disconnect the drive there "
+                             "first.";
+            LogActivity(accessRefusal_);
+            return false;
+        }
+    }
     accessState_ = state;
     if (!IsDriveReady())
         return true;
     return WriteAccessControl(state);
+}
+
+void DriveSession::ReleaseAccessClaim()
+{
+    accessClaim_.reset();
+}
+
+std::string DriveSession::DriveKey()
+{
+    motion::host::DriveController* controller = GetDriveController();
+    motion::drive::IDriveConnector* connector = controller != nullptr ? controller->GetActiveConnector(0) : nullptr;
+    const motion::fieldbus::Channel* channel = connector != nullptr ? connector->GetChannel() : nullptr;
+    if (channel == nullptr)
+        return {};
+    std::string address;
+    channel->GetAddressText(address);
+    // One computer may reach several drives at one IP address, each on a port of its own.
+    if (const auto* ethernet = dynamic_cast<const motion::fieldbus::EthernetChannel*>(channel))
+        address += ":" + std::to_string(ethernet->GetPort());
+    return std::to_string(channel->GetType()) + " " + address + " node " + std::to_string(connector->GetNodeAddress());
 }
 
 bool DriveSession::WriteAccessControl(int state)

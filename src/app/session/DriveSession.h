@@ -49,6 +49,8 @@ namespace jov::mfcext::mvc {
 // when connecting, which copies of the configuration are current (the group-status table), and
 // the per-drive objects forms need, all found through the drive controller the derived class
 // provides. The session's address is its session id. User-interface thread only.
+class DriveAccessClaim;
+
 class DriveSession : public ISessionGroups {
 public:
     static constexpr int kGroupCount = 12;
@@ -128,8 +130,15 @@ public:
     void SetName(std::string name) { name_ = std::move(name); }
     int GetAccessMode() const { return accessState_; }
     // Keeps the state and, on a connected drive reached by the native protocol, writes it to the
-    // drive's access-control object; false when that write failed.
+    // drive's access-control object; false when that write failed. Read/write access to a
+    // connected drive is held by one program on this computer at a time: false, the state kept as
+    // it was and AccessRefusal() saying why, when another holds it.
     bool SetAccessMode(int state);
+    const std::string& AccessRefusal() const { return accessRefusal_; }
+    // The drive's link closed: another program may take read/write access to it.
+    void ReleaseAccessClaim();
+    // The connected drive's link and address, as the access claim names it; empty without a link.
+    std::string DriveKey();
     bool IsConnected();
     // Connected and running its application firmware.
     bool IsDriveReady();
@@ -233,6 +242,8 @@ private:
     std::optional<unsigned> letGoAt_;
     // Asked by the motion pages' poll workers while the user-interface thread changes it.
     std::atomic<int> accessState_{kNoAccess};
+    std::shared_ptr<DriveAccessClaim> accessClaim_;
+    std::string accessRefusal_;
     motion::drive::transfer::TransferSet* transferSet_ = nullptr;
     unsigned transferSetCount_ = 0;
     int rebootWaitMs_ = 8000;

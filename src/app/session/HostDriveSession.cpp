@@ -97,6 +97,7 @@ bool HostDriveSession::Disconnect()
         if (motion::drive::IDriveConnector* connector = controller_->GetActiveConnector(kSessionLink))
             connector->Disconnect();
     }
+    ReleaseAccessClaim();
     return true;
 }
 
@@ -187,6 +188,11 @@ void HostDriveSession::enableSDOErrorPolicy(bool on)
         errorPolicy_->SetEnabled(on);
 }
 
+bool HostDriveSession::IsSDOErrorPolicyEnabled() const
+{
+    return errorPolicy_ != nullptr && errorPolicy_->IsEnabled();
+}
+
 void HostDriveSession::AnswerRefusedWrites(bool answer)
 {
     if (errorPolicy_ != nullptr)
@@ -203,6 +209,23 @@ std::string HostDriveSession::CommLogFileName(const fieldbus::Channel& channel, 
     std::string address;
     channel.GetAddressText(address);
     return fieldbus::CommLogger::FileNameFor(ChannelTypeName(channel.GetType()) + address + "_" + driveText);
+}
+
+void HostDriveSession::KeepEarlierCommLogs(const std::filesystem::path& path)
+{
+    // The log of a session that went wrong is what the next one is connected to find out about:
+    // the earlier sessions' logs of the link stay, ".1" the one before, up to kKeptCommLogs.
+    std::error_code ignored;
+    const auto numbered = [&path](int number) {
+        return std::filesystem::path(path.string() + "." + std::to_string(number));
+    };
+    std::filesystem::remove(numbered(kKeptCommLogs), ignored);
+    for (int number = kKeptCommLogs - 1; number >= 1; --number) {
+        if (std::filesystem::exists(numbered(number), ignored))
+            std::filesystem::rename(numbered(number), numbered(number + 1), ignored);
+    }
+    if (std::filesystem::exists(path, ignored))
+        std::filesystem::rename(path, numbered(1), ignored);
 }
 
 void HostDriveSession::openCommLog()
@@ -232,6 +255,7 @@ void HostDriveSession::openCommLog()
     if (!std::filesystem::is_directory(environment_.commLogFolder, failed))
         return;
     const std::filesystem::path path = std::filesystem::path(environment_.commLogFolder) / name;
+    KeepEarlierCommLogs(path);
     auto logger = std::make_unique<fieldbus::CommLogger>();
     if (!logger->Open(path.string()))
         return;

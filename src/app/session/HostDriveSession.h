@@ -3,6 +3,7 @@
 #include "app/session/DriveSession.h"
 #include "app/session/SessionEnvironment.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -52,11 +53,17 @@ public:
     // connected.
     std::string DescribeConnection();
 
+    // Whether a failed data exchange is told and ends the connection: a firmware download, and the
+    // host letting go of a drive that does not answer, switch it off for a while.
     void enableSDOErrorPolicy(bool on);
+    bool IsSDOErrorPolicyEnabled() const;
     void AnswerRefusedWrites(bool answer) override;
     std::vector<std::string> TakeRefusedWrites() override;
-    // Gives the connected drive's link a communication log named after the link and the drive.
+    // Gives the connected drive's link a communication log named after the link and the drive;
+    // the logs of earlier sessions on the link are kept beside it (".1" the newest of them).
     void openCommLog();
+    static constexpr int kKeptCommLogs = 4;
+    static void KeepEarlierCommLogs(const std::filesystem::path& path);
     void CloseCommLog();
     const std::string& GetCommLogPath() const { return commLogPath_; }
     void InstallErrorPolicy();

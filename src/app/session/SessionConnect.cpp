@@ -251,7 +251,11 @@ bool SessionConnect::AdoptConnection(HostDriveSession& temporary, HostDriveSessi
     // Connecting installed the drive's version set with a cache editor of its own (the project's
     // values migrated into it): transfers made for the project still point at the editor it replaced.
     current.ReleaseDriveObjects();
-    return current.SetAccessMode(access);
+    if (current.SetAccessMode(access))
+        return true;
+    if (!current.AccessRefusal().empty())
+        shell_.MessageBox(current.AccessRefusal(), Buttons::Ok, Icon::Warning);
+    return false;
 }
 
 void SessionConnect::DiscardConnection(HostDriveSession* temporary)
@@ -379,7 +383,14 @@ std::optional<std::string> SessionConnect::ConfigurationText(HostDriveSession& s
         std::filesystem::temp_directory_path(failed) /
         ("qor-configuration-" + std::to_string(::getpid()) + "-" + std::to_string(made.fetch_add(1)) + ".qxf");
     motion::host::DriveController* controller = session.GetDriveController();
-    if (failed || controller == nullptr || !controller->SaveProject(path.string()))
+    if (failed || controller == nullptr)
+        return std::nullopt;
+    // A file only for the comparison: a save of it that fails is no save the user asked for, and
+    // says nothing (the log has it); the configurations then count as different.
+    session.HoldReports();
+    const bool saved = controller->SaveProject(path.string());
+    session.ReleaseReports(false);
+    if (!saved)
         return std::nullopt;
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
@@ -420,8 +431,8 @@ std::string SessionConnect::BackupFileName(const std::string& usbDeviceText, con
 
 bool SessionConnect::OfferBackup(HostDriveSession& session)
 {
-    if (shell_.MessageBox("DownloadProject will Store the downloaded project configuration.\nPress YES to save a "
-                          "backup of the drive configuration.",
+    if (shell_.MessageBox("Downloading the project stores its configuration in the drive.\nPress YES to save a backup "
+                          "of the drive's configuration first.",
                           Buttons::YesNo, Icon::Information) != mfcext::mvc::ISessionShell::kYes)
         return true;
     const std::filesystem::path folder = backupFolder_ ? backupFolder_() : std::string();

@@ -33,6 +33,10 @@ constexpr std::array<int, 3> kFirstRebootingBootLoader = {1, 3, 0};
 constexpr const char* kStoreFailedText =
     "Storing the drive's settings in its non-volatile memory failed: store them again before the drive is reset "
     "or switched off.\nThe application log says why.";
+// The drive stopped answering during the store: it may have stored, in part or in whole.
+constexpr const char* kStoreInterruptedText =
+    "The connection to the drive was lost while it stored its settings: the store may or may not have "
+    "completed.\nConnect again and store once more before the drive is reset or switched off.";
 constexpr const char* kNotStoredText = "The drive's settings could not be stored: no drive is connected.";
 
 // A file counts as read-only when nobody may write it (the file's attribute, not the caller's
@@ -91,19 +95,18 @@ void SessionOperations::AdoptProjectPath(const std::string& path)
 
 bool SessionOperations::CanLoad()
 {
-    if (session_ != nullptr && session_->GetAccessMode() != DriveSession::kNoAccess) {
+    if (session_ != nullptr) {
         if (session_->IsConnected()) {
             shell_.MessageBox("You must disconnect from the drive to open a project file.", Buttons::Ok, Icon::Warning);
             return false;
         }
         // The save question may save the project under a new name first: the file chosen to open
-        // stays the one that is opened.
+        // stays the one that is opened. Cancel (or a save that did not happen) keeps the session
+        // and its project as they were; so does a file that cannot be read (LoadInto).
         const std::string toOpen = projectPath_;
-        SessionManager::Instance().Terminate(session_.get());
+        const bool letGo = SaveModifiedCheck(true);
         projectPath_ = toOpen;
-        // Cancel (or a save that did not happen) keeps the session and its project as they were.
-        if (session_ != nullptr)
-            return false;
+        return letGo;
     }
     return true;
 }
@@ -146,28 +149,49 @@ bool SessionOperations::LoadInto(const std::string& path,
                                  const std::function<bool(motion::host::DriveController&, const std::string&)>& load)
 {
     loadRan_ = true;
+    keptOpenProject_ = false;
     shell_.BeginWaitCursor();
-    if (session_ == nullptr) {
-        session_ = CreateSession();
-        if (session_ == nullptr)
-            return false;
-        session_->InitPresence();
-    }
-    session_->SetName(path);
     loadReports_.clear();
-    if (session_->GetName().empty() || session_->IsConnected())
+    if (session_ != nullptr && session_->IsConnected()) {
+        keptOpenProject_ = true;
         return false;
-    // What the load reports goes into one message when it fails, and is shown as usual when not.
-    session_->HoldReports();
-    const bool loaded = load(*session_->GetDriveController(), session_->GetName());
-    loadReports_ = session_->ReleaseReports(loaded);
-    session_->SetAccessMode(loaded ? DriveSession::kReadWrite : DriveSession::kNoAccess);
-    if (loaded) {
-        for (int group : {DriveSession::kProjectFile, DriveSession::kParameterCache, DriveSession::kStorageArea,
-                          DriveSession::kMotionStorage})
-            session_->MarkGroupChanged(group);
     }
-    return loaded;
+    // A project that is open goes only once the new one has loaded, into a session of its own: a
+    // file that cannot be read leaves the open project as it was.
+    std::unique_ptr<DriveSession> fresh = CreateSession();
+    if (fresh != nullptr)
+        fresh->InitPresence();
+    else if (session_ == nullptr)
+        return false;
+    const bool replaces = session_ != nullptr && fresh != nullptr;
+    if (session_ == nullptr)
+        session_ = std::move(fresh);
+    DriveSession& target = replaces ? *fresh : *session_;
+    target.SetName(path);
+    bool loaded = false;
+    if (!target.GetName().empty()) {
+        // What the load reports goes into one message when it fails, and is shown as usual when not.
+        target.HoldReports();
+        loaded = load(*target.GetDriveController(), target.GetName());
+        loadReports_ = target.ReleaseReports(loaded);
+    }
+    if (!loaded) {
+        keptOpenProject_ = replaces;
+        if (!replaces)
+            target.SetAccessMode(DriveSession::kNoAccess);
+        return false;
+    }
+    target.SetAccessMode(DriveSession::kReadWrite);
+    for (int group : {DriveSession::kProjectFile, DriveSession::kParameterCache, DriveSession::kStorageArea,
+                      DriveSession::kMotionStorage})
+        target.MarkGroupChanged(group);
+    if (replaces) {
+        // The project that was open ends as a terminate ends it (its unsaved work was asked about
+        // before the load), and the loaded one takes its place.
+        SessionManager::Instance().Terminate(session_.get());
+        SetSession(std::move(fresh));
+    }
+    return true;
 }
 
 bool SessionOperations::EndLoad(bool result)
@@ -178,8 +202,10 @@ bool SessionOperations::EndLoad(bool result)
     if (lastLoadRefused_)
         return false;
     if (!result) {
-        SessionManager::Instance().Terminate(session_.get());
-        shell_.SetMainTitle({});
+        if (!keptOpenProject_) {
+            SessionManager::Instance().Terminate(session_.get());
+            shell_.SetMainTitle({});
+        }
         return false;
     }
     loadRan_ = false;
@@ -261,12 +287,15 @@ bool SessionOperations::DoStore()
     // Only a store that succeeded brings the non-volatile copies up to date.
     if (stored)
         session_->MarkStored();
-    session_->LogActivity(stored ? "Stored the drive's settings in its non-volatile memory."
-                                 : "Storing the drive's settings in its non-volatile memory failed.");
+    session_->LogActivity(stored                    ? "Stored the drive's settings in its non-volatile memory."
+                          : session_->IsConnected() ? "Storing the drive's settings in its non-volatile memory failed."
+                                                    : "The drive was lost while it stored its settings: the store "
+                                                      "may or may not have completed.");
     shell_.CloseWaitDialog();
     // A failed store says so wherever it was asked for; the Store command also says when it is done.
+    // A store the drive refused did not happen; one whose drive was lost meanwhile may have.
     if (!stored)
-        shell_.MessageBox(kStoreFailedText, Buttons::Ok, Icon::Error);
+        shell_.MessageBox(session_->IsConnected() ? kStoreFailedText : kStoreInterruptedText, Buttons::Ok, Icon::Error);
     return stored;
 }
 
@@ -304,6 +333,8 @@ bool SessionOperations::DoSave()
     }
     const bool saved = shell_.RunBehindWait(session_.get(), [this] { return session_->SaveProject(); });
     shell_.CloseWaitDialog();
+    session_->LogActivity(saved ? "Saved the project to " + target + "."
+                                : "Saving the project to " + target + " failed.");
     if (!saved) {
         // The controller has reported why; the project stays where it was.
         session_->SetName(previousName);
@@ -454,7 +485,7 @@ bool SessionOperations::ResetDrive()
                           Buttons::Ok, Icon::Warning);
         return false;
     }
-    shell_.ShowWaitDialog("Reseting Drive and Resuming Access");
+    shell_.ShowWaitDialog("Resetting Drive and Resuming Access");
     shell_.NotifyDetached(session_.get());
     DriveSession* session = session_.get();
     // A network address the drive stored acts from its restart: the reconnect reaches it there.
@@ -468,12 +499,18 @@ bool SessionOperations::ResetDrive()
     session->LogActivity(rebooted ? (reconnected ? "Reset the drive and connected to it again."
                                                  : "Reset the drive; it was not reached again.")
                                   : "Resetting the drive failed.");
-    if (!rebooted)
-        shell_.MessageBox("Could not reboot drive.", Buttons::Ok, Icon::Warning);
     RebindAfterReset();
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     shell_.RefreshSubscribers(session_.get());
     shell_.CloseWaitDialog();
+    // The reset ends by saying what the drive did.
+    if (!rebooted)
+        shell_.MessageBox("Could not reboot drive.", Buttons::Ok, Icon::Warning);
+    else if (reconnected)
+        shell_.MessageBox("The drive was reset and is connected again.", Buttons::Ok, Icon::Information);
+    else
+        shell_.MessageBox("The drive was reset but did not answer afterwards: it is no longer connected.", Buttons::Ok,
+                          Icon::Warning);
     return rebooted;
 }
 

@@ -79,6 +79,8 @@ public:
     // The last load (or template load) was refused before it ran (a drive is connected): the
     // session and its project stay as they were.
     bool LastLoadRefused() const { return lastLoadRefused_; }
+    // The last load (or template load) failed and left the project that was open as it was.
+    bool LastLoadKeptOpenProject() const { return keptOpenProject_; }
     // What the last load (or template load) reported, in report order: why a failed one failed.
     const std::vector<std::string>& LastLoadReports() const { return loadReports_; }
     // The project template the next template load starts from: the template list and the path
@@ -128,6 +130,7 @@ private:
     // Set while a load runs, so that a load refused before it ran does not end the session.
     bool loadRan_ = false;
     bool lastLoadRefused_ = false;
+    bool keptOpenProject_ = false;
     std::vector<std::string> loadReports_;
 };
 

@@ -115,8 +115,12 @@ bool DriveController::SaveProject(const std::string& path)
     std::optional<ProjectStorageRecords> records;
     persist::ProjectFile project(ProjectDriveOf(*resources_, reporter_, areas, records));
     if (!project.Save(path)) {
+        // The box says why, not only the log.
         if (reporter_ != nullptr)
-            reporter_->Report(kProjectReportTitle, "Failed project save to " + path, kFailureLevel);
+            reporter_->Report(kProjectReportTitle,
+                              "Failed project save to " + path +
+                                  (project.SaveFailure().empty() ? std::string() : ":\n" + project.SaveFailure()),
+                              kFailureLevel);
         return false;
     }
     return true;

@@ -120,13 +120,18 @@ void AddRecordObject(ptree& root, const DcfObject& object)
     AddSection(root, name, std::move(head));
 
     int largest = 0;
-    for (const DcfSubObject& sub : object.subObjects)
+    bool entriesWritable = true;
+    for (const DcfSubObject& sub : object.subObjects) {
         largest = std::max(largest, sub.subIndex);
+        entriesWritable = entriesWritable && sub.access == DcfAccess::ReadWrite;
+    }
     DcfSubObject count;
     count.name = "Largest Sub-Index";
     count.dataType = data_type::kUnsigned8;
+    // A PDO mapping is changed by writing its count (0, the entries, then their number): a
+    // mapping whose entries the drive fixes takes no new count either.
     const std::uint32_t family = object.index >> 8;
-    count.access = family == 0x16 || family == 0x1A ? DcfAccess::ReadWrite : DcfAccess::ReadOnly;
+    count.access = (family == 0x16 || family == 0x1A) && entriesWritable ? DcfAccess::ReadWrite : DcfAccess::ReadOnly;
     count.parameterValue = std::to_string(largest);
     count.defaultValue = std::to_string(largest);
 
@@ -386,7 +391,7 @@ std::string DcfExporter::Render(const std::string& fileName, const DcfExportSett
     ptree fileInfo;
     AddKey(fileInfo, "CreationTime", time);
     AddKey(fileInfo, "CreationDate", date);
-    AddKey(fileInfo, "CreatedBy", settings.productName + " " + std::string(DcfCreatorVersion));
+    AddKey(fileInfo, "CreatedBy", settings.productName + " " + settings.creatorVersion);
     AddKey(fileInfo, "EDSVersion", "4.0");
     AddKey(fileInfo, "FileName", fileName);
     AddKey(fileInfo, "FileVersion", "1");
@@ -397,8 +402,10 @@ std::string DcfExporter::Render(const std::string& fileName, const DcfExportSett
     AddKey(fileInfo, "ModifiedBy", settings.productName);
     AddSection(root, "FileInfo", std::move(fileInfo));
 
+    // Every key as CiA 306 spells it: readers that take the keys' case as written refuse the file
+    // over a key they do not know.
     ptree comments;
-    AddKey(comments, "lines", "0");
+    AddKey(comments, "Lines", "0");
     AddSection(root, "Comments", std::move(comments));
 
     ptree dummy;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/dcf/DcfObject.h"
+#include "files/dcf/DcfTables.h"
 
 #include <cstdint>
 #include <ctime>
@@ -45,10 +46,11 @@ struct DcfDriveIdentity {
 
 // What the export takes from the program's configuration.
 struct DcfExportSettings {
-    std::string vendorName;           // the company name
-    std::string productName;          // the program's product name, the file's creator
-    std::uint32_t vendorId = 0;       // the maker's CANopen vendor id (a setting)
-    std::optional<std::time_t> time;  // the creation time; now when not given
+    std::string vendorName;                                       // the company name
+    std::string productName;                                      // the program's product name, the file's creator
+    std::string creatorVersion = std::string(DcfCreatorVersion);  // the creator's version, as its about box shows it
+    std::uint32_t vendorId = 0;                                   // the maker's CANopen vendor id
+    std::optional<std::time_t> time;                              // the creation time; now when not given
 };
 
 // Writes a CANopen device configuration file (CiA 306, EDS version 4.0) holding a drive's present

@@ -103,7 +103,7 @@ bool CJOVSetupPane::NumericGate(int id, const char* format, bool& valid)
         valid = IsIntegerText(text, hexadecimal);
     }
     if (!valid) {
-        controls_.ShowInputError(id, QStringLiteral("Please enter a valid number."));
+        controls_.ShowInputError(id, InvalidNumberMessage(text));
         return false;
     }
     return true;

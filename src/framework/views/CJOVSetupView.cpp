@@ -257,7 +257,7 @@ bool CJOVSetupView::CheckChangedNumber(int id)
         return false;
     }
     if (!IsPlainNumberText(controls_.GetControlText(id))) {
-        controls_.ShowInputError(id, QStringLiteral("Please enter a valid number."));
+        controls_.ShowInputError(id, InvalidNumberMessage(controls_.GetControlText(id)));
         return false;
     }
     return true;

@@ -39,6 +39,18 @@ bool ReadLeadingNumber(const QString& text, double& value)
     return ParseLeadingNumber(text, value) > 0;
 }
 
+QString InvalidNumberMessage(const QString& text)
+{
+    QString pointed = text.trimmed();
+    if (pointed.count(QLatin1Char(',')) == 1 && !pointed.contains(QLatin1Char('.'))) {
+        pointed.replace(QLatin1Char(','), QLatin1Char('.'));
+        if (IsPlainNumberText(pointed))
+            return QStringLiteral("Please enter a valid number: the decimal separator is a point, as in %1.")
+                .arg(pointed);
+    }
+    return QStringLiteral("Please enter a valid number.");
+}
+
 bool IsNumericText(const QString& text)
 {
     int points = 0;

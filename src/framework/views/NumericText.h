@@ -16,6 +16,10 @@ bool IsIntegerText(const QString& text, bool hexadecimal);
 bool ReadIntegerText(const QString& text, bool hexadecimal, int& value);
 // The looser test of the views' own edits: only ".-+0123456789", and it must read as a number.
 bool IsPlainNumberText(const QString& text);
+// The input error for a refused number: "Please enter a valid number.", and, when the text is a
+// number written with a decimal comma (as a German keyboard types it), that the separator is a
+// point, with the number as it is to be typed.
+QString InvalidNumberMessage(const QString& text);
 // The number a text begins with (a decimal point, whatever the locale); false when it begins with
 // none.
 bool ReadLeadingNumber(const QString& text, double& value);

@@ -22,6 +22,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace jov::setup::qor {
@@ -47,7 +48,7 @@ CConnectDialog::CConnectDialog(drive::HostDriveSession& session, ChannelEditorSe
       showError_([this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); }),
       interface_(new QComboBox(this)), settings_(new QGroupBox(tr("Settings"), this)),
       paneArea_(new QVBoxLayout(settings_)), report_(new QPlainTextEdit(this)), access_(new QComboBox(this)),
-      checkForUpdate_(new QCheckBox(tr("Check for FW Update"), this)), connect_(new QPushButton(tr("Connect"), this))
+      checkForUpdate_(new QCheckBox(tr("Check for FW &Update"), this)), connect_(new QPushButton(tr("&Connect"), this))
 {
     interface_->setObjectName(QStringLiteral("interface"));
     access_->setObjectName(QStringLiteral("accessControl"));
@@ -74,9 +75,9 @@ CConnectDialog::CConnectDialog(drive::HostDriveSession& session, ChannelEditorSe
     connect(buttons, &QDialogButtonBox::rejected, this, &CConnectDialog::reject);
 
     auto* top = new QFormLayout;
-    top->addRow(tr("Interface: "), interface_);
+    top->addRow(tr("&Interface: "), interface_);
     auto* bottom = new QFormLayout;
-    bottom->addRow(tr("Access Control:"), access_);
+    bottom->addRow(tr("&Access Control:"), access_);
     bottom->addRow(QString(), checkForUpdate_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -95,7 +96,7 @@ CConnectDialog::CConnectDialog(drive::HostDriveSession& session, ChannelEditorSe
 
     if (connected_) {
         interface_->setEnabled(false);
-        connect_->setText(tr("OK"));
+        connect_->setText(tr("&OK"));
         setWindowTitle(tr("Connection Settings"));
     } else {
         setWindowTitle(tr("Connect To Drive"));
@@ -159,7 +160,27 @@ void CConnectDialog::interfaceChanged()
     pane_->probeChannel();
     editor_->initialize();
     pane_->updateControls();
+    orderTabs();
     updateConnectButton();
+}
+
+void CConnectDialog::orderTabs()
+{
+    QList<QWidget*> chain{interface_};
+    if (pane_ != nullptr) {
+        for (QWidget* field : pane_->findChildren<QWidget*>()) {
+            // A combo box's own line edit goes with the combo box.
+            const bool inChained = std::any_of(
+                chain.begin(), chain.end(), [field](const QWidget* chained) { return chained->isAncestorOf(field); });
+            if ((field->focusPolicy() & Qt::TabFocus) && !inChained && field->window() == window())
+                chain << field;
+        }
+    }
+    chain << access_ << checkForUpdate_ << connect_;
+    if (auto* cancel = findChild<QPushButton*>(QStringLiteral("cancel")))
+        chain << cancel;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 
 void CConnectDialog::probeResult(int result, const QString& text)
@@ -280,8 +301,14 @@ bool CConnectDialog::applyAccessMode()
 {
     const int previous = session_.GetAccessMode();
     const int access = access_->currentIndex();
-    if (!session_.SetAccessMode(access))
+    if (!session_.SetAccessMode(access)) {
+        // Another program holds the drive read/write: Read-Only is what is left.
+        if (!session_.AccessRefusal().empty()) {
+            showError_(QString::fromStdString(session_.AccessRefusal()));
+            access_->setCurrentIndex(DriveSession::kReadOnly);
+        }
         return false;
+    }
     // Read/write access to a drive past its basic modes is proven by writing back one harmless
     // value: the over-voltage limit, read from the drive first and written only when that read
     // succeeded. The cache keeps the value it had.

@@ -51,6 +51,9 @@ public Q_SLOTS:
 
 private:
     void interfaceChanged();
+    // Tab follows the layout: the interface, the pane's fields, the access, the check box, the
+    // buttons (the pane is made after the rest, and would come last).
+    void orderTabs();
     void editorChanged();
     void probeResult(int result, const QString& text);
     // Connects through the session's link; false, with the reason shown, when it did not.

@@ -50,7 +50,7 @@ int CChannelPane::probeChannel()
 
 QPushButton* CChannelPane::addRestoreButton()
 {
-    auto* button = new QPushButton(tr("Restore Defaults"), this);
+    auto* button = new QPushButton(tr("&Restore Defaults"), this);
     button->setObjectName(QStringLiteral("restoreDefaults"));
     button->setEnabled(!connected_);
     button->setVisible(!connected_);
@@ -66,7 +66,7 @@ QPushButton* CChannelPane::addRestoreButton()
 
 ChannelPane_Serial::ChannelPane_Serial(ChannelEditor& editor, bool connected, QWidget* parent)
     : CChannelPane(editor, connected, parent), address_(new QLineEdit(this)), port_(new QComboBox(this)),
-      refresh_(new QPushButton(tr("Refresh"), this)), baud_(new QComboBox(this))
+      refresh_(new QPushButton(tr("Re&fresh"), this)), baud_(new QComboBox(this))
 {
     address_->setObjectName(QStringLiteral("driveAddress"));
     address_->setValidator(
@@ -87,12 +87,12 @@ ChannelPane_Serial::ChannelPane_Serial(ChannelEditor& editor, bool connected, QW
     portRow->addWidget(port_, 1);
     portRow->addWidget(refresh_);
     auto* form = new QFormLayout(this);
-    form->addRow(tr("Drive Address:"), address_);
+    form->addRow(tr("Drive A&ddress:"), address_);
     auto* portLabel = new QLabel(tr("Serial &Port:"), this);
     portLabel->setBuddy(port_);
     form->addRow(portLabel, portRow);
-    form->addRow(tr("Baud Rate:"), baud_);
-    auto* detect = new QPushButton(tr("Auto Detect..."), this);
+    form->addRow(tr("&Baud Rate:"), baud_);
+    auto* detect = new QPushButton(tr("Auto D&etect..."), this);
     detect->setObjectName(QStringLiteral("autoDetect"));
     detect->setEnabled(!connected);
     detect->setVisible(!connected);
@@ -298,7 +298,7 @@ ChannelPane_Serial_USB::ChannelPane_Serial_USB(ChannelEditor& editor, bool conne
     device_->setMinimumContentsLength(24);
     device_->setEnabled(!connected);
     auto* form = new QFormLayout(this);
-    form->addRow(tr("USB Device:"), device_);
+    form->addRow(tr("USB &Device:"), device_);
     form->addRow(QString(), addRestoreButton());
     connect(device_, &QComboBox::activated, this, &ChannelPane_Serial_USB::deviceChosen);
 
@@ -398,7 +398,7 @@ ChannelPane_Ethernet::ChannelPane_Ethernet(ChannelEditor& editor, bool connected
     address_->setObjectName(QStringLiteral("ipAddress"));
     address_->setEnabled(!connected);
     auto* form = new QFormLayout(this);
-    form->addRow(tr("Ip Address:"), address_);
+    form->addRow(tr("I&p Address:"), address_);
     form->addRow(QString(), addRestoreButton());
     connect(address_, &QLineEdit::editingFinished, this, &ChannelPane_Ethernet::addressEdited);
     updateControls();

@@ -229,11 +229,12 @@ void CFieldbusConfigPane::OnAddressCommit()
         return;
     }
     // The refused number goes; the address the model keeps comes back, and the field keeps the
-    // focus as it does for any refused input, whether it was left or Return was pressed.
-    const QString failure = TakeAccessFailure("Saving");
-    ShowInputError(IdAddress, QString());
-    Controls().AfterFocusChange(
-        [failure] { mfcext::mvc::FormMessageBox(failure, QMessageBox::Ok, QMessageBox::Critical); });
+    // focus with the reason in its balloon, as for any refused input, whether it was left or
+    // Return was pressed.
+    QString reason;
+    if (GetEditor() != nullptr)
+        GetEditor()->takeMessage(reason);
+    ShowInputError(IdAddress, reason.isEmpty() ? QStringLiteral("The drive takes no such address.") : reason);
 }
 
 void CFieldbusConfigPane::OnRateChanged()

@@ -1,11 +1,14 @@
 #include "gui/pdo/CPDOConfigView.h"
 
+#include "app/CAboutDlg.h"
+#include "app/ProgramVersion.h"
 #include "app/session/FormTransaction.h"
 #include "config/commands/CANOpenCommandSet.h"
 #include "config/objects/MappableObjectList.h"
 #include "config/objects/ProcessDataConfig.h"
 #include "control/controller/DriveController.h"
 #include "control/resources/HostResources.h"
+#include "files/MakerVendorId.h"
 #include "files/dcf/DcfExporter.h"
 #include "files/esi/EsiExporter.h"
 #include "framework/AppConfig.h"
@@ -39,6 +42,8 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <map>
+#include <optional>
 #include <filesystem>
 #include <stdexcept>
 
@@ -391,6 +396,12 @@ void CPDOConfigView::FillAssignments()
             header->setExpanded(true);
         }
     }
+    UpdateNote();
+    OnSelectionChanged();
+}
+
+void CPDOConfigView::UpdateNote()
+{
     // The note on objects left out.
     QStringList notes;
     for (const auto& item : items_)
@@ -398,16 +409,17 @@ void CPDOConfigView::FillAssignments()
             if (!item->ObjectBytes(item->ObjectAt(p)).has_value())
                 notes << QStringLiteral("%1: %2").arg(item->Label(),
                                                       MapObjectCategories::Instance().NameOf(item->ObjectAt(p)));
+    QStringList text;
     if (!notes.isEmpty()) {
-        note_->setText(QStringLiteral("Not listed, this drive does not know these mapped objects: %1.")
-                           .arg(notes.join(QStringLiteral("; "))));
-    } else if (items_.empty() && set != nullptr) {
-        note_->setText(QStringLiteral("No PDO maps an object yet: Load Defaults maps the default objects."));
-    } else {
-        note_->clear();
+        text << QStringLiteral("Not listed, this drive does not know these mapped objects: %1.")
+                    .arg(notes.join(QStringLiteral("; ")));
+    } else if (items_.empty() && PdoSet() != nullptr) {
+        text << QStringLiteral("No PDO maps an object yet: Load Defaults maps the default objects.");
     }
+    if (const QString warning = NetworkWarning(); !warning.isEmpty())
+        text << warning;
+    note_->setText(text.join(QLatin1Char('\n')));
     note_->setVisible(!note_->text().isEmpty());
-    OnSelectionChanged();
 }
 
 QString CPDOConfigView::NoteText() const
@@ -727,6 +739,11 @@ void CPDOConfigView_CANOpen::OnExportDcf()
             identity.pdoMappings = PdoMappings(*set, *resources->GetConfigVersion());
         }
         motion::files::dcf::DcfExportSettings settings;
+        settings.vendorId = motion::files::kMakerVendorId;
+        // The file names its creator as the about box does.
+        settings.creatorVersion = setup::qor::CAboutDlg::VersionText(QString::fromLatin1(setup::qor::kProgramVersion),
+                                                                     QString::fromLatin1(setup::qor::kReleaseKind))
+                                      .toStdString();
         const auto* app = mfcext::mvc::CJOVApp::Instance();
         if (const auto* config = app != nullptr ? app->FindAppConfig() : nullptr) {
             settings.vendorName = config->Company().toStdString();
@@ -772,9 +789,49 @@ void CPDOConfigView_CANOpen::InitAssignmentList()
         list->headerItem()->setTextAlignment(c, Qt::AlignCenter);
 }
 
+QString CPDOConfigView_CANOpen::NetworkWarning() const
+{
+    // CiA 301's predefined connection set: TPDO 1 to 4 of node n transmit on 180h, 280h, 380h and
+    // 480h plus n.
+    const auto transmitAddress = [](std::uint16_t id) -> std::optional<std::pair<int, int>> {
+        const int node = id & 0x7F;
+        const int base = id & ~0x7F;
+        if (node == 0 || base < 0x180 || base > 0x480 || (base - 0x180) % 0x100 != 0)
+            return std::nullopt;
+        return std::pair((base - 0x180) / 0x100 + 1, node);
+    };
+    std::map<std::uint16_t, QStringList> enabledOn;
+    for (const auto& item : Items()) {
+        const auto* can = dynamic_cast<const CANPDO*>(&item->Pdo());
+        if (can != nullptr && can->GetValid())
+            enabledOn[can->GetCobId()] << item->Label();
+    }
+    QStringList warnings;
+    for (const auto& [id, pdos] : enabledOn) {
+        const QString cobId = QString::asprintf("%Xh", id);
+        const auto transmit = Direction() == 0 ? transmitAddress(id) : std::nullopt;
+        const QString sender = transmit ? QStringLiteral("the address TPDO %1 of node %2 transmits on")
+                                              .arg(transmit->first)
+                                              .arg(transmit->second)
+                                        : QString();
+        if (pdos.size() > 1) {
+            QString text =
+                QStringLiteral("%1 are enabled on one COB-ID, %2: each of its frames is taken by all of them.")
+                    .arg(pdos.join(QStringLiteral(", ")), cobId);
+            if (transmit)
+                text += QStringLiteral(" It is also %1.").arg(sender);
+            warnings << text;
+        } else if (transmit) {
+            warnings << QStringLiteral("%1 is enabled on COB-ID %2, %3.").arg(pdos.front(), cobId, sender);
+        }
+    }
+    return warnings.join(QLatin1Char('\n'));
+}
+
 void CPDOConfigView_CANOpen::UpdatePdoRow(QTreeWidgetItem* header)
 {
     CPDOConfigView::UpdatePdoRow(header);
+    UpdateNote();
     PdoItem* item = FindPdoRow(header);
     const auto* can = item != nullptr ? dynamic_cast<const CANPDO*>(&item->Pdo()) : nullptr;
     if (can == nullptr)
@@ -956,7 +1013,8 @@ void CPDOConfigView_EtherCAT::OnExportEsi()
         const auto* app = mfcext::mvc::CJOVApp::Instance();
         if (const auto* config = app != nullptr ? app->FindAppConfig() : nullptr) {
             const auto profile = mfcext::mvc::UserProfile(config->Company(), config->Product());
-            settings.vendorId = profile->value(QStringLiteral("Settings/EtherCATVendorId"), 0u).toUInt();
+            settings.vendorId =
+                profile->value(QStringLiteral("Settings/EtherCATVendorId"), motion::files::kMakerVendorId).toUInt();
             settings.vendorName = config->Company().toStdString();
         }
         if (const auto reference = session->GetDriveModel0())

@@ -138,6 +138,13 @@ protected:
     virtual void UpdatePdoRow(QTreeWidgetItem* header);
     // The selection of the list changed.
     virtual void OnSelectionChanged();
+    // What the network makes of the PDOs as they stand, for the note under the list; empty when
+    // nothing is wrong.
+    virtual QString NetworkWarning() const { return {}; }
+    // The note under the list: mapped objects the drive does not know, an empty mapping, and the
+    // network's warning.
+    void UpdateNote();
+    const std::vector<std::unique_ptr<PdoItem>>& Items() const { return items_; }
 
     void FillAvailableObjects();
     void FillAssignments();
@@ -191,6 +198,8 @@ protected:
     void InitAssignmentList() override;
     void UpdatePdoRow(QTreeWidgetItem* header) override;
     void OnSelectionChanged() override;
+    // PDOs enabled on one COB-ID, and receive PDOs enabled on a transmit-PDO address.
+    QString NetworkWarning() const override;
 
 private:
     void ShowTransmitPane();

@@ -538,7 +538,7 @@ std::string VelocityLoopEditor::title(int gain) const
     switch (gain) {
         case Gain1: return variant_ == Variant::V1_0 ? "Kp:" : "Gain:";
         case Gain2: return variant_ == Variant::V1_0 ? "Ki:" : "Cutoff:";
-        case Gain3: return variant_ == Variant::V3_0 ? "Dampening:" : "Kd:";
+        case Gain3: return variant_ == Variant::V3_0 ? "Damping:" : "Kd:";
         default: return "Aff:";
     }
 }
@@ -651,7 +651,7 @@ std::string PositionLoopEditor::title(int gain) const
     switch (gain) {
         case Gain1: return legacy ? "Kp:" : "Gain:";
         case Gain2: return legacy ? "Ki:" : "Cutoff:";
-        case Gain3: return legacy ? "Kd:" : "Dampening:";
+        case Gain3: return legacy ? "Kd:" : "Damping:";
         case VelocityFeedForward: return "Vff:";
         default: return "Aff:";
     }

@@ -242,7 +242,7 @@ TEST_F(ConnectedSessionTest, WhileRefusalsAreAnsweredARefusedWriteKeepsTheConnec
     EXPECT_FALSE(session->IsConnected());
 }
 
-TEST_F(ConnectedSessionTest, TheCommunicationLogIsNamedAfterTheLinkAndTheDrive)
+TEST_F(ConnectedSessionTest, TheCommunicationLogIsNamedAfterTheLinkAndTheDriveAndKeepsEarlierSessions)
 {
     const std::string path = session->GetCommLogPath();
     ASSERT_FALSE(path.empty());
@@ -252,6 +252,14 @@ TEST_F(ConnectedSessionTest, TheCommunicationLogIsNamedAfterTheLinkAndTheDrive)
 
     session->CloseCommLog();
     EXPECT_TRUE(session->GetCommLogPath().empty());
+
+    // The next session's log keeps this one's beside it.
+    const auto size = std::filesystem::file_size(path);
+    session->openCommLog();
+    ASSERT_EQ(session->GetCommLogPath(), path);
+    EXPECT_TRUE(std::filesystem::exists(path + ".1")) << "the earlier session's log is kept";
+    EXPECT_EQ(std::filesystem::file_size(path + ".1"), size);
+    session->CloseCommLog();
 }
 
 // The session's transfer set reaches the drive through the session's link.

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace jov::setup::qor::drive {
@@ -206,6 +208,7 @@ TEST_F(SessionOperationsEndToEndTest, ConnectSaveDownloadStoreRebootAndCompare)
     EXPECT_TRUE(Session().IsGroupCurrent(DriveSession::kProjectFile));
     EXPECT_EQ(shell.boxes,
               (std::vector<std::string>{"Press OK to store drive parameters to non-volatile memory.",
+                                        "The drive was reset and is connected again.",
                                         "Press OK to restore drive parameters to the value in non-volatile memory."}));
 
     EXPECT_TRUE(Manager().Disconnect(&Session()));
@@ -292,8 +295,9 @@ TEST(SessionResetTest, OldDrivesRebootOnRequestOnlyFromBootLoader1_3)
 
         operations.ResetDrive();
         if (c.reboots) {
-            EXPECT_TRUE(shell.boxes.empty()) << bootLoader;
-            EXPECT_EQ(shell.waits, std::vector<std::string>{"Reseting Drive and Resuming Access"});
+            EXPECT_EQ(shell.boxes, std::vector<std::string>{"The drive was reset and is connected again."})
+                << bootLoader;
+            EXPECT_EQ(shell.waits, std::vector<std::string>{"Resetting Drive and Resuming Access"});
         } else {
             ASSERT_EQ(shell.boxes.size(), 1u) << bootLoader;
             EXPECT_EQ(shell.boxes[0].rfind("You are using firmware version KALMIR", 0), 0u) << shell.boxes[0];
@@ -305,7 +309,8 @@ TEST(SessionResetTest, OldDrivesRebootOnRequestOnlyFromBootLoader1_3)
     }
 }
 
-// A store the drive does not answer: the non-volatile group stays stale and the user is told.
+// A store the drive does not answer: the non-volatile group stays stale and the user is told that
+// the store may or may not have completed.
 TEST_F(SessionOperationsEndToEndTest, AFailedStoreLeavesTheGroupStaleAndTheUserTold)
 {
     ASSERT_TRUE(Manager().Connect(nullptr));
@@ -321,7 +326,11 @@ TEST_F(SessionOperationsEndToEndTest, AFailedStoreLeavesTheGroupStaleAndTheUserT
                                                          "synchronized with the drive."});
     EXPECT_FALSE(Session().IsConnected());
     EXPECT_EQ(shell.openWaitDialogs, 0);
-    EXPECT_EQ(shell.boxes, std::vector<std::string>{kStoreFailed});
+    // The drive may have stored before it fell silent: the box does not say that it did not.
+    EXPECT_EQ(shell.boxes, std::vector<std::string>{
+                               "The connection to the drive was lost while it stored its settings: the store may or "
+                               "may not have completed.\nConnect again and store once more before the drive is reset "
+                               "or switched off."});
 }
 
 // A drive of the latest protocol, whose storage records travel as files, connected through the
@@ -411,8 +420,8 @@ TEST_F(SessionStoreTest, AStorageBlockTheDriveNeverFinishesFailsTheStoreAndSaysW
 }
 
 // A save into a write-protected file, or one the controller cannot write, keeps the project
-// where it was.
-TEST_F(SessionOperationsEndToEndTest, AFailedSaveKeepsTheProject)
+// where it was; the box says why the folder refused the file.
+TEST_F(SessionOperationsEndToEndTest, AFailedSaveKeepsTheProjectAndSaysWhy)
 {
     ASSERT_TRUE(Manager().Connect(nullptr));
     const std::string readOnly = (folder.Path() / "locked.qxf").string();
@@ -428,6 +437,11 @@ TEST_F(SessionOperationsEndToEndTest, AFailedSaveKeepsTheProject)
     shell.saveFile = (folder.Path() / "no such folder" / "drive.qxf").string();
     operations.SetSaveAs(true);
     EXPECT_FALSE(Manager().Save(&Session()));
+    const std::vector<std::string> told = recorded.Texts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Failed project save to " + shell.saveFile + ":\n" + std::strerror(ENOENT)),
+              std::string::npos)
+        << told[0];
     EXPECT_TRUE(shell.recentFiles.empty());
     EXPECT_TRUE(operations.GetProjectPath().empty());
     EXPECT_TRUE(operations.GetProjectFileName().empty());

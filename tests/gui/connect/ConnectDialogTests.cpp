@@ -9,11 +9,13 @@
 #include "gui/connect/CScanForAmpDialog.h"
 #include "gui/connect/ChannelPanes.h"
 #include "gui/connect/ChannelEditorSet.h"
+#include "app/session/DriveAccessClaim.h"
 
 #include <QComboBox>
 #include <QProgressBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -321,6 +324,104 @@ TEST_F(ConnectDialogTest, ConnectionSettingsKeepTheSerialRateAndAddressForTheNex
     EXPECT_EQ(profile->value("Connect To Drive/Drive Address").toInt(), 5);
     EXPECT_EQ(profile->value("Connect To Drive/Baud Rate").toString(), QStringLiteral("57600"));
     EXPECT_TRUE(session->IsConnected()) << "the open link is left alone";
+}
+
+// Another program on this computer holding a drive read/write (the lock a QOR holds, here taken by
+// flock(1)): a connect asking Read/Write is refused with the reason and offered Read-Only, and gets
+// Read/Write once the other program has let go. The sessions of one program share its access.
+TEST_F(ConnectDialogTest, AnotherProgramHoldingTheDriveReadWriteIsNamedAndReadOnlyOffered)
+{
+    using mfcext::mvc::DriveSession;
+    host::testing::ServedDrive served(host::testing::Line::Udp, settings);
+    ChannelEditorSet editors(*profile, devices);
+    editors.ethernetChannel.SetPort(static_cast<motion::fieldbus::EthernetChannel&>(served.Channel()).GetPort());
+    profile->setValue("Connect To Drive/Interface", channel_type::Ethernet);
+    profile->setValue("Connect To Drive/Network", 0x7F000001);
+    const auto connect = [&](drive::HostDriveSession& who, int access) {
+        CConnectDialog dialog(who, editors, *profile);
+        dialog.setErrorSink([this](const QString& text) { errors << text; });
+        find<QComboBox>(dialog, "accessControl")->setCurrentIndex(access);
+        QTest::mouseClick(find<QPushButton>(dialog, "connect"), Qt::LeftButton);
+        return std::pair(dialog.result() == QDialog::Accepted,
+                         find<QComboBox>(dialog, "accessControl")->currentIndex());
+    };
+    const auto another = [this] {
+        auto made = std::make_unique<drive::HostDriveSession>(recorded.environment);
+        made->InitPresence();
+        return made;
+    };
+    ASSERT_TRUE(connect(*session, DriveSession::kReadWrite).first);
+    auto second = another();
+    EXPECT_TRUE(connect(*second, DriveSession::kReadWrite).first) << errors.join(QStringLiteral("; ")).toStdString();
+    const QString lockFile =
+        QString::fromStdString(mfcext::mvc::DriveAccessClaim::FileFor(session->DriveKey()).string());
+    second->Disconnect();
+    session->Disconnect();
+
+    QProcess other;
+    other.start(QStringLiteral("flock"),
+                {QStringLiteral("-n"), lockFile, QStringLiteral("sleep"), QStringLiteral("4")});
+    ASSERT_TRUE(other.waitForStarted());
+    const auto heldElsewhere = [&lockFile] {
+        const int file = ::open(lockFile.toLocal8Bit().constData(), O_RDWR | O_CREAT, 0600);
+        const bool held = file >= 0 && ::flock(file, LOCK_EX | LOCK_NB) != 0;
+        if (file >= 0)
+            ::close(file);
+        return held;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(heldElsewhere, 5000));
+
+    auto third = another();
+    const auto [accepted, offered] = connect(*third, DriveSession::kReadWrite);
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(offered, DriveSession::kReadOnly);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Another program on this computer")) &&
+                errors[0].contains(QStringLiteral("holds Read/Write access to this drive")))
+        << errors[0].toStdString();
+    EXPECT_NE(third->GetAccessMode(), DriveSession::kReadWrite);
+    third->Disconnect();
+
+    // The other program ends, and with it its hold.
+    ASSERT_TRUE(other.waitForFinished(20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heldElsewhere(); }, 5000));
+    errors.clear();
+    auto fourth = another();
+    EXPECT_TRUE(connect(*fourth, DriveSession::kReadWrite).first) << errors.join(QStringLiteral("; ")).toStdString();
+    fourth->Disconnect();
+}
+
+// The keyboard reaches every field: Tab goes through them in the order they are laid out, the
+// pane's fields between the interface and the access, and each label's letter takes its field.
+TEST_F(ConnectDialogTest, TabFollowsTheLayoutAndEveryFieldHasItsLetter)
+{
+    ChannelEditorSet editors(*profile, devices);
+    profile->setValue("Connect To Drive/Interface", channel_type::RS232);
+    CConnectDialog dialog(*session, editors, *profile);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    // Connect waits for a serial port to be chosen: disabled, it takes no focus.
+    const QStringList expected = {"interface",  "driveAddress",    "serialPort",    "refreshPorts",   "baudRate",
+                                  "autoDetect", "restoreDefaults", "accessControl", "checkForUpdate", "cancel"};
+    find<QComboBox>(dialog, "interface")->setFocus();
+    QStringList order;
+    for (int i = 0; i < expected.size(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        // An editable combo box's line edit stands for the combo box.
+        while (focus != nullptr && focus->objectName().isEmpty())
+            focus = focus->parentWidget();
+        order << (focus != nullptr ? focus->objectName() : QStringLiteral("(none)"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, expected);
+
+    QTest::keyClick(&dialog, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), find<QComboBox>(dialog, "accessControl"));
+    QTest::keyClick(&dialog, Qt::Key_I, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), find<QComboBox>(dialog, "interface"));
+    QTest::keyClick(&dialog, Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), find<QComboBox>(dialog, "baudRate"));
 }
 
 TEST_F(ConnectDialogTest, AFailedConnectKeepsTheDialogOpenWithTheReason)

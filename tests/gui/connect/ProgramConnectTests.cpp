@@ -73,8 +73,8 @@ motion::drivesim::CatalogueDriveSettings DriveSettings(const std::filesystem::pa
 }
 
 const QString kBackupQuestion = QStringLiteral(
-    "DownloadProject will Store the downloaded project configuration.\nPress YES to save a backup of the drive "
-    "configuration.");
+    "Downloading the project stores its configuration in the drive.\nPress YES to save a backup of the drive's "
+    "configuration first.");
 
 class ProgramConnectTest : public qortest::AppFixture {
 protected:

@@ -42,6 +42,9 @@
 namespace jov::setup::qor {
 namespace {
 
+// What a reset that brought the drive back ends with.
+constexpr const char* kResetDone = "The drive was reset and is connected again.";
+
 using mfcext::mvc::DriveSession;
 using mfcext::mvc::FindControl;
 namespace cmd = mfcext::mvc::cmd;
@@ -191,7 +194,7 @@ TEST_F(DriveResetTest, ApplyStoreAndResetFromTheFormRunsTheNewSwitchingFrequency
         return box.title == QStringLiteral("Store to NVM Required");
     });
     ASSERT_NE(question, boxes_.end());
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{question->text.toStdString()}) << "nothing failed";
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{question->text.toStdString(), kResetDone})) << "nothing failed";
     EXPECT_EQ(RunningPeriod(), kFortyKilohertzPeriod) << "the drive restarted from what it stored";
     EXPECT_EQ(SessionPeriod(), kFortyKilohertzPeriod) << "the session read the restarted drive";
     EXPECT_TRUE(Session().IsGroupCurrent(DriveSession::kDriveNonVolatile));
@@ -295,7 +298,7 @@ TEST_F(DriveResetTest, ResetDriveCommandRestartsTheDriveAndReconnects)
 
     Frame().Action(cmd::ResetDrive)->trigger();
 
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Press OK to reset the drive"});
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Press OK to reset the drive", kResetDone}));
     EXPECT_EQ(RunningPeriod(), kFortyKilohertzPeriod);
     EXPECT_EQ(SessionPeriod(), kFortyKilohertzPeriod);
     ExpectUsable();
@@ -324,7 +327,7 @@ TEST_F(DriveResetTest, AStoredSerialAddressActsAfterTheResetAndEthernetStillReac
         return box.title == QStringLiteral("Store to NVM Required");
     });
     ASSERT_NE(question, boxes_.end());
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{question->text.toStdString()}) << "nothing failed";
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{question->text.toStdString(), kResetDone})) << "nothing failed";
     EXPECT_EQ(DriveAddress(), stored);
     EXPECT_EQ(drive->StationAddress(), std::optional<int>(stored)) << "the restarted drive took it up";
     EXPECT_EQ(Session().GetDriveController()->GetActiveConnector(1)->GetNodeAddress(), 1) << "Ethernet as before";
@@ -352,7 +355,7 @@ TEST_F(SerialLineResetTest, TheSessionReconnectsAtTheAddressTheDriveStored)
 
     Frame().Action(cmd::ResetDrive)->trigger();
 
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Press OK to reset the drive"});
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Press OK to reset the drive", kResetDone}));
     EXPECT_EQ(drive->StationAddress(), std::optional<int>(stored));
     EXPECT_EQ(Session().GetDriveController()->GetActiveConnector(1)->GetNodeAddress(), stored);
     EXPECT_EQ(Server().Counters().ignored, 0) << "the reconnect asked the new address first";
@@ -403,7 +406,7 @@ TEST_F(EthernetNetworkResetTest, AStoredIpAddressActsAfterTheResetAndTheSessionF
         return box.title == QStringLiteral("Store to NVM Required");
     });
     ASSERT_NE(question, boxes_.end());
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{question->text.toStdString()}) << "nothing failed";
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{question->text.toStdString(), kResetDone})) << "nothing failed";
     EXPECT_EQ(drive->StationIpAddress(), std::optional<std::uint32_t>(kMoved)) << "the restarted drive took it up";
     EXPECT_EQ(served->server.Address(), kMoved);
     EXPECT_EQ(SessionIpAddress(), kMoved);
@@ -426,7 +429,7 @@ TEST_F(EthernetNetworkResetTest, ADriveWithoutAStoredAddressReportsTheOneItIsSer
 
     Frame().Action(cmd::ResetDrive)->trigger();
 
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Press OK to reset the drive"});
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Press OK to reset the drive", kResetDone}));
     EXPECT_EQ(served->server.Address(), 0x7F000001u);
     EXPECT_EQ(SessionIpAddress(), 0x7F000001u);
     ExpectUsable();

@@ -197,12 +197,12 @@ TEST_F(NetworkForm, CANopenNodeIdModeAndNodeGuardingReachTheDrive)
     auto* address = FindControl<QLineEdit>(pane, CFieldbusConfigPane::IdAddress);
     const QString before = address->text();
     Type(address, QStringLiteral("200"));
-    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral(
-                              "Saving Address failed.\nEditor error: 'Node ID must be between 1 and 127'.")});
+    EXPECT_TRUE(app.boxes.empty()) << "a balloon, as on the other forms";
+    EXPECT_EQ(pane->Controls().LastBalloon().text, QStringLiteral("Node ID must be between 1 and 127"));
     EXPECT_EQ(address->text(), before);
     EXPECT_FALSE(pane->IsResetNoteShown());
     Type(address, QStringLiteral("5"));
-    EXPECT_EQ(app.boxes.size(), 1u);
+    EXPECT_TRUE(app.boxes.empty());
     EXPECT_TRUE(pane->IsResetNoteShown());
     EXPECT_TRUE(view->IsMarkedModified());
 
@@ -505,8 +505,8 @@ TEST_F(NetworkForm, LeavingTheAddressFieldRefusesAsReturnDoes)
         EXPECT_TRUE(app.boxes.empty());
 
         Type(address, QStringLiteral("64"), key);
-        EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral(
-                                  "Saving Address failed.\nEditor error: 'Drive Address must be between 1 and 63'.")});
+        EXPECT_TRUE(app.boxes.empty());
+        EXPECT_EQ(pane->Controls().LastBalloon().text, QStringLiteral("Drive Address must be between 1 and 63"));
         EXPECT_EQ(address->text(), before);
         EXPECT_TRUE(address->hasFocus());
         EXPECT_EQ(formSession->GetDriveModel1()->GetProtocol().network.address, before.toInt());

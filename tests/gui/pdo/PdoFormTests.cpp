@@ -3,11 +3,14 @@
 // drop, the 8-byte limit of a CANopen PDO, the transmission pane's COB-ID range, the TPDO trigger
 // mask, the ESI export, and mapped objects the drive's version does not know.
 
+#include "app/CAboutDlg.h"
 #include "app/FormSession.h"
+#include "app/ProgramVersion.h"
 #include "app/session/SessionTestSupport.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
 #include "control/resources/DriveTransferHost.h"
+#include "files/MakerVendorId.h"
 #include "framework/ControlId.h"
 #include "framework/FormTestSupport.h"
 #include "gui/pdo/CPDOConfigView.h"
@@ -410,7 +413,9 @@ TEST_F(PdoForms, CanOpenViewsExportTheDcf)
 
 // A CANopen project's DCF, exported after Load Defaults with a mapping dropped on the form and not
 // yet applied: the export offers to apply it first, and the file holds every PDO's mapping object
-// with the entries the form shows, the mapping the drive fixes as read-only.
+// with the entries the form shows, the mapping the drive fixes as read-only (its count too). The
+// keys are spelt as CiA 306 spells them, the identity carries the maker's vendor id and the file
+// names its creator's version as the about box does.
 TEST_F(PdoForms, TheDcfHoldsTheMappingObjectsTheFormShows)
 {
     Connect(kCANInterface);
@@ -458,11 +463,42 @@ TEST_F(PdoForms, TheDcfHoldsTheMappingObjectsTheFormShows)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(value("1a00sub0", "ParameterValue"), std::to_string(first->GetMappedObjects().size()));
     EXPECT_EQ(value("1a00sub1", "AccessType"), "ro") << "the drive fixes the first PDO's mapping";
+    EXPECT_EQ(value("1a00sub0", "AccessType"), "ro") << "nor can its count be written";
+    EXPECT_EQ(value("1a19sub0", "AccessType"), "rw");
+    EXPECT_EQ(value("Comments", "Lines"), "0");
+    EXPECT_EQ(dcf.get_child("Comments").count("lines"), 0u);
+    EXPECT_EQ(value("DeviceInfo", "VendorNumber"), std::to_string(motion::files::kMakerVendorId));
+    EXPECT_EQ(value("1018sub1", "ParameterValue"), std::to_string(motion::files::kMakerVendorId));
+    const std::string aboutVersion =
+        CAboutDlg::VersionText(QString::fromLatin1(kProgramVersion), QString::fromLatin1(kReleaseKind)).toStdString();
+    const std::string creator = value("FileInfo", "CreatedBy");
+    EXPECT_TRUE(creator.ends_with(aboutVersion)) << creator;
     // The node the drive answers as on its CAN network: a CANopen node id is 1 to 127.
     const int node = formSession->GetDriveModel0()->GetProtocol().network.address;
     EXPECT_GE(node, 1);
     EXPECT_LE(node, 127);
     EXPECT_EQ(value("DeviceComissioning", "NodeID"), std::to_string(node));
+}
+
+// Receive PDOs enabled on one COB-ID, and one enabled on the address a transmit PDO sends on, are
+// named in the form's note; Load Defaults gives each its own address and the note goes.
+TEST_F(PdoForms, RpdosOnOneCobIdOrOnATransmitAddressAreNamed)
+{
+    Connect(kCANInterface);
+    for (int number = 1; number <= 28; ++number) {
+        auto* pdo = dynamic_cast<protocol::CANPDO*>(Pdo(1, 0, number));
+        if (pdo == nullptr)
+            continue;
+        pdo->SetValid(number <= 2);
+        pdo->SetCobId(0x181);
+    }
+    auto* view = Open<CPDOConfigView_CANOpen_Rx>();
+    const std::string note = view->NoteText().toStdString();
+    EXPECT_EQ(note, "RPDO 1, RPDO 2 are enabled on one COB-ID, 181h: each of its frames is taken by all of them. It "
+                    "is also the address TPDO 1 of node 1 transmits on.");
+
+    FindControl<QPushButton>(view, CPDOConfigView::IdLoadDefaults)->click();
+    EXPECT_EQ(view->NoteText().indexOf(QStringLiteral("COB-ID")), -1) << view->NoteText().toStdString();
 }
 
 // A mapped object that the drive's version does not know has no address or size: its row is left

@@ -463,7 +463,7 @@ TEST_F(AutoTunePages, TheVelocityPagesDampeningAtTheTopReadsOff)
     CJOVGainsSlider* dampening = nullptr;
     for (int i = 0; i < view->gainsPane()->sliderCount(); ++i) {
         auto* title = mfcext::mvc::FindControl<QLabel>(view->gainsPane()->slider(i), CJOVSlider::IdTitle);
-        if (title != nullptr && title->text().startsWith("Dampening"))
+        if (title != nullptr && title->text().startsWith("Damping"))
             dampening = view->gainsPane()->slider(i);
     }
     ASSERT_NE(dampening, nullptr);

@@ -59,7 +59,7 @@ TEST_F(GainSets, ThirdVelocityAndPositionGainByProtocol)
         const char* title;
         const char* units;
     };
-    for (const Case& c : {Case{kCutoffLoops, "Kd:", "(A/(ct/s))*s"}, Case{kDampeningLoops, "Dampening:", "Hz"}}) {
+    for (const Case& c : {Case{kCutoffLoops, "Kd:", "(A/(ct/s))*s"}, Case{kDampeningLoops, "Damping:", "Hz"}}) {
         Connect(c.protocol);
         const auto view = Open<GainSet0View>();
         CJOVGainsSlider* kd = view->velocityPage()->slider(VelocityLoopEditor::Gain3);

@@ -116,7 +116,7 @@ AutoTuneResultsPaneBase::AutoTuneResultsPaneBase(int loopKey, mfcext::mvc::IForm
     maxFrequency_ = numeric(IdMaxFreq);
     controls->addWidget(maxFrequency_, 1, 4);
     controls->addWidget(Label(tr("Hz"), IdMaxFreqUnits, *this), 1, 5);
-    controls->addWidget(Label(tr("Dampening Target:"), IdDampingLabel, *this), 0, 6);
+    controls->addWidget(Label(tr("Damping Target:"), IdDampingLabel, *this), 0, 6);
     damping_ = numeric(IdDamping);
     controls->addWidget(damping_, 0, 7);
     controls->addWidget(Label(tr("Max Bandwidth:"), IdMaxBandwidthLabel, *this), 1, 6);
