@@ -223,21 +223,38 @@ TEST_F(HomeCommanderTest, HomesTheMotorToTheHomeOffset)
     EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
 }
 
-TEST_F(HomeCommanderTest, StopEndsHomingAndTheMotorComesToRest)
+// Halted mid-search, the drive slows down at the homing acceleration and holds the axis where it
+// came to rest, in its own position mode, also once the host has left the homing supervisor.
+TEST_F(HomeCommanderTest, HaltInAHomingLeavesTheAxisHeld)
 {
-    // Slow enough that the search is still under way when it is stopped.
     OnDrive([](cfg::CacheEditor& editor) {
-        return editor.setValue<double>(kHomingConfig, 1, 0.1 * kMotionTurn / kMotionVelocityRate);
+        return editor.setValue<std::uint16_t>(kHomingConfig, 2, 34) &&  // the index, forwards
+               editor.setValue<double>(kHomingConfig, 1, 5 * kMotionTurn / kMotionVelocityRate) &&
+               editor.setValue<double>(kHomingConfig, 3, 0.1);  // 1000 turns/s^2: 5 ms to rest
     });
     ASSERT_TRUE(EnableBridge());
     ASSERT_TRUE(home.Start());
-    EXPECT_GT(After(milliseconds(200)).position, 500) << "searching forwards";
-    EXPECT_EQ(ActiveRoutine(), drivesim::MotionRoutines::Routine::Homing);
+    const drivesim::DriveSignals searching = After(milliseconds(30));
+    ASSERT_EQ(ActiveRoutine(), drivesim::MotionRoutines::Routine::Homing) << "still searching";
+    ASSERT_GT(searching.velocity, 4 * kMotionTurn);
     EXPECT_TRUE(home.Stop());
-    // The drive's basic mode takes the motor over from where homing left it.
-    EXPECT_EQ(ActiveRoutine(), drivesim::MotionRoutines::Routine::None);
     EXPECT_FALSE(home.IsHoming());
+    const drivesim::DriveSignals stopped = After(milliseconds(50));
+    EXPECT_EQ(ActiveRoutine(), drivesim::MotionRoutines::Routine::None);
+    EXPECT_NEAR(stopped.velocity, 0, 0.02 * kMotionTurn);
+    // 5 turns/s braked over 5 ms: about an eighth of a turn beyond where the stop came.
+    EXPECT_LT(static_cast<double>(stopped.position - searching.position), 0.3 * kMotionTurn);
     EXPECT_TRUE(home.DeactivateIfIdle());
+    EXPECT_EQ(home.GetModeController()->GetActiveSupervisor(), supervisor::kNone);
+    // Held: knocked off (a blow on the shaft), the axis goes back to where it stood.
+    const double held = static_cast<double>(After(milliseconds(200)).position);
+    moving.Motion().With([](drivesim::MotionSimulation& simulation) {
+        drivesim::MotorState state = simulation.Motor().State();
+        state.motorVelocity += 20;  // rad/s
+        simulation.Motor().SetState(state);
+    });
+    EXPECT_NEAR(static_cast<double>(After(milliseconds(500)).position), held, 3);
+    EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
 }
 
 // What the commander base reads and writes through the drive model and its

@@ -829,8 +829,9 @@ TEST(MovingDrive, HomingAndJoggingThroughTheAmplifierControl)
 }
 
 // CiA 402 homing mode: method 33 (the index, searching backwards), started by
-// controlword bit 4; the statusword tells attained, and an error for a method
-// that needs a switch the axis does not have.
+// controlword bit 4; the statusword tells attained, a halt stops the search and
+// holds the axis, and an error for a method that needs a switch the axis does
+// not have.
 TEST(MovingDrive, Cia402HomingFindsTheIndex)
 {
     SimulationSettings motion;
@@ -847,6 +848,24 @@ TEST(MovingDrive, Cia402HomingFindsTheIndex)
     drive.EnableOperation();
     constexpr std::uint16_t kStatusBits = 0x3400;                        // attained, error, target reached
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & kStatusBits, 0x0400);  // not started
+
+    // Halt (bit 8) mid-search: the drive slows down at the homing acceleration (a twentieth of a
+    // second from a turn a second) and holds the axis where it came to rest.
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6098, 34), 0);  // forwards, the index 0.6 turns away
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x1F), 0);
+    drive.Wait(milliseconds(300));
+    ASSERT_GT(drive.Read<std::int32_t>(0x606C), 50000);
+    const std::int32_t halted = drive.Read<std::int32_t>(0x6064);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x11F), 0);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x000F, 0x0007) << "operation enabled";
+    drive.Wait(milliseconds(200));
+    EXPECT_EQ(drive.Read<std::int32_t>(0x606C), 0);
+    const std::int32_t rest = drive.Read<std::int32_t>(0x6064);
+    EXPECT_NEAR(rest - halted, 65536 / 40, 400);  // v^2 / 2a: a fortieth of a turn
+    drive.Wait(milliseconds(2000));
+    EXPECT_NEAR(drive.Read<std::int32_t>(0x6064), rest, 2);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x0F), 0);
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6098, 33), 0);
 
     ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x1F), 0);
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & kStatusBits, 0);  // under way

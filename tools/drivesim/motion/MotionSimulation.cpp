@@ -72,6 +72,9 @@ void MotionSimulation::SetMode(CommandMode mode)
     if (mode == mode_)
         return;
     mode_ = mode;
+    // A routine running keeps the loops; the host's mode takes over from where it ends.
+    if (routines_.Active() != MotionRoutines::Routine::None || routineMode_)
+        return;
     loops_.Reset();
     HoldPosition();
 }
