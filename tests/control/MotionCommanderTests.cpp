@@ -42,10 +42,14 @@ using jov::motion::drive::config::kHomingConfig;
 using jov::motion::drive::config::kJoggingConfig;
 constexpr int kMotionHomeOffset = 175;
 
+// A motor with its index, and a positive limit switch 4 turns out (on input 2) before a hard stop
+// at 6 turns.
 drivesim::SimulationSettings MotorWithIndex()
 {
     drivesim::SimulationSettings motion;
     motion.hardware.indexCount = 20000;
+    motion.hardware.positiveLimit = 4 * 65536;
+    motion.hardware.positiveStop = 6 * 65536;
     return motion;
 }
 
@@ -161,6 +165,38 @@ TEST_F(JogCommanderTest, JogsAtTheSelectedSpeedBothWaysAndStops)
     EXPECT_TRUE(jog.Stop());
     EXPECT_FALSE(jog.IsJogging());
     EXPECT_EQ(jog.GetModeController()->GetActiveSupervisor(), supervisor::kNone);
+    EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
+}
+
+// The limit switch on input 2, given the user positive limit function, stops the jog there and
+// keeps the motor from going further that way; its event reaches the host, and the way back is free.
+TEST_F(JogCommanderTest, APositiveLimitSwitchStopsTheJogAndReportsItsEvent)
+{
+    constexpr int kInputConfig = 18;
+    constexpr int kPositiveLimitFunction = 2;
+    constexpr int kUserPositiveLimit = 3;
+    OnDrive([](cfg::CacheEditor& editor) {
+        return editor.setValue<std::uint16_t>(kInputConfig, kPositiveLimitFunction, 1u << 1);
+    });
+    ASSERT_TRUE(EnableBridge());
+    ASSERT_TRUE(jog.Start(1, true));
+    After(milliseconds(2000));  // 3 turns/s for 2 s would reach the hard stop
+    const drivesim::DriveSignals stopped = After(milliseconds(300));
+    EXPECT_NEAR(stopped.velocity, 0, 0.02 * kMotionTurn);
+    // 3 turns/s braked at the peak current: within a tenth of a turn beyond the switch.
+    EXPECT_GE(stopped.position, 4 * kMotionTurn);
+    EXPECT_LT(stopped.position, 4.1 * kMotionTurn);
+    EXPECT_EQ(stopped.position, After(milliseconds(500)).position) << "held at the switch";
+    jog.Release();
+    EXPECT_TRUE(jog.GetDriveModel()->GetStatus().events.At(kUserPositiveLimit).active);
+
+    jog.Stop();
+    After(milliseconds(100));
+    ASSERT_TRUE(jog.Stop());
+    ASSERT_TRUE(jog.Start(1, false));
+    EXPECT_NEAR(After(milliseconds(500)).velocity, -3 * kMotionTurn, 0.05 * 3 * kMotionTurn) << "backwards is free";
+    jog.Release();
+    EXPECT_FALSE(jog.GetDriveModel()->GetStatus().events.At(kUserPositiveLimit).active);
     EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
 }
 

@@ -280,7 +280,8 @@ TEST(MovingDrive, AWrittenGainChangesTheResponse)
 }
 
 // The current limits hold the peak current for their peak time, then fold it back to the continuous
-// current over their foldback time; a motor that rested as long gets its peak back.
+// current over their foldback time, reporting "Continuous Current Foldback" meanwhile; a motor that
+// rested as long gets its peak back.
 TEST(MovingDrive, TheCurrentLimitFoldsBackToTheContinuousCurrentAndRecovers)
 {
     MovingLink drive(BlockedMotor());
@@ -305,6 +306,8 @@ TEST(MovingDrive, TheCurrentLimitFoldsBackToTheContinuousCurrentAndRecovers)
         drive.Wait(milliseconds(at.milliseconds - elapsed));
         elapsed = at.milliseconds;
         EXPECT_NEAR(torqueCurrent(), at.amperes, 0.3) << at.milliseconds << " ms";
+        // Event 6 "Continuous Current Foldback" (event word 0, bit 6) while the limit is below the peak.
+        EXPECT_EQ((drive.Read<std::uint16_t>(0x2002, 4) >> 6 & 1u) != 0, at.amperes < 18) << at.milliseconds << " ms";
     }
     command(0);
     drive.Wait(milliseconds(300));

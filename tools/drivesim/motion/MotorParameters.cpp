@@ -267,6 +267,12 @@ std::vector<std::string> SettingsProblems(const SimulationSettings& settings)
              "the viscous friction stops the rotor faster than the integration resolves");
         need(std::sqrt(motor.torqueConstant * backEmf / (inertia * inductance)) * step < 1,
              "the torque constant is too large for the inertia and inductance at this rate; more substeps");
+        // The winding's field turns with the rotor: at the speed the bus can drive it to, one
+        // step must still resolve its turning (the fourth-order step is stable below 2.8).
+        const double poles = motor.kind == MotorKind::Brushless ? motor.polePairs : 1.0;
+        need(poles * drive.busVoltage / backEmf * step < 1,
+             "the motor turns faster at this bus voltage (bus voltage over back EMF) than the integration resolves; "
+             "more substeps");
         if (motor.loadInertia > 0 && motor.shaftStiffness > 0)
             need(motor.shaftDamping * (1 / inertia + 1 / motor.loadInertia) * step < 2,
                  "the shaft damping is stiffer than the integration resolves");

@@ -7,6 +7,7 @@
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/motion/DictionaryTargets.h"
+#include "drivesim/motion/DriveEventObjects.h"
 #include "drivesim/motion/DriveMotion.h"
 
 #include <algorithm>
@@ -73,6 +74,10 @@ constexpr int kPositionGain = 0;  // of the position loop, gain set 0; 1 its cut
 constexpr int kPositionDerivative = 2;
 constexpr int kPositionVelocityFeedForward = 3;
 constexpr int kPositionAccelerationFeedForward = 4;
+
+// "Continuous Current Foldback" and its fault counter.
+constexpr int kFoldbackEvent = 6;
+constexpr int kFoldbackCounter = 21;
 
 // Amplifier control word bits.
 constexpr std::uint16_t kDisableBit = 1u << 0;
@@ -327,7 +332,11 @@ void NativeMotionObjects::ApplyAmplifierControl()
 void NativeMotionObjects::ReportStatus()
 {
     const bool bridgeOn = motion_.With([](MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
+    const bool foldedBack = motion_.With([](MotionSimulation& drive) { return drive.CurrentFoldedBack(); });
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        // The current limit folded back from the peak: latched and counted each time it does.
+        ReportEvent(editor, kFoldbackEvent, foldedBack, foldedBack && !foldedBack_, kFoldbackCounter);
+        foldedBack_ = foldedBack;
         std::uint16_t control = 0;
         editor.getValue<std::uint16_t>(kAmplifierControl, 0, control);
         // The bridge-active event, the host's software disable and stop, and "Absolute Position
