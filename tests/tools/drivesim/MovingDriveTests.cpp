@@ -831,6 +831,38 @@ TEST(MovingDrive, HomingAndJoggingThroughTheAmplifierControl)
     EXPECT_EQ(drive.Read<std::uint16_t>(0x2002, 7) & 1u << 3, 0);
 }
 
+// A motor with two phases swapped on the terminals: its field turns against the encoder's count.
+// With the commutation polarity inverted in the encoder's commutation word and the offset of the
+// mirrored frame, as commutation set-up applies them, the drive's loop runs it smoothly at speed
+// (with the polarity ignored, the speed swings far off its target).
+TEST(MovingDrive, APhasesReversedMotorTurnsWithTheInvertedPolarityApplied)
+{
+    SimulationSettings motion;
+    motion.hardware.phasesReversed = true;
+    motion.hardware.electricalOffset = 30;
+    MovingLink drive(motion);
+    constexpr int kEncoder = 124;
+    constexpr std::uint32_t kStandardPolarity = 1u << 6;
+    std::uint32_t word = 0;
+    ASSERT_TRUE(drive.catalogue.Dictionary().WithEditor(
+        [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint32_t>(kEncoder, 0, word); }));
+    ASSERT_NE(word & kStandardPolarity, 0u) << "standard from the factory";
+    drive.WriteParameter<std::uint32_t>(kEncoder, 0, word & ~kStandardPolarity);
+    // The offset in the mirrored frame: the motor's 30 degrees mirrored, and half an electrical turn
+    // on, so that a positive torque current turns the encoder's count forwards.
+    drive.WriteParameter<std::int16_t>(11, 8, static_cast<std::int16_t>(std::lround(150.0 / 360 * 65536)));
+
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 3), 0);  // profile velocity
+    drive.EnableOperation();
+    ASSERT_EQ(drive.Write<std::int32_t>(0x60FF, 2 * 65536), 0);  // two turns a second
+    for (int k = 0; k < 10; ++k) {
+        drive.Wait(milliseconds(100));
+        // A reading is whole counts per velocity-loop cycle: 10000 counts/s a step.
+        EXPECT_NEAR(drive.Read<std::int32_t>(0x606C), 2 * 65536, 10001) << (k + 1) * 100 << " ms";
+    }
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x6F, 0x27) << "operation enabled, no fault";
+}
+
 // CiA 402 homing mode: method 33 (the index, searching backwards), started by
 // controlword bit 4; the statusword tells attained, a halt stops the search and
 // holds the axis, and an error for a method that needs a switch the axis does

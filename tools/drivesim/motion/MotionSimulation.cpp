@@ -139,7 +139,8 @@ void MotionSimulation::Measure()
     const double turns = static_cast<double>(count) / static_cast<double>(encoder_.CountsPerTurn());
     signals_.commutationAngle = TestFrameHeld()
                                     ? -kPi / 2  // the torque axis on electrical angle 0
-                                    : settings_.motor.polePairs * 2 * kPi * turns + commutationOffset_ * kPi / 180;
+                                    : (commutationInverted_ ? -1 : 1) * settings_.motor.polePairs * 2 * kPi * turns +
+                                          commutationOffset_ * kPi / 180;
     signals_.commandedAngle = signals_.commutationAngle;
     const CosSin commutation = CosSinOf(signals_.commutationAngle);
     commutationCosine_ = commutation.cosine;

@@ -99,6 +99,9 @@ public:
     // The electrical angle (degrees) the drive adds to the encoder's angle: right when it equals the motor's offset.
     void SetCommutationOffset(double electricalDegrees) { commutationOffset_ = electricalDegrees; }
     double CommutationOffset() const { return commutationOffset_; }
+    // The commutation polarity: inverted, the drive's electrical angle runs against the encoder's
+    // count (a motor whose phases are wired the other way round, as commutation set-up finds it).
+    void SetCommutationInverted(bool inverted) { commutationInverted_ = inverted; }
 
     void SetMode(CommandMode mode);
     CommandMode Mode() const { return mode_; }
@@ -314,6 +317,7 @@ private:
     std::int64_t cycles_ = 0;
     CommandMode mode_ = CommandMode::Current;
     double commutationOffset_ = 0;
+    bool commutationInverted_ = false;
     double iqTarget_ = 0;
     double idTarget_ = 0;
     double velocityTarget_ = 0;  // counts/s

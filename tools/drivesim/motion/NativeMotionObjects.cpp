@@ -54,6 +54,10 @@ constexpr int kLegacyContinuousCurrentLimit = 6;
 constexpr int kPeakHoldTime = 3;
 constexpr int kFoldbackTime = 4;
 constexpr int kCommutationOffset = 8;  // of the current limits, 1/65536 of an electrical turn
+// The encoders' objects, whose parameter 0 is their commutation word.
+constexpr int kIncrementalEncoderObject = 124;
+constexpr int kSerialEncoderObject = 126;
+constexpr std::uint32_t kStandardPolarityBit = 1u << 6;
 // The target velocity limits: from protocol index 22 in their own object (counts a second, the
 // negative one as a magnitude), before it in the first velocity limits object (counts a
 // velocity-loop cycle, the negative one below zero).
@@ -277,6 +281,14 @@ void NativeMotionObjects::LoadSettings()
     const bool hasOffset = dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
         return editor.getValue<std::int16_t>(kCurrentLimits, kCommutationOffset, offset);
     });
+    // The commutation polarity of the encoder the drive commutates on (bit 6 of its commutation
+    // word: set standard, clear inverted); a word of 0 sets up no commutation, and keeps the standard.
+    const int encoder = motion_.With([](MotionSimulation& drive) {
+        return drive.Settings().hardware.serialEncoder != 0 ? kSerialEncoderObject : kIncrementalEncoderObject;
+    });
+    std::uint32_t commutationWord = 0;
+    const bool hasPolarity = dictionary_.WithEditor(
+        [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint32_t>(encoder, 0, commutationWord); });
     motion_.With([&](MotionSimulation& drive) {
         if (gains) {
             const auto problems = GainProblems(*gains);
@@ -286,6 +298,8 @@ void NativeMotionObjects::LoadSettings()
         }
         if (hasOffset)
             drive.SetCommutationOffset(OffsetDegrees(offset));
+        if (hasPolarity && commutationWord != 0)
+            drive.SetCommutationInverted((commutationWord & kStandardPolarityBit) == 0);
         drive.SetMotionLimits(limits);
         if (foldback)
             drive.SetCurrentFoldback(*foldback);
@@ -448,6 +462,8 @@ StoreResult NativeMotionObjects::Write(ObjectAddress address, std::span<const st
         case kVelocityLoop:
         case kPositionLoop:
         case kBiquadConfig:
+        case kIncrementalEncoderObject:
+        case kSerialEncoderObject:
         case kConfigRestore: LoadSettings(); break;
         case kAmplifierControl:
             if (std::any_of(target->parameters.begin(), target->parameters.end(),
