@@ -23,8 +23,8 @@ constexpr ActedEvent kActedEvents[] = {{5, 7}, {6, 8}, {14, 12}, {52, 4}, {55, 1
 bool EventActive(cfg::CacheEditor& editor, int event)
 {
     std::uint16_t word = 0;
-    return editor.getValue<std::uint16_t>(cfg::kStatusState,
-                                          kEventWordParameters[static_cast<std::size_t>(event / 16)], word) &&
+    return editor.getValue<std::uint16_t>(cfg::kStatusState, kEventWordParameters[static_cast<std::size_t>(event / 16)],
+                                          word) &&
            (word >> (event % 16) & 1u) != 0;
 }
 
