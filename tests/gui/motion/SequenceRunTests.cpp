@@ -5,6 +5,7 @@
 #include "control/TunedDrive.h"
 #include "drivesim/RestartingDrive.h"
 #include "drivesim/RunningDrive.h"
+#include "drivesim/motion/DigitalInputLevels.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "gui/FormDriveFixture.h"
@@ -33,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -57,6 +59,7 @@ protected:
     {
         motion::drive::config::UnitCatalogue::Register();  // as the program does at its start
         transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
+        simulation.inputLevels = inputs;
         settings = motion::testing::TunedFor(simulation, 42);
         settings.memory.file = memory.Path();
         settings.memory.storeTime = std::chrono::milliseconds(20);
@@ -206,6 +209,8 @@ protected:
     }
     int ImageOf(int row) { return view->StepListWidget()->topLevelItem(row)->data(0, Qt::UserRole).toInt(); }
 
+    // What is put on the drive's digital inputs (the control file's levels).
+    std::shared_ptr<motion::drivesim::DigitalInputLevels> inputs = std::make_shared<motion::drivesim::DigitalInputLevels>();
     motion::drivesim::SimulationSettings simulation;
     motion::drivesim::WallClock clock;
     motion::drivesim::SimulatorLog log;
@@ -257,6 +262,46 @@ TEST_F(SequenceRun, RunStopsAtABreakpointSingleStepAdvancesOneAndStopEndsIt)
     EXPECT_EQ(EngineState(), SequenceState::Ready);
     EXPECT_EQ(LogicBits(), 0) << "the stopped sequence did not go on";
     EXPECT_EQ(ImageOf(2), CSeqConfigView::kBreakpointImage);
+}
+
+// "Wait For Input" holds the sequence until its input is set on the drive; "If/Then Input" jumps
+// over a step while its input is set, and the sequence goes through it while it is clear.
+TEST_F(SequenceRun, ASequenceWaitsForAnInputAndBranchesOnAnother)
+{
+    OpenView(0);
+    ASSERT_TRUE(view->InsertFunction(kWaitInput, -1));
+    Choose(FindControl<QComboBox>(view->StepPane(), 1390), QStringLiteral("Input 3"));
+    FindControl<QRadioButton>(view->StepPane(), 1382)->click();  // set
+    ASSERT_TRUE(view->InsertFunction(kOutput, -1));
+    Choose(FindControl<QComboBox>(view->StepPane(), 1402), QStringLiteral("Output 1"));
+    ASSERT_TRUE(view->InsertFunction(kLabel, -1));
+    Type(FindControl<QLineEdit>(view->StepPane(), 1410), QStringLiteral("Skip"));
+    ASSERT_TRUE(view->InsertFunction(kLogicBit, -1));
+    Choose(FindControl<QComboBox>(view->StepPane(), 3978), QStringLiteral("Logic Bit 0"));
+    ASSERT_TRUE(view->InsertFunction(kIfInput, 1));  // before the output
+    Choose(FindControl<QComboBox>(view->StepPane(), 1390), QStringLiteral("Input 4"));
+    FindControl<QRadioButton>(view->StepPane(), 1382)->click();  // set
+    Choose(FindControl<QComboBox>(view->StepPane(), 3560), QStringLiteral("Jump to"));
+    Choose(FindControl<QComboBox>(view->StepPane(), 1411), QStringLiteral("Skip"));
+    SwitchEngineOn();
+    Apply();
+    ASSERT_TRUE(TickUntil([&] { return Enabled(CSeqConfigView::IdRun); }));
+
+    Press(CSeqConfigView::IdRun);
+    ASSERT_TRUE(TickUntil([&] { return view->GetViewState() == CSeqConfigView::kExecuting; }));
+    const unsigned polls = view->EnginePolls();
+    ASSERT_TRUE(TickUntil([&] { return view->EnginePolls() >= polls + 5; }));
+    EXPECT_EQ(EngineState(), SequenceState::Executing) << "waiting for input 3";
+    EXPECT_EQ(LogicBits(), 0);
+    inputs->Set(0x0C);  // inputs 3 and 4
+    ASSERT_TRUE(TickUntil([&] { return LogicBits() == 1 && view->GetViewState() == CSeqConfigView::kIdle; }));
+    EXPECT_EQ(Outputs(), 0) << "input 4 set: the output's step was jumped over";
+
+    inputs->Set(0x04);  // input 3 alone
+    ASSERT_TRUE(TickUntil([&] { return Enabled(CSeqConfigView::IdRun); }));
+    Press(CSeqConfigView::IdRun);
+    ASSERT_TRUE(TickUntil([&] { return Outputs() == 1 && view->GetViewState() == CSeqConfigView::kIdle; }));
+    EXPECT_EQ(EngineState(), SequenceState::Ready);
 }
 
 TEST_F(SequenceRun, AJumpRunsTheSequenceAgainUntilStopAndNothingRunsWithoutAButton)

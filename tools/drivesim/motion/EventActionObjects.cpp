@@ -18,7 +18,7 @@ struct ActedEvent {
     int event;
     int actionParameter;
 };
-constexpr ActedEvent kActedEvents[] = {{5, 7}, {6, 8}, {14, 12}, {52, 4}, {55, 14}};
+constexpr ActedEvent kActedEvents[] = {{6, 8}, {14, 12}, {52, 4}};
 
 bool EventActive(cfg::CacheEditor& editor, int event)
 {

@@ -12,9 +12,9 @@ class DriveMotion;
 // action each is given (object 40; codes as EventActionCode names them) into the motion, where it
 // holds every cycle while the event lasts: the bridge off, a quick stop, a direction the motor is
 // not driven. The events are those the simulated drive raises that a host may give an action to:
-// 5 "Current Limit Active", 6 "Continuous Current Foldback", 14 "Shunt Regulator Active", 52
-// "Motor Over Temp" and 55 "Motor Over Speed". The limit switches' events are judged by the motion
-// itself, every cycle (DigitalInputObjects); the faults' reaction is the power state machine's.
+// 6 "Continuous Current Foldback", 14 "Shunt Regulator Active" and 52 "Motor Over Temp". The limit
+// switches' events are judged by the motion itself, every cycle (DigitalInputObjects); the faults'
+// reaction is the power state machine's.
 class EventActionObjects : public ObjectStoreDecorator {
 public:
     EventActionObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion);
