@@ -210,7 +210,8 @@ protected:
     int ImageOf(int row) { return view->StepListWidget()->topLevelItem(row)->data(0, Qt::UserRole).toInt(); }
 
     // What is put on the drive's digital inputs (the control file's levels).
-    std::shared_ptr<motion::drivesim::DigitalInputLevels> inputs = std::make_shared<motion::drivesim::DigitalInputLevels>();
+    std::shared_ptr<motion::drivesim::DigitalInputLevels> inputs =
+        std::make_shared<motion::drivesim::DigitalInputLevels>();
     motion::drivesim::SimulationSettings simulation;
     motion::drivesim::WallClock clock;
     motion::drivesim::SimulatorLog log;

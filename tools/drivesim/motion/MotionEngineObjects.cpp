@@ -124,8 +124,7 @@ void MotionEngineObjects::StartOnFirstEnable()
         return;
     dictionary_.WithEditor([](cfg::CacheEditor& editor) {
         return editor.setValue<std::uint16_t>(
-            kAmplifierControl, 0,
-            static_cast<std::uint16_t>(Value16(editor, kAmplifierControl, 0) | kEngineEnableBit));
+            kAmplifierControl, 0, static_cast<std::uint16_t>(Value16(editor, kAmplifierControl, 0) | kEngineEnableBit));
     });
     const std::vector<std::uint8_t> image = script_.Image();
     if (program_.Load(EngineProgramRunner::kSequencePage, image))
