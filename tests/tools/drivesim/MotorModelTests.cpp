@@ -215,6 +215,7 @@ TEST(MotorFile, RefusesWhatNoMotorHas)
         {"current_noise = 1e308\n", "m: current_noise must be 0 to 20"},
         {"serial_encoder = resolver\n", "m:1: serial_encoder: serial_encoder \"resolver\" is none of"},
         {"serial_bits = 32\n", "m: serial_bits must be 8 to 20"},
+        {"encoder_lines = 801300000\n", "m: encoder_lines must be 1 to 16777216"},
     };
     for (const Case& test : cases) {
         std::istringstream file(test.text);
