@@ -608,9 +608,9 @@ TEST(CatalogueDriveTest, AFreshCanOpenDriveHasThePredefinedPdoIdentifiers)
     CatalogueDrive fresh(Playing(42, 2), log);
     const auto cobId = [&fresh](int parameter) {
         std::uint32_t value = 0;
-        EXPECT_TRUE(fresh.Dictionary().WithEditor(
-            [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint32_t>(kCobIds, parameter, value); }))
-            << parameter;
+        EXPECT_TRUE(fresh.Dictionary().WithEditor([&](cfg::CacheEditor& editor) {
+            return editor.getValue<std::uint32_t>(kCobIds, parameter, value);
+        })) << parameter;
         return value;
     };
     const std::uint32_t node = kFactoryCANNodeId;
