@@ -486,5 +486,43 @@ TEST_F(SequenceRun, TheIndexTableAndSequencesAreTheSameAfterTheDriveProgramStart
     EXPECT_NEAR(relative->Distance(), 2000 * 2 * std::numbers::pi / 65536, 1e-6);
 }
 
+// "Execute Sequence on First Enable": stored with the sequencer as the default mode, the drive runs
+// the sequence it names the first time its bridge comes on after it started again, and not before.
+TEST_F(SequenceRun, TheStartUpSequenceRunsOnTheFirstEnableAfterARestart)
+{
+    OpenView(2);
+    ASSERT_TRUE(view->InsertFunction(kLogicBit, -1));
+    Choose(FindControl<QComboBox>(view->StepPane(), 3978), QStringLiteral("Logic Bit 2"));
+    Apply();
+    CloseView();
+    // The engine's start-up settings (object 108, parameter 0: field 0 the default mode, 1 the
+    // sequencer; field 2 the sequence; field 3 execute on the first enable), stored with the rest.
+    ASSERT_TRUE(drive->With([](motion::drivesim::CatalogueDrive& catalogue, motion::drivesim::MovingDrive*) {
+        return catalogue.Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+            return editor.setField<unsigned short>(108, 0, 0, 1) && editor.setField<unsigned short>(108, 0, 2, 2) &&
+                   editor.setField<unsigned short>(108, 0, 3, 1);
+        });
+    }));
+    ASSERT_TRUE(session->GetDriveController()->StoreConfiguration());
+
+    qor::drive::DestroyMotionProgramSourceRegistry();
+    programs::MotionCache::ReleaseAll();
+    jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+    Close();
+    servedDrive.reset();
+    drive.reset();
+    StartDrive();
+    transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
+    ConnectSession();
+    qor::drive::CreateMotionProgramSourceRegistry();
+
+    EXPECT_EQ(LogicBits(), 0) << "nothing runs before the bridge is on";
+    ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
+    EXPECT_TRUE(qortest::WaitUntil([&] {
+        Engine().GetBridgeController()->SetEnable(true);  // an access, as the program's polls make
+        return LogicBits() == 1u << 2;
+    }));
+}
+
 }  // namespace
 }  // namespace jov::setup::qor::guitest
