@@ -42,10 +42,14 @@ using jov::motion::drive::config::kHomingConfig;
 using jov::motion::drive::config::kJoggingConfig;
 constexpr int kMotionHomeOffset = 175;
 
+// A motor with its index, and a positive limit switch 4 turns out (on input 2) before a hard stop
+// at 6 turns.
 drivesim::SimulationSettings MotorWithIndex()
 {
     drivesim::SimulationSettings motion;
     motion.hardware.indexCount = 20000;
+    motion.hardware.positiveLimit = 4 * 65536;
+    motion.hardware.positiveStop = 6 * 65536;
     return motion;
 }
 
@@ -164,6 +168,38 @@ TEST_F(JogCommanderTest, JogsAtTheSelectedSpeedBothWaysAndStops)
     EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
 }
 
+// The limit switch on input 2, given the user positive limit function, stops the jog there and
+// keeps the motor from going further that way; its event reaches the host, and the way back is free.
+TEST_F(JogCommanderTest, APositiveLimitSwitchStopsTheJogAndReportsItsEvent)
+{
+    constexpr int kInputConfig = 18;
+    constexpr int kPositiveLimitFunction = 2;
+    constexpr int kUserPositiveLimit = 3;
+    OnDrive([](cfg::CacheEditor& editor) {
+        return editor.setValue<std::uint16_t>(kInputConfig, kPositiveLimitFunction, 1u << 1);
+    });
+    ASSERT_TRUE(EnableBridge());
+    ASSERT_TRUE(jog.Start(1, true));
+    After(milliseconds(2000));  // 3 turns/s for 2 s would reach the hard stop
+    const drivesim::DriveSignals stopped = After(milliseconds(300));
+    EXPECT_NEAR(stopped.velocity, 0, 0.02 * kMotionTurn);
+    // 3 turns/s braked at the peak current: within a tenth of a turn beyond the switch.
+    EXPECT_GE(stopped.position, 4 * kMotionTurn);
+    EXPECT_LT(stopped.position, 4.1 * kMotionTurn);
+    EXPECT_EQ(stopped.position, After(milliseconds(500)).position) << "held at the switch";
+    jog.Release();
+    EXPECT_TRUE(jog.GetDriveModel()->GetStatus().events.At(kUserPositiveLimit).active);
+
+    jog.Stop();
+    After(milliseconds(100));
+    ASSERT_TRUE(jog.Stop());
+    ASSERT_TRUE(jog.Start(1, false));
+    EXPECT_NEAR(After(milliseconds(500)).velocity, -3 * kMotionTurn, 0.05 * 3 * kMotionTurn) << "backwards is free";
+    jog.Release();
+    EXPECT_FALSE(jog.GetDriveModel()->GetStatus().events.At(kUserPositiveLimit).active);
+    EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
+}
+
 TEST_F(JogCommanderTest, RefusesWhileAnotherRoutineRunsOrAStopIsActive)
 {
     ASSERT_TRUE(EnableBridge());
@@ -223,21 +259,38 @@ TEST_F(HomeCommanderTest, HomesTheMotorToTheHomeOffset)
     EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
 }
 
-TEST_F(HomeCommanderTest, StopEndsHomingAndTheMotorComesToRest)
+// Halted mid-search, the drive slows down at the homing acceleration and holds the axis where it
+// came to rest, in its own position mode, also once the host has left the homing supervisor.
+TEST_F(HomeCommanderTest, HaltInAHomingLeavesTheAxisHeld)
 {
-    // Slow enough that the search is still under way when it is stopped.
     OnDrive([](cfg::CacheEditor& editor) {
-        return editor.setValue<double>(kHomingConfig, 1, 0.1 * kMotionTurn / kMotionVelocityRate);
+        return editor.setValue<std::uint16_t>(kHomingConfig, 2, 34) &&  // the index, forwards
+               editor.setValue<double>(kHomingConfig, 1, 5 * kMotionTurn / kMotionVelocityRate) &&
+               editor.setValue<double>(kHomingConfig, 3, 0.1);  // 1000 turns/s^2: 5 ms to rest
     });
     ASSERT_TRUE(EnableBridge());
     ASSERT_TRUE(home.Start());
-    EXPECT_GT(After(milliseconds(200)).position, 500) << "searching forwards";
-    EXPECT_EQ(ActiveRoutine(), drivesim::MotionRoutines::Routine::Homing);
+    const drivesim::DriveSignals searching = After(milliseconds(30));
+    ASSERT_EQ(ActiveRoutine(), drivesim::MotionRoutines::Routine::Homing) << "still searching";
+    ASSERT_GT(searching.velocity, 4 * kMotionTurn);
     EXPECT_TRUE(home.Stop());
-    // The drive's basic mode takes the motor over from where homing left it.
-    EXPECT_EQ(ActiveRoutine(), drivesim::MotionRoutines::Routine::None);
     EXPECT_FALSE(home.IsHoming());
+    const drivesim::DriveSignals stopped = After(milliseconds(50));
+    EXPECT_EQ(ActiveRoutine(), drivesim::MotionRoutines::Routine::None);
+    EXPECT_NEAR(stopped.velocity, 0, 0.02 * kMotionTurn);
+    // 5 turns/s braked over 5 ms: about an eighth of a turn beyond where the stop came.
+    EXPECT_LT(static_cast<double>(stopped.position - searching.position), 0.3 * kMotionTurn);
     EXPECT_TRUE(home.DeactivateIfIdle());
+    EXPECT_EQ(home.GetModeController()->GetActiveSupervisor(), supervisor::kNone);
+    // Held: knocked off (a blow on the shaft), the axis goes back to where it stood.
+    const double held = static_cast<double>(After(milliseconds(200)).position);
+    moving.Motion().With([](drivesim::MotionSimulation& simulation) {
+        drivesim::MotorState state = simulation.Motor().State();
+        state.motorVelocity += 20;  // rad/s
+        simulation.Motor().SetState(state);
+    });
+    EXPECT_NEAR(static_cast<double>(After(milliseconds(500)).position), held, 3);
+    EXPECT_EQ(connected.Failures(), std::vector<std::string>{});
 }
 
 // What the commander base reads and writes through the drive model and its

@@ -8,6 +8,7 @@
 #include "drivesim/NumberText.h"
 #include "drivesim/ObjectListFile.h"
 #include "drivesim/PtyDriveServer.h"
+#include "drivesim/RefusedWrites.h"
 #include "drivesim/RestartingDrive.h"
 #include "drivesim/SimulatedDrive.h"
 #include "drivesim/SimulatorLog.h"
@@ -141,6 +142,9 @@ int main(int argc, char** argv)
         "objects", po::value(&objectsFile),
         "add the objects listed in this file in front of the dictionary, one a line: "
         "<index> <sub-index> <size> ro|wo|rw [<hex byte> ...]")(
+        "refuse-write", po::value<std::vector<std::string>>(),
+        "refuse every write to this object (0x2035) or sub-index (0x2035:8) with application error 5, "
+        "\"parameter out of range\", leaving the drive as it was; may be given again")(
         "firmware-text", po::value<std::string>(),
         "firmware version text, at most 32 characters (default: DRIVESIM and the protocol's version)")(
         "interface-id", po::value<std::string>()->default_value("0"),
@@ -345,7 +349,12 @@ int main(int argc, char** argv)
                 throw std::runtime_error("--motion-engine-on needs the main firmware with its motor");
             restarting.With([](CatalogueDrive&, MovingDrive* moving) { moving->LeaveMotionEngineOn(); });
         }
-        SimulatedDrive simulated(restarting, log, faults);
+        std::vector<RefusedWrites::Target> refusedTargets;
+        if (options.count("refuse-write") != 0)
+            for (const std::string& text : options["refuse-write"].as<std::vector<std::string>>())
+                refusedTargets.push_back(RefusedWrites::Parse(text));
+        RefusedWrites refused(restarting, std::move(refusedTargets));
+        SimulatedDrive simulated(refused, log, faults);
         simulated.Server().SetNodeAddress(node);
         const std::string playing =
             std::string(identity.bootLoader ? "the boot loader of " : "") +

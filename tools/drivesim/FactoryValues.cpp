@@ -64,6 +64,38 @@ bool ReplaceNone(CatalogueDictionary& dictionary, int object, int parameter, uns
     });
 }
 
+// The PDOs' COB-IDs (object 73: receive PDO n at parameter n - 1, transmit PDO n at 32 + n - 1) as
+// CiA 301's predefined connection set gives them to the factory's node: receive PDOs 1 to 4 on 0x200,
+// 0x300, 0x400 and 0x500 plus the node id, transmit PDOs 1 to 4 on 0x180, 0x280, 0x380 and 0x480
+// plus it, valid; every other PDO has no predefined identifier and leaves the factory not valid
+// (bit 31), keeping the identifier it holds.
+bool SetFactoryPdoIdentifiers(CatalogueDictionary& dictionary)
+{
+    constexpr int kCobIdObject = 73;
+    constexpr int kPdoCount = 32;
+    constexpr std::uint32_t kNotValid = 0x80000000u;
+    static constexpr std::uint32_t kReceiveBases[] = {0x200, 0x300, 0x400, 0x500};
+    static constexpr std::uint32_t kTransmitBases[] = {0x180, 0x280, 0x380, 0x480};
+    return dictionary.WithEditor([](cfg::CacheEditor& editor) {
+        bool any = false;
+        for (int direction = 0; direction < 2; ++direction) {
+            for (int number = 1; number <= kPdoCount; ++number) {
+                const int parameter = number - 1 + kPdoCount * direction;
+                std::uint32_t entry = 0;
+                if (!editor.getValue<std::uint32_t>(kCobIdObject, parameter, entry))
+                    continue;
+                const auto index = static_cast<std::size_t>(number - 1);
+                const std::uint32_t predefined =
+                    number > 4 ? 0 : (direction == 0 ? kReceiveBases : kTransmitBases)[index] + kFactoryCANNodeId;
+                any = editor.setValue<std::uint32_t>(kCobIdObject, parameter,
+                                                     predefined != 0 ? predefined : entry | kNotValid) ||
+                      any;
+            }
+        }
+        return any;
+    });
+}
+
 }  // namespace
 
 int SetFactoryValues(CatalogueDictionary& dictionary)
@@ -97,6 +129,8 @@ int SetFactoryValues(CatalogueDictionary& dictionary)
                    editor.getValue<unsigned short>(kSerialAddressObject, kCANNodeIdParameter, node) && node == 0 &&
                    editor.setValue<unsigned short>(kSerialAddressObject, kCANNodeIdParameter, kFactoryCANNodeId);
         }))
+        ++set;
+    if (SetFactoryPdoIdentifiers(dictionary))
         ++set;
     for (int object : kIncrementalEncoderObjects) {
         if (ReplaceNone(dictionary, object, kPhaseDetectSettlingParameter, kFactoryPhaseDetectSettlingMs))

@@ -262,14 +262,33 @@ TEST_F(AutoCommConfirmForm, PresentSyncIsTheSynchronisationInUse)
     EXPECT_EQ(sync(), "None");
 }
 
-TEST_F(AutoCommConfirmForm, BridgeInhibitingEventsRefuseTheRun)
+// The axis stands on its negative limit switch (input 1), which the drive's configuration gives the
+// user negative limit function: "User Negative Limit" is active, as "Software Disable" is while the
+// bridge is off.
+drivesim::SimulationSettings OnTheNegativeLimitSwitch()
+{
+    drivesim::SimulationSettings motion;
+    motion.hardware.negativeLimit = 1000;  // counts from where the rotor stands at power-up
+    return motion;
+}
+
+class AutoCommConfirmOnALimitSwitch : public AutoCommConfirmForm {
+protected:
+    AutoCommConfirmOnALimitSwitch() : AutoCommConfirmForm(OnTheNegativeLimitSwitch())
+    {
+        constexpr int kInputConfig = 18;
+        constexpr int kNegativeLimitFunction = 3;
+        catalogue.Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+            return editor.setValue<std::uint16_t>(kInputConfig, kNegativeLimitFunction, 1u << 0);
+        });
+    }
+};
+
+TEST_F(AutoCommConfirmOnALimitSwitch, BridgeInhibitingEventsRefuseTheRun)
 {
     for (const int copy : {0, 1})
         for (const int event : {1, 4})
             Model(copy).GetStatus().eventActions.GetActions()[static_cast<std::size_t>(event)].SetAction(1);
-    catalogue.Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
-        return editor.setValue<std::uint16_t>(motion::drive::config::kStatusState, 3, (1u << 1) | (1u << 4));
-    });
     Open();
     Start()->click();
     ASSERT_FALSE(Boxes(QStringLiteral("AutoComm:Bridge disable")).empty());

@@ -361,24 +361,14 @@ protected:
         catalogue.Dictionary().WithEditor(
             [](cfg::CacheEditor& editor) { return editor.setField<unsigned int>(cfg::kSignalConfig, 192, 30, 1); });
     }
+    // The thermistor set up in the "Temperature" form: active from 4000 ohms, inactive again at 1500.
+    void SetUpTheThermistor();
 };
 
 TEST_F(HotMotor, AHotThermistorRaisesMotorOverTempUntilItHasCooled)
 {
     constexpr std::size_t kMotorOverTemp = 52;
-    // The "Temperature" form of a drive with a thermal regulator holds the thermistor's settings.
-    auto* form = Open<ConfThermalView>();
-    ThermistorConfPane* pane = form->Thermistor();
-    ASSERT_NE(pane, nullptr) << "the board has a thermistor input";
-    EXPECT_TRUE(FindControl<QComboBox>(pane, CConfThermistorView::IdSensorType)->isEnabled())
-        << "whatever the regulation option (the factory's: none)";
-    guitest::Choose(FindControl<QComboBox>(pane, CConfThermistorView::IdSensorType), QStringLiteral("Thermistor"));
-    guitest::Type(FindControl<QLineEdit>(pane, CConfThermistorView::IdActiveLevel), QStringLiteral("4000"));
-    guitest::Type(FindControl<QLineEdit>(pane, CConfThermistorView::IdInactiveLevel), QStringLiteral("1500"));
-    app.boxes.clear();
-    form->OnApplyChanges();
-    ASSERT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.front().text.toStdString());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return OnDrive<std::uint16_t>(cfg::kThermalRegulatorConfig, 1) == 4000; }, 5000));
+    SetUpTheThermistor();
     EXPECT_FALSE(DriveEvents(*formSession).At(kMotorOverTemp).active) << "a cold motor";
     EXPECT_EQ(OnDrive<std::uint16_t>(cfg::kTemperatureState, 1), 500) << "the reading";
 
@@ -397,6 +387,57 @@ TEST_F(HotMotor, AHotThermistorRaisesMotorOverTempUntilItHasCooled)
         EXPECT_TRUE(entry.inHistory || step.count == 0) << step.ohms << " ohms";
         EXPECT_EQ(entry.count, step.count) << step.ohms << " ohms";
     }
+}
+
+// "Motor Over Temp" given "Disable Power Bridge" in the drive's event configuration: the hot motor
+// takes the bridge off, an enable while it is hot does not bring it back, and once it has cooled
+// the host's enable does.
+TEST_F(HotMotor, MotorOverTempDisablesTheBridgeUntilItHasCooled)
+{
+    constexpr int kMotorOverTempAction = 4;  // of the event actions (object 40)
+    SetUpTheThermistor();
+    catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+        return editor.setValue<std::uint16_t>(cfg::kFaultActionConfig, kMotorOverTempAction, 1);
+    });
+    motion::host::control::JogCommander commander(Controller());
+    auto& bridge = *commander.GetBridgeController();
+    ASSERT_TRUE(bridge.SetEnable(true));
+    clock.Advance(std::chrono::milliseconds(10));
+    ASSERT_TRUE(BridgeOn());
+
+    thermistor->Set(6000);
+    EXPECT_TRUE(DriveEvents(*formSession).At(52).active);  // "Motor Over Temp"
+    clock.Advance(std::chrono::milliseconds(10));
+    EXPECT_FALSE(BridgeOn()) << "the event's action";
+    bridge.SetEnable(true);
+    clock.Advance(std::chrono::milliseconds(10));
+    EXPECT_TRUE(DriveEvents(*formSession).At(52).active);
+    EXPECT_FALSE(BridgeOn()) << "still hot: the bridge stays off";
+
+    thermistor->Set(1000);
+    EXPECT_FALSE(DriveEvents(*formSession).At(52).active);
+    clock.Advance(std::chrono::milliseconds(10));
+    EXPECT_FALSE(BridgeOn()) << "cooled, the bridge waits for the host";
+    ASSERT_TRUE(bridge.SetEnable(true));
+    clock.Advance(std::chrono::milliseconds(10));
+    EXPECT_TRUE(BridgeOn());
+}
+
+void HotMotor::SetUpTheThermistor()
+{
+    // The "Temperature" form of a drive with a thermal regulator holds the thermistor's settings.
+    auto* form = Open<ConfThermalView>();
+    ThermistorConfPane* pane = form->Thermistor();
+    ASSERT_NE(pane, nullptr) << "the board has a thermistor input";
+    EXPECT_TRUE(FindControl<QComboBox>(pane, CConfThermistorView::IdSensorType)->isEnabled())
+        << "whatever the regulation option (the factory's: none)";
+    guitest::Choose(FindControl<QComboBox>(pane, CConfThermistorView::IdSensorType), QStringLiteral("Thermistor"));
+    guitest::Type(FindControl<QLineEdit>(pane, CConfThermistorView::IdActiveLevel), QStringLiteral("4000"));
+    guitest::Type(FindControl<QLineEdit>(pane, CConfThermistorView::IdInactiveLevel), QStringLiteral("1500"));
+    app.boxes.clear();
+    form->OnApplyChanges();
+    ASSERT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.front().text.toStdString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OnDrive<std::uint16_t>(cfg::kThermalRegulatorConfig, 1) == 4000; }, 5000));
 }
 
 // The shunt regulator as the "Voltage Limits" form shows it from the factory (the board's internal

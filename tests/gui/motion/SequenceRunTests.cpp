@@ -5,6 +5,7 @@
 #include "control/TunedDrive.h"
 #include "drivesim/RestartingDrive.h"
 #include "drivesim/RunningDrive.h"
+#include "drivesim/motion/DigitalInputLevels.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
 #include "gui/FormDriveFixture.h"
@@ -34,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -58,6 +60,7 @@ protected:
     {
         motion::drive::config::UnitCatalogue::Register();  // as the program does at its start
         transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
+        simulation.inputLevels = inputs;
         settings = motion::testing::TunedFor(simulation, 42);
         settings.memory.file = memory.Path();
         settings.memory.storeTime = std::chrono::milliseconds(20);
@@ -207,6 +210,9 @@ protected:
     }
     int ImageOf(int row) { return view->StepListWidget()->topLevelItem(row)->data(0, Qt::UserRole).toInt(); }
 
+    // What is put on the drive's digital inputs (the control file's levels).
+    std::shared_ptr<motion::drivesim::DigitalInputLevels> inputs =
+        std::make_shared<motion::drivesim::DigitalInputLevels>();
     motion::drivesim::SimulationSettings simulation;
     motion::drivesim::WallClock clock;
     motion::drivesim::SimulatorLog log;
@@ -258,6 +264,46 @@ TEST_F(SequenceRun, RunStopsAtABreakpointSingleStepAdvancesOneAndStopEndsIt)
     EXPECT_EQ(EngineState(), SequenceState::Ready);
     EXPECT_EQ(LogicBits(), 0) << "the stopped sequence did not go on";
     EXPECT_EQ(ImageOf(2), CSeqConfigView::kBreakpointImage);
+}
+
+// "Wait For Input" holds the sequence until its input is set on the drive; "If/Then Input" jumps
+// over a step while its input is set, and the sequence goes through it while it is clear.
+TEST_F(SequenceRun, ASequenceWaitsForAnInputAndBranchesOnAnother)
+{
+    OpenView(0);
+    ASSERT_TRUE(view->InsertFunction(kWaitInput, -1));
+    Choose(FindControl<QComboBox>(view->StepPane(), 1390), QStringLiteral("Input 3"));
+    FindControl<QRadioButton>(view->StepPane(), 1382)->click();  // set
+    ASSERT_TRUE(view->InsertFunction(kOutput, -1));
+    Choose(FindControl<QComboBox>(view->StepPane(), 1402), QStringLiteral("Output 1"));
+    ASSERT_TRUE(view->InsertFunction(kLabel, -1));
+    Type(FindControl<QLineEdit>(view->StepPane(), 1410), QStringLiteral("Skip"));
+    ASSERT_TRUE(view->InsertFunction(kLogicBit, -1));
+    Choose(FindControl<QComboBox>(view->StepPane(), 3978), QStringLiteral("Logic Bit 0"));
+    ASSERT_TRUE(view->InsertFunction(kIfInput, 1));  // before the output
+    Choose(FindControl<QComboBox>(view->StepPane(), 1390), QStringLiteral("Input 4"));
+    FindControl<QRadioButton>(view->StepPane(), 1382)->click();  // set
+    Choose(FindControl<QComboBox>(view->StepPane(), 3560), QStringLiteral("Jump to"));
+    Choose(FindControl<QComboBox>(view->StepPane(), 1411), QStringLiteral("Skip"));
+    SwitchEngineOn();
+    Apply();
+    ASSERT_TRUE(TickUntil([&] { return Enabled(CSeqConfigView::IdRun); }));
+
+    Press(CSeqConfigView::IdRun);
+    ASSERT_TRUE(TickUntil([&] { return view->GetViewState() == CSeqConfigView::kExecuting; }));
+    const unsigned polls = view->EnginePolls();
+    ASSERT_TRUE(TickUntil([&] { return view->EnginePolls() >= polls + 5; }));
+    EXPECT_EQ(EngineState(), SequenceState::Executing) << "waiting for input 3";
+    EXPECT_EQ(LogicBits(), 0);
+    inputs->Set(0x0C);  // inputs 3 and 4
+    ASSERT_TRUE(TickUntil([&] { return LogicBits() == 1 && view->GetViewState() == CSeqConfigView::kIdle; }));
+    EXPECT_EQ(Outputs(), 0) << "input 4 set: the output's step was jumped over";
+
+    inputs->Set(0x04);  // input 3 alone
+    ASSERT_TRUE(TickUntil([&] { return Enabled(CSeqConfigView::IdRun); }));
+    Press(CSeqConfigView::IdRun);
+    ASSERT_TRUE(TickUntil([&] { return Outputs() == 1 && view->GetViewState() == CSeqConfigView::kIdle; }));
+    EXPECT_EQ(EngineState(), SequenceState::Ready);
 }
 
 TEST_F(SequenceRun, AJumpRunsTheSequenceAgainUntilStopAndNothingRunsWithoutAButton)
@@ -470,6 +516,44 @@ TEST_F(SequenceRun, TheIndexTableAndSequencesAreTheSameAfterTheDriveProgramStart
     ASSERT_NE(relative, nullptr);
     // The 2000 counts StoreIndexZero gave, in the radians an index holds.
     EXPECT_NEAR(relative->Distance(), 2000 * 2 * std::numbers::pi / 65536, 1e-6);
+}
+
+// "Execute Sequence on First Enable": stored with the sequencer as the default mode, the drive runs
+// the sequence it names the first time its bridge comes on after it started again, and not before.
+TEST_F(SequenceRun, TheStartUpSequenceRunsOnTheFirstEnableAfterARestart)
+{
+    OpenView(2);
+    ASSERT_TRUE(view->InsertFunction(kLogicBit, -1));
+    Choose(FindControl<QComboBox>(view->StepPane(), 3978), QStringLiteral("Logic Bit 2"));
+    Apply();
+    CloseView();
+    // The engine's start-up settings (object 108, parameter 0: field 0 the default mode, 1 the
+    // sequencer; field 2 the sequence; field 3 execute on the first enable), stored with the rest.
+    ASSERT_TRUE(drive->With([](motion::drivesim::CatalogueDrive& catalogue, motion::drivesim::MovingDrive*) {
+        return catalogue.Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+            return editor.setField<unsigned short>(108, 0, 0, 1) && editor.setField<unsigned short>(108, 0, 2, 2) &&
+                   editor.setField<unsigned short>(108, 0, 3, 1);
+        });
+    }));
+    ASSERT_TRUE(session->GetDriveController()->StoreConfiguration());
+
+    qor::drive::DestroyMotionProgramSourceRegistry();
+    programs::MotionCache::ReleaseAll();
+    jov::persist::storagearea::StorageAreaRegistry::Remove(nullptr);
+    Close();
+    servedDrive.reset();
+    drive.reset();
+    StartDrive();
+    transfer::TransferSet::SetEnvironment(&transferHost, &transferFactory);
+    ConnectSession();
+    qor::drive::CreateMotionProgramSourceRegistry();
+
+    EXPECT_EQ(LogicBits(), 0) << "nothing runs before the bridge is on";
+    ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
+    EXPECT_TRUE(qortest::WaitUntil([&] {
+        Engine().GetBridgeController()->SetEnable(true);  // an access, as the program's polls make
+        return LogicBits() == 1u << 2;
+    }));
 }
 
 }  // namespace

@@ -597,6 +597,33 @@ TEST(CatalogueDriveTest, AFreshDriveRunsTheCurrentLoopInBothConfigurations)
     }
 }
 
+// A CANopen drive leaves the factory with the PDO COB-IDs of CiA 301's predefined connection set
+// for its node (receive PDOs 1 to 4 on 200h, 300h, 400h, 500h, transmit PDOs on 180h to 480h, plus
+// the node id), those valid; the PDOs with no predefined identifier are not valid (bit 31).
+TEST(CatalogueDriveTest, AFreshCanOpenDriveHasThePredefinedPdoIdentifiers)
+{
+    constexpr int kCobIds = 73;
+    constexpr std::uint32_t kNotValid = 0x80000000u;
+    SimulatorLog log;
+    CatalogueDrive fresh(Playing(42, 2), log);
+    const auto cobId = [&fresh](int parameter) {
+        std::uint32_t value = 0;
+        EXPECT_TRUE(fresh.Dictionary().WithEditor([&](cfg::CacheEditor& editor) {
+            return editor.getValue<std::uint32_t>(kCobIds, parameter, value);
+        })) << parameter;
+        return value;
+    };
+    const std::uint32_t node = kFactoryCANNodeId;
+    EXPECT_EQ(cobId(0), 0x200 + node);  // receive PDO 1
+    EXPECT_EQ(cobId(1), 0x300 + node);
+    EXPECT_EQ(cobId(2), 0x400 + node);
+    EXPECT_EQ(cobId(3), 0x500 + node);
+    EXPECT_EQ(cobId(32), 0x180 + node);  // transmit PDO 1
+    EXPECT_EQ(cobId(35), 0x480 + node);
+    for (const int parameter : {4, 20, 27, 36, 52})  // receive 5, 21, 28; transmit 5, 21
+        EXPECT_NE(cobId(parameter) & kNotValid, 0u) << parameter;
+}
+
 TEST(CatalogueDriveTest, ProtocolVersionsAreNamedByIndexOrName)
 {
     EXPECT_EQ(ParseProtocolVersion("42"), 42);

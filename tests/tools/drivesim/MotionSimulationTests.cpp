@@ -231,6 +231,18 @@ TEST(MotionSimulation, OverCurrentAndNonsenseGainsFault)
         EXPECT_EQ(drive.PowerState().ErrorCode(), MotionSimulation::kParameterError);
         EXPECT_EQ(drive.Gains().velocityKp, before.velocityKp);
     }
+    {
+        // A motor run away from its model (faster than its step resolves): the drive faults and
+        // stops the model before its readings overflow.
+        MotionSimulation drive(SimulationSettings{});
+        Enable(drive);
+        MotorState state = drive.Motor().State();
+        state.motorVelocity = 1e7;  // rad/s
+        drive.Motor().SetState(state);
+        drive.Run(1);
+        EXPECT_EQ(drive.PowerState().ErrorCode(), MotionSimulation::kParameterError);
+        EXPECT_EQ(drive.Motor().State().motorVelocity, 0);
+    }
 }
 
 TEST(MotionSimulation, QuickStopBringsTheMotorToRestThenDisables)
@@ -408,6 +420,10 @@ TEST(FeedbackSensors, EncoderCountsAndIndex)
     EXPECT_EQ(encoder.CountsPerTurn(), 4000);
     EXPECT_EQ(encoder.Count(2 * kPi), 4000);
     EXPECT_EQ(encoder.Count(-1e-9), -1);
+    // An angle beyond any count (a model run away) reads the farthest count, never an undefined one.
+    EXPECT_LT(encoder.Count(-3.7e83), -1e18);
+    EXPECT_GT(encoder.Count(3.7e83), 1e18);
+    EXPECT_EQ(encoder.Count(std::nan("")), 0);
     std::vector<std::int64_t> indexes;
     for (std::int64_t count = -8000; count < 8000; ++count)
         if (encoder.Index(count))

@@ -211,9 +211,11 @@ TEST(MotorFile, RefusesWhatNoMotorHas)
         {"load_inertia = 1e-6\nshaft_stiffness = 1e6\n", "m: the shaft resonance"},
         {"inductance_q = 1.3e-300\n", "m: the winding's time constant"},
         {"torque_constant = 500\n", "m: the torque constant is too large"},
+        {"torque_constant = 0.001\n", "m: the motor turns faster at this bus voltage"},
         {"current_noise = 1e308\n", "m: current_noise must be 0 to 20"},
         {"serial_encoder = resolver\n", "m:1: serial_encoder: serial_encoder \"resolver\" is none of"},
         {"serial_bits = 32\n", "m: serial_bits must be 8 to 20"},
+        {"encoder_lines = 801300000\n", "m: encoder_lines must be 1 to 16777216"},
     };
     for (const Case& test : cases) {
         std::istringstream file(test.text);

@@ -280,7 +280,8 @@ TEST(MovingDrive, AWrittenGainChangesTheResponse)
 }
 
 // The current limits hold the peak current for their peak time, then fold it back to the continuous
-// current over their foldback time; a motor that rested as long gets its peak back.
+// current over their foldback time, reporting "Continuous Current Foldback" meanwhile; a motor that
+// rested as long gets its peak back.
 TEST(MovingDrive, TheCurrentLimitFoldsBackToTheContinuousCurrentAndRecovers)
 {
     MovingLink drive(BlockedMotor());
@@ -305,6 +306,8 @@ TEST(MovingDrive, TheCurrentLimitFoldsBackToTheContinuousCurrentAndRecovers)
         drive.Wait(milliseconds(at.milliseconds - elapsed));
         elapsed = at.milliseconds;
         EXPECT_NEAR(torqueCurrent(), at.amperes, 0.3) << at.milliseconds << " ms";
+        // Event 6 "Continuous Current Foldback" (event word 0, bit 6) while the limit is below the peak.
+        EXPECT_EQ((drive.Read<std::uint16_t>(0x2002, 4) >> 6 & 1u) != 0, at.amperes < 18) << at.milliseconds << " ms";
     }
     command(0);
     drive.Wait(milliseconds(300));
@@ -828,9 +831,42 @@ TEST(MovingDrive, HomingAndJoggingThroughTheAmplifierControl)
     EXPECT_EQ(drive.Read<std::uint16_t>(0x2002, 7) & 1u << 3, 0);
 }
 
+// A motor with two phases swapped on the terminals: its field turns against the encoder's count.
+// With the commutation polarity inverted in the encoder's commutation word and the offset of the
+// mirrored frame, as commutation set-up applies them, the drive's loop runs it smoothly at speed
+// (with the polarity ignored, the speed swings far off its target).
+TEST(MovingDrive, APhasesReversedMotorTurnsWithTheInvertedPolarityApplied)
+{
+    SimulationSettings motion;
+    motion.hardware.phasesReversed = true;
+    motion.hardware.electricalOffset = 30;
+    MovingLink drive(motion);
+    constexpr int kEncoder = 124;
+    constexpr std::uint32_t kStandardPolarity = 1u << 6;
+    std::uint32_t word = 0;
+    ASSERT_TRUE(drive.catalogue.Dictionary().WithEditor(
+        [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint32_t>(kEncoder, 0, word); }));
+    ASSERT_NE(word & kStandardPolarity, 0u) << "standard from the factory";
+    drive.WriteParameter<std::uint32_t>(kEncoder, 0, word & ~kStandardPolarity);
+    // The offset in the mirrored frame: the motor's 30 degrees mirrored, and half an electrical turn
+    // on, so that a positive torque current turns the encoder's count forwards.
+    drive.WriteParameter<std::int16_t>(11, 8, static_cast<std::int16_t>(std::lround(150.0 / 360 * 65536)));
+
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 3), 0);  // profile velocity
+    drive.EnableOperation();
+    ASSERT_EQ(drive.Write<std::int32_t>(0x60FF, 2 * 65536), 0);  // two turns a second
+    for (int k = 0; k < 10; ++k) {
+        drive.Wait(milliseconds(100));
+        // A reading is whole counts per velocity-loop cycle: 10000 counts/s a step.
+        EXPECT_NEAR(drive.Read<std::int32_t>(0x606C), 2 * 65536, 10001) << (k + 1) * 100 << " ms";
+    }
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x6F, 0x27) << "operation enabled, no fault";
+}
+
 // CiA 402 homing mode: method 33 (the index, searching backwards), started by
-// controlword bit 4; the statusword tells attained, and an error for a method
-// that needs a switch the axis does not have.
+// controlword bit 4; the statusword tells attained, a halt stops the search and
+// holds the axis, and an error for a method that needs a switch the axis does
+// not have.
 TEST(MovingDrive, Cia402HomingFindsTheIndex)
 {
     SimulationSettings motion;
@@ -847,6 +883,24 @@ TEST(MovingDrive, Cia402HomingFindsTheIndex)
     drive.EnableOperation();
     constexpr std::uint16_t kStatusBits = 0x3400;                        // attained, error, target reached
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & kStatusBits, 0x0400);  // not started
+
+    // Halt (bit 8) mid-search: the drive slows down at the homing acceleration (a twentieth of a
+    // second from a turn a second) and holds the axis where it came to rest.
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6098, 34), 0);  // forwards, the index 0.6 turns away
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x1F), 0);
+    drive.Wait(milliseconds(300));
+    ASSERT_GT(drive.Read<std::int32_t>(0x606C), 50000);
+    const std::int32_t halted = drive.Read<std::int32_t>(0x6064);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x11F), 0);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x000F, 0x0007) << "operation enabled";
+    drive.Wait(milliseconds(200));
+    EXPECT_EQ(drive.Read<std::int32_t>(0x606C), 0);
+    const std::int32_t rest = drive.Read<std::int32_t>(0x6064);
+    EXPECT_NEAR(rest - halted, 65536 / 40, 400);  // v^2 / 2a: a fortieth of a turn
+    drive.Wait(milliseconds(2000));
+    EXPECT_NEAR(drive.Read<std::int32_t>(0x6064), rest, 2);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x0F), 0);
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6098, 33), 0);
 
     ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x1F), 0);
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & kStatusBits, 0);  // under way

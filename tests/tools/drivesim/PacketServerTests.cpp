@@ -1,5 +1,6 @@
 #include "drivesim/MemoryObjectStore.h"
 #include "drivesim/PacketServer.h"
+#include "drivesim/RefusedWrites.h"
 #include "drivesim/SimulatorLog.h"
 #include "plugins/packet/Crc16.h"
 #include "plugins/packet/KALMIRSerialPacketOperator.h"
@@ -195,6 +196,24 @@ TEST_F(PacketServerTest, SlowObjectAnswersAfterItsBusyTime)
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->delay, std::chrono::milliseconds(250));
     EXPECT_EQ(server_.Handle(write)->delay, std::chrono::milliseconds(0)) << "the repeat is acknowledged at once";
+}
+
+// The writes a user names (--refuse-write) are refused as out of range and change nothing; reads
+// and the other sub-indexes are served as before.
+TEST_F(PacketServerTest, ANamedWriteIsRefusedAndLeavesTheValue)
+{
+    RefusedWrites refusing(store_, {RefusedWrites::Parse("0x2047:1"), RefusedWrites::Parse("8448")});
+    PacketServer server{refusing, log_};
+    EXPECT_EQ(ErrorBytes(server.Handle(Write(kValue, {5, 6, 7, 8}))), std::make_pair(0, 5));
+    EXPECT_THAT(store_.Value(kValue), ElementsAre(1, 2, 3, 4));
+    EXPECT_EQ(ErrorBytes(server.Handle(Write(kOdd, {1, 1, 1}))), std::make_pair(0, 5)) << "every sub-index of 0x2100";
+    const auto read = server.Handle(Read(kValue, 4));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->frame.size(), 16u) << "read: header and the value";
+    EXPECT_EQ(host_.CheckReply(read->frame.data(), 10).statusClass, 0);
+
+    for (const char* wrong : {"", "0x2047:", "0x10000", "0x2047:256", "x", "-1", "0x2047:1:2"})
+        EXPECT_THROW(RefusedWrites::Parse(wrong), std::invalid_argument) << wrong;
 }
 
 TEST(MemoryObjectStoreTest, LookupTellsUnknownIndexFromUnknownSubIndex)

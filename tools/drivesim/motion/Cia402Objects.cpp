@@ -35,6 +35,10 @@ constexpr std::uint16_t kHomingAcceleration = 0x609A;
 constexpr std::int8_t kHomingMode = 6;
 // Controlword bit 4 in homing mode: its rising edge starts homing, clearing it interrupts.
 constexpr std::uint16_t kHomingOperationStart = 0x10;
+// Controlword bit 8: halt. Homing slows down to rest at the homing acceleration and the axis is
+// held there; in profile velocity mode the motor is brought to zero speed while it is set.
+constexpr std::uint16_t kHalt = 0x100;
+constexpr std::int8_t kProfileVelocityMode = 3;
 // Statusword bits in homing mode.
 constexpr std::uint16_t kHomingAttained = 0x1000;
 constexpr std::uint16_t kHomingError = 0x2000;
@@ -235,11 +239,16 @@ StoreResult Cia402Objects::Write(ObjectAddress address, std::span<const std::uin
                 const std::uint16_t before = drive.PowerState().Controlword();
                 const auto controlword = FromBytes<std::uint16_t>(data);
                 drive.WriteControlword(controlword);
+                const bool halt = (controlword & kHalt) != 0;
+                if (mode_ == kProfileVelocityMode)
+                    drive.SetVelocityTarget(halt ? 0 : targetVelocity_);
                 if (mode_ == kHomingMode) {
                     const bool start = (controlword & kHomingOperationStart) != 0;
                     const bool started = (before & kHomingOperationStart) != 0;
                     MotionRoutines& routines = drive.Routines();
-                    if (start && !started && drive.PowerState().BridgeOn()) {
+                    if (halt && routines.Active() == MotionRoutines::Routine::Homing) {
+                        routines.Stop();
+                    } else if (start && !started && !halt && drive.PowerState().BridgeOn()) {
                         const HomingSettings homing{homingMethod_, static_cast<double>(homingSpeeds_[1]),
                                                     static_cast<double>(homingAcceleration_),
                                                     hasOffset ? FromBytes<std::int32_t>(offsetBytes) : 0.0};
@@ -273,7 +282,8 @@ StoreResult Cia402Objects::Write(ObjectAddress address, std::span<const std::uin
                 break;
             case kTargetVelocity:
                 targetVelocity_ = FromBytes<std::int32_t>(data);
-                drive.SetVelocityTarget(targetVelocity_);
+                if (mode_ != kProfileVelocityMode || (drive.PowerState().Controlword() & kHalt) == 0)
+                    drive.SetVelocityTarget(targetVelocity_);
                 break;
             case kHomingMethod: homingMethod_ = FromBytes<std::int8_t>(data); break;
             case kHomingSpeeds: homingSpeeds_[address.subIndex - 1] = FromBytes<std::uint32_t>(data); break;

@@ -1,8 +1,10 @@
 #include "drivesim/motion/DigitalInputObjects.h"
 
 #include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/motion/DigitalInputLevels.h"
+#include "drivesim/motion/DriveEventObjects.h"
 #include "drivesim/motion/DriveMotion.h"
 
 namespace jov::motion::drivesim {
@@ -17,6 +19,14 @@ constexpr int kPositiveLimitMask = 2;
 constexpr int kNegativeLimitMask = 3;
 constexpr int kHomeSwitchMask = 9;
 constexpr int kInputState = 22;
+// "User Positive Limit" and "User Negative Limit": their events, their actions' parameters (object
+// 40) and their counters (object 56).
+constexpr int kPositiveLimitEvent = 3;
+constexpr int kNegativeLimitEvent = 4;
+constexpr int kPositiveLimitAction = 33;
+constexpr int kNegativeLimitAction = 34;
+constexpr int kPositiveLimitCounter = 18;
+constexpr int kNegativeLimitCounter = 19;
 
 std::uint16_t Mask(cfg::CacheEditor& editor, int parameter)
 {
@@ -34,24 +44,37 @@ DigitalInputObjects::DigitalInputObjects(IObjectStore& next, CatalogueDictionary
 
 void DigitalInputObjects::Update()
 {
-    std::uint32_t levels = levels_ != nullptr ? levels_->Levels() : 0;
-    const MotionSimulation::Switches axis = motion_.With([](MotionSimulation& drive) { return drive.AxisSwitches(); });
-    if (axis.negativeLimit)
-        levels |= kNegativeLimitInput;
-    if (axis.positiveLimit)
-        levels |= kPositiveLimitInput;
-    if (axis.homeSwitch)
-        levels |= kHomeSwitchInput;
-    MotionSimulation::Switches functions;
+    MotionSimulation::InputWiring wiring;
+    wiring.levels = levels_ != nullptr ? levels_->Levels() : 0;
+    int positiveAction = kDisablePositiveDirection;
+    int negativeAction = kDisableNegativeDirection;
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
-        const auto active = static_cast<std::uint16_t>((levels ^ Mask(editor, kActiveLowMask)) & 0xFFFF);
-        editor.setValue<std::uint16_t>(kInputState, 0, active);
-        functions.negativeLimit = (active & Mask(editor, kNegativeLimitMask)) != 0;
-        functions.positiveLimit = (active & Mask(editor, kPositiveLimitMask)) != 0;
-        functions.homeSwitch = (active & Mask(editor, kHomeSwitchMask)) != 0;
+        wiring.activeLow = Mask(editor, kActiveLowMask);
+        wiring.negativeLimit = Mask(editor, kNegativeLimitMask);
+        wiring.positiveLimit = Mask(editor, kPositiveLimitMask);
+        wiring.homeSwitch = Mask(editor, kHomeSwitchMask);
+        std::uint16_t action = 0;
+        if (editor.getValue<std::uint16_t>(cfg::kFaultActionConfig, kPositiveLimitAction, action))
+            positiveAction = action;
+        if (editor.getValue<std::uint16_t>(cfg::kFaultActionConfig, kNegativeLimitAction, action))
+            negativeAction = action;
         return true;
     });
-    motion_.With([&functions](MotionSimulation& drive) { drive.SetInputSwitches(functions); });
+    std::uint16_t active = 0;
+    MotionSimulation::LimitSwitchEvents limits;
+    motion_.With([&](MotionSimulation& drive) {
+        drive.SetInputWiring(wiring);
+        drive.SetLimitSwitchActions(positiveAction, negativeAction);
+        active = drive.ActiveInputs();
+        limits = drive.TakeLimitSwitchEvents();
+    });
+    dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        editor.setValue<std::uint16_t>(kInputState, 0, active);
+        // Became active since the last look (however briefly): latched and counted.
+        ReportEvent(editor, kPositiveLimitEvent, limits.positive, limits.positiveRaised > 0, kPositiveLimitCounter);
+        ReportEvent(editor, kNegativeLimitEvent, limits.negative, limits.negativeRaised > 0, kNegativeLimitCounter);
+        return true;
+    });
 }
 
 StoreResult DigitalInputObjects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drivesim/ObjectStoreDecorator.h"
+#include "drivesim/motion/MotionSimulation.h"
 
 #include <memory>
 
@@ -16,13 +17,15 @@ class DriveMotion;
 // inputs' states after their active level (object 18 parameter 0: a set bit makes the input
 // active low) in object 22 parameter 0. The functions a host assigns act on the motion: an active
 // input with the home-switch function (object 18 parameter 9) is a home switch to homing, one
-// with the user positive or negative limit function (parameters 2 and 3) a limit switch.
+// with the user positive or negative limit function (parameters 2 and 3) a limit switch, which
+// raises its event (3 "User Positive Limit", 4 "User Negative Limit") and makes the drive take
+// the event's action (object 40 parameters 33 and 34): the drive judges the switches every cycle.
 class DigitalInputObjects : public ObjectStoreDecorator {
 public:
     // Input bits the axis's switches are wired to.
-    static constexpr std::uint32_t kNegativeLimitInput = 1u << 0;
-    static constexpr std::uint32_t kPositiveLimitInput = 1u << 1;
-    static constexpr std::uint32_t kHomeSwitchInput = 1u << 2;
+    static constexpr std::uint32_t kNegativeLimitInput = MotionSimulation::kNegativeLimitInput;
+    static constexpr std::uint32_t kPositiveLimitInput = MotionSimulation::kPositiveLimitInput;
+    static constexpr std::uint32_t kHomeSwitchInput = MotionSimulation::kHomeSwitchInput;
 
     // levels: none, no input is driven but by the axis's switches.
     DigitalInputObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion,

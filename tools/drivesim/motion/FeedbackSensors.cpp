@@ -2,6 +2,7 @@
 
 #include "drivesim/motion/MotorParameters.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -26,8 +27,12 @@ IncrementalEncoder::IncrementalEncoder(const DriveHardware& hardware, double zer
 
 std::int64_t IncrementalEncoder::Count(double motorAngle) const
 {
-    return static_cast<std::int64_t>(
-        std::floor((motorAngle - zeroAngle_) / (2 * std::numbers::pi) * static_cast<double>(countsPerTurn_)));
+    // Within what the count can hold (and a NaN counts 0): the drive faults a model that runs
+    // away before it gets there, but a count is never undefined.
+    constexpr double kMost = 4.0e18;
+    const double counts =
+        std::floor((motorAngle - zeroAngle_) / (2 * std::numbers::pi) * static_cast<double>(countsPerTurn_));
+    return std::isnan(counts) ? 0 : static_cast<std::int64_t>(std::clamp(counts, -kMost, kMost));
 }
 
 bool IncrementalEncoder::Index(std::int64_t count) const

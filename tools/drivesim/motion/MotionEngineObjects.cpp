@@ -53,6 +53,10 @@ constexpr int kProgramParameter = 0;
 constexpr int kStepParameter = 1;
 
 constexpr std::size_t kRecordBytes = 32;
+// The engine's start-up settings: parameter 0's fields 0 the default mode (1 the sequencer),
+// 2 the sequence to execute, 3 whether it executes on the first enable.
+constexpr int kStartupObject = 108;
+constexpr unsigned kSequencerMode = 1;
 
 std::uint16_t Value16(cfg::CacheEditor& editor, int object, int parameter)
 {
@@ -70,6 +74,7 @@ MotionEngineObjects::MotionEngineObjects(IObjectStore& next, CatalogueDictionary
 
 StoreResult MotionEngineObjects::Read(ObjectAddress address, std::vector<std::uint8_t>& value)
 {
+    StartOnFirstEnable();
     const DictionaryEntry* entry = dictionary_.Layout().Find(address);
     // A host that reads the engine's state a parameter at a time sees one moment: the program
     // goes on only when its first parameter is read.
@@ -87,6 +92,7 @@ StoreResult MotionEngineObjects::Read(ObjectAddress address, std::vector<std::ui
 StoreResult MotionEngineObjects::Write(ObjectAddress address, std::span<const std::uint8_t> data)
 {
     StoreResult result = Next().Write(address, data);
+    StartOnFirstEnable();
     const DictionaryEntry* entry = dictionary_.Layout().Find(address);
     if (result.status != StoreStatus::Done || entry == nullptr || !entry->write ||
         entry->write->objectId != kEngineControl)
@@ -99,6 +105,30 @@ StoreResult MotionEngineObjects::Write(ObjectAddress address, std::span<const st
         return true;
     });
     return Command(code, argument);
+}
+
+void MotionEngineObjects::StartOnFirstEnable()
+{
+    if (firstEnableSeen_ || !motion_.With([](MotionSimulation& drive) { return drive.PowerState().BridgeOn(); }))
+        return;
+    firstEnableSeen_ = true;
+    unsigned short mode = 0;
+    unsigned short sequence = 0;
+    unsigned short execute = 0;
+    const bool configured = dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        return editor.getField<unsigned short>(kStartupObject, 0, 0, mode) &&
+               editor.getField<unsigned short>(kStartupObject, 0, 2, sequence) &&
+               editor.getField<unsigned short>(kStartupObject, 0, 3, execute);
+    });
+    if (!configured || mode != kSequencerMode || execute == 0)
+        return;
+    dictionary_.WithEditor([](cfg::CacheEditor& editor) {
+        return editor.setValue<std::uint16_t>(
+            kAmplifierControl, 0, static_cast<std::uint16_t>(Value16(editor, kAmplifierControl, 0) | kEngineEnableBit));
+    });
+    const std::vector<std::uint8_t> image = script_.Image();
+    if (program_.Load(EngineProgramRunner::kSequencePage, image))
+        Latched(Run(sequence));
 }
 
 bool MotionEngineObjects::Enabled()

@@ -47,12 +47,16 @@ private:
     StoreResult Run(std::uint16_t step);
     bool Enabled();
     void ReportState();
+    // "Execute Sequence on First Enable": the first time the bridge is on after the drive started,
+    // the drive enters its motion engine and runs the sequence its start-up settings name.
+    void StartOnFirstEnable();
 
     CatalogueDictionary& dictionary_;
     DriveMotion& motion_;
     MotionScriptArea& script_;
     EngineProgramRunner program_;
     double loadingUntil_ = -1;  // s of simulated time
+    bool firstEnableSeen_ = false;
 };
 
 }  // namespace jov::motion::drivesim

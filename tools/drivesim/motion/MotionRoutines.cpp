@@ -63,6 +63,7 @@ bool MotionRoutines::StartHoming(const HomingSettings& settings, double position
     homing_ = HomingResult::Running;
     homeFound_ = false;
     homingPrimed_ = false;
+    homingHalted_ = false;
     limitReached_ = false;
     approaching_ = passSwitch_ = edgePassed_ = false;
     stalled_ = 0;
@@ -119,6 +120,10 @@ void MotionRoutines::Stop()
     }
     if (routine_ == Routine::Homing && homing_ == HomingResult::Running)
         homing_ = HomingResult::None;
+    if (routine_ == Routine::Homing && !homeFound_ && velocityCommand_ != 0) {
+        homingHalted_ = true;  // the search slows down to rest first
+        return;
+    }
     routine_ = Routine::None;
 }
 
@@ -164,6 +169,14 @@ std::optional<MotionRoutines::Command> MotionRoutines::Cycle(const Feedback& fee
         case Routine::Homing: break;
     }
     const HomingSettings& s = homingSettings_;
+    if (homingHalted_) {
+        const double speed = Ramp(0, s.acceleration, feedback.period);
+        if (speed == 0) {
+            routine_ = Routine::None;
+            return std::nullopt;
+        }
+        return Command{CommandMode::Velocity, speed, {}};
+    }
     if (homeFound_) {
         settled_ = std::fabs(feedback.position - homePosition_) <= kHomeWindow ? settled_ + feedback.period : 0.0;
         if (homing_ == HomingResult::Running && settled_ >= kHomeSettling)

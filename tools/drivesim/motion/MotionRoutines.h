@@ -104,7 +104,9 @@ public:
     // The stream executes a point (the buffer is not empty).
     bool PvtExecuting() const { return routine_ == Routine::Pvt && !pvtPoints_.empty(); }
 
-    // A jog slows down to rest before it ends; the other routines end at once.
+    // A jog slows down to rest before it ends, and so does a homing search (at the homing
+    // acceleration, as a halt stops it); the other routines end at once. The host's mode then holds
+    // the motor where it came to rest.
     void Stop();
     // Every routine ends at once (the bridge went off).
     void Abort();
@@ -136,6 +138,7 @@ private:
     HomingResult homing_ = HomingResult::None;
     bool homeFound_ = false;
     bool homingPrimed_ = false;  // the switches' state at the start is known
+    bool homingHalted_ = false;  // stopped while searching: slowing down to rest
     bool homeSwitchAtStart_ = false;
     bool limitReached_ = false;  // methods 1 and 2: the limit switch was found
     // Methods 3 to 14 and 21 to 30: moving towards the edge (else away from it, to its far side),

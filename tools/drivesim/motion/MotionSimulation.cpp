@@ -72,6 +72,9 @@ void MotionSimulation::SetMode(CommandMode mode)
     if (mode == mode_)
         return;
     mode_ = mode;
+    // A routine running keeps the loops; the host's mode takes over from where it ends.
+    if (routines_.Active() != MotionRoutines::Routine::None || routineMode_)
+        return;
     loops_.Reset();
     HoldPosition();
 }
@@ -136,7 +139,8 @@ void MotionSimulation::Measure()
     const double turns = static_cast<double>(count) / static_cast<double>(encoder_.CountsPerTurn());
     signals_.commutationAngle = TestFrameHeld()
                                     ? -kPi / 2  // the torque axis on electrical angle 0
-                                    : settings_.motor.polePairs * 2 * kPi * turns + commutationOffset_ * kPi / 180;
+                                    : (commutationInverted_ ? -1 : 1) * settings_.motor.polePairs * 2 * kPi * turns +
+                                          commutationOffset_ * kPi / 180;
     signals_.commandedAngle = signals_.commutationAngle;
     const CosSin commutation = CosSinOf(signals_.commutationAngle);
     commutationCosine_ = commutation.cosine;
@@ -243,6 +247,62 @@ MotionSimulation::Switches MotionSimulation::AxisSwitches() const
             raw >= settings_.hardware.homeSwitch};
 }
 
+std::uint16_t MotionSimulation::ActiveInputs() const
+{
+    std::uint32_t levels = wiring_.levels;
+    const Switches axis = AxisSwitches();
+    if (axis.negativeLimit)
+        levels |= kNegativeLimitInput;
+    if (axis.positiveLimit)
+        levels |= kPositiveLimitInput;
+    if (axis.homeSwitch)
+        levels |= kHomeSwitchInput;
+    return static_cast<std::uint16_t>((levels ^ wiring_.activeLow) & 0xFFFF);
+}
+
+MotionSimulation::Switches MotionSimulation::InputSwitches() const
+{
+    const std::uint16_t active = ActiveInputs();
+    return {(active & wiring_.negativeLimit) != 0, (active & wiring_.positiveLimit) != 0,
+            (active & wiring_.homeSwitch) != 0};
+}
+
+MotionSimulation::LimitSwitchEvents MotionSimulation::TakeLimitSwitchEvents()
+{
+    const LimitSwitchEvents events = limitEvents_;
+    limitEvents_.positiveRaised = limitEvents_.negativeRaised = 0;
+    return events;
+}
+
+void MotionSimulation::React()
+{
+    const Switches inputs = InputSwitches();
+    if (inputs.positiveLimit && !limitEvents_.positive)
+        ++limitEvents_.positiveRaised;
+    if (inputs.negativeLimit && !limitEvents_.negative)
+        ++limitEvents_.negativeRaised;
+    limitEvents_.positive = inputs.positiveLimit;
+    limitEvents_.negative = inputs.negativeLimit;
+    EventReaction reaction = eventReaction_;
+    if (inputs.positiveLimit)
+        reaction.Add(positiveLimitAction_);
+    if (inputs.negativeLimit)
+        reaction.Add(negativeLimitAction_);
+    reaction_ = reaction;
+    // While the event lasts the drive keeps to its action: an enable meanwhile is undone at once.
+    if (reaction.disableBridge && power_.BridgeOn())
+        WriteControlword(Cia402StateMachine::kDisableVoltage);
+    else if (reaction.stop && power_.Current() == Cia402StateMachine::State::OperationEnabled)
+        WriteControlword(Cia402StateMachine::kQuickStopCommand);
+}
+
+double MotionSimulation::InhibitedCurrent(double amperes) const
+{
+    if ((reaction_.inhibitPositive && amperes > 0) || (reaction_.inhibitNegative && amperes < 0))
+        return 0;
+    return amperes;
+}
+
 MotionSimulation::Targets MotionSimulation::RunRoutine()
 {
     Targets host{mode_, iqTarget_, idTarget_, velocityTarget_, positionTarget_};
@@ -254,9 +314,10 @@ MotionSimulation::Targets MotionSimulation::RunRoutine()
     }
     MotionRoutines::Feedback feedback{Time(), period_, static_cast<double>(signals_.position), signals_.velocity};
     const Switches axis = AxisSwitches();
-    feedback.negativeLimit = axis.negativeLimit || inputSwitches_.negativeLimit;
-    feedback.positiveLimit = axis.positiveLimit || inputSwitches_.positiveLimit;
-    feedback.homeSwitch = axis.homeSwitch || inputSwitches_.homeSwitch;
+    const Switches inputs = InputSwitches();
+    feedback.negativeLimit = axis.negativeLimit || inputs.negativeLimit;
+    feedback.positiveLimit = axis.positiveLimit || inputs.positiveLimit;
+    feedback.homeSwitch = axis.homeSwitch || inputs.homeSwitch;
     // The index pulse may lie between two cycles' counts at speed; only homing looks for it.
     const bool homing = routines_.Active() == MotionRoutines::Routine::Homing;
     for (std::int64_t c = std::min(lastCount_, count) + (count > lastCount_ ? 1 : 0),
@@ -320,7 +381,7 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
         return;
     }
     if (mode == CommandMode::Current) {
-        signals_.iqTarget = std::clamp(CurrentTestTarget().value_or(targets.iq), -peak, peak);
+        signals_.iqTarget = InhibitedCurrent(std::clamp(CurrentTestTarget().value_or(targets.iq), -peak, peak));
         signals_.idTarget = std::clamp(targets.id, -peak, peak);
     } else if (mode == CommandMode::PositionOnCurrent) {
         // The position loop runs at the velocity-loop rate; its command passes
@@ -332,7 +393,7 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
             positionCurrentCommand_ =
                 loops_.PositionOnCurrentCycle(positionTarget, static_cast<double>(signals_.position), acceleration);
         }
-        signals_.iqTarget = loops_.FilteredCurrentCommand(positionCurrentCommand_);
+        signals_.iqTarget = InhibitedCurrent(loops_.FilteredCurrentCommand(positionCurrentCommand_));
         signals_.idTarget = 0;
     } else if (velocityCycle) {
         double velocityCommand = 0;  // counts per velocity cycle
@@ -373,6 +434,9 @@ double MotionSimulation::LimitedVelocity(double perCycle) const
     const double velocityRate = settings_.hardware.currentLoopRate / settings_.hardware.velocityLoopDivider;
     const double limited =
         std::clamp(perCycle, -limits_.negativeVelocity / velocityRate, limits_.positiveVelocity / velocityRate);
+    // A direction an event disables: the motor is brought to rest and not driven that way.
+    if ((reaction_.inhibitPositive && limited > 0) || (reaction_.inhibitNegative && limited < 0))
+        return 0;
     if (limits_.positionLimitsOn) {
         const auto position = static_cast<double>(signals_.position);
         if ((limited > 0 && position >= limits_.upperMeasured) || (limited < 0 && position <= limits_.lowerMeasured))
@@ -432,6 +496,7 @@ void MotionSimulation::Step()
             measuredVelocity_ * settings_.hardware.currentLoopRate / settings_.hardware.velocityLoopDivider;
     }
     FoldBack(period_);
+    React();
     const bool bridgeOn = power_.BridgeOn();
     if (!bridgeOn && commander_.Active())
         commander_.Stop();  // the commander needs the bridge
@@ -469,8 +534,9 @@ void MotionSimulation::Run(std::int64_t cycles)
     for (std::int64_t cycle = 0; cycle < cycles; ++cycle) {
         if (AtRest()) {
             // Nothing changes but the time: a drive idle for hours catches up at once (its
-            // current limit recovers meanwhile).
+            // current limit recovers meanwhile); its inputs are judged as they now stand.
             FoldBack(static_cast<double>(cycles - cycle) * period_);
+            React();
             cycles_ += cycles - cycle;
             signals_.time = Time();
             return;
@@ -498,10 +564,15 @@ void MotionSimulation::Supervise()
         return;
     }
     const MotorState& state = motor_.State();
+    // The model's step resolves the field's turning up to an electrical angle of 2.5 radians a
+    // step; beyond it the integration no longer follows the motor.
+    const double poles = settings_.motor.kind == MotorKind::Brushless ? settings_.motor.polePairs : 1.0;
+    const double fastest = std::max(std::fabs(state.motorVelocity), std::fabs(state.loadVelocity));
     if (!std::isfinite(state.id + state.iq + state.motorAngle + state.motorVelocity + state.loadAngle +
-                       state.loadVelocity)) {
-        // Values the drive cannot work with (loop gains far beyond stability): it
-        // faults and stops the model rather than carry a NaN on.
+                       state.loadVelocity) ||
+        !(poles * fastest * substepPeriod_ < 2.5)) {
+        // Values the drive cannot work with (loop gains far beyond stability, a motor run away
+        // from its model): it faults and stops the model rather than carry them on.
         motor_.SetState({});
         power_.RaiseFault(kParameterError);
         return;

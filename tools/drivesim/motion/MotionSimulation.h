@@ -3,6 +3,7 @@
 #include "drivesim/motion/Cia402StateMachine.h"
 #include "drivesim/motion/CurrentFoldback.h"
 #include "drivesim/motion/DcBus.h"
+#include "drivesim/motion/EventReaction.h"
 #include "drivesim/motion/FeedbackSensors.h"
 #include "drivesim/motion/FieldCommander.h"
 #include "drivesim/motion/GaussianNoise.h"
@@ -98,6 +99,9 @@ public:
     // The electrical angle (degrees) the drive adds to the encoder's angle: right when it equals the motor's offset.
     void SetCommutationOffset(double electricalDegrees) { commutationOffset_ = electricalDegrees; }
     double CommutationOffset() const { return commutationOffset_; }
+    // The commutation polarity: inverted, the drive's electrical angle runs against the encoder's
+    // count (a motor whose phases are wired the other way round, as commutation set-up finds it).
+    void SetCommutationInverted(bool inverted) { commutationInverted_ = inverted; }
 
     void SetMode(CommandMode mode);
     CommandMode Mode() const { return mode_; }
@@ -130,6 +134,8 @@ public:
     void SetCurrentFoldback(const CurrentFoldback::Limits& limits) { foldback_.SetLimits(limits); }
     // The torque current's limit now (A).
     double CurrentLimit() const { return loops_.CurrentLimit() * settings_.hardware.currentScale; }
+    // The limit stands below the peak current: "Continuous Current Foldback".
+    bool CurrentFoldedBack() const { return loops_.CurrentLimit() < loops_.Gains().peakCurrent; }
 
     // The current-loop test generator; while it runs in current mode its
     // output is added to the torque axis's voltage.
@@ -177,7 +183,45 @@ public:
         bool homeSwitch = false;
     };
     Switches AxisSwitches() const;
-    void SetInputSwitches(const Switches& switches) { inputSwitches_ = switches; }
+
+    // The drive's digital inputs as they are wired: the levels put on them from outside, the axis's
+    // own switches on inputs 1 (negative limit), 2 (positive limit) and 3 (home switch), and the
+    // configuration a host gave them: the inputs read active low, and the inputs of each function.
+    // The drive judges them every cycle, as the motor moves.
+    static constexpr std::uint16_t kNegativeLimitInput = 1u << 0;
+    static constexpr std::uint16_t kPositiveLimitInput = 1u << 1;
+    static constexpr std::uint16_t kHomeSwitchInput = 1u << 2;
+    struct InputWiring {
+        std::uint32_t levels = 0;
+        std::uint16_t activeLow = 0;
+        std::uint16_t negativeLimit = 0;
+        std::uint16_t positiveLimit = 0;
+        std::uint16_t homeSwitch = 0;
+    };
+    void SetInputWiring(const InputWiring& wiring) { wiring_ = wiring; }
+    // The inputs active now (after their active level), and the functions they give.
+    std::uint16_t ActiveInputs() const;
+    Switches InputSwitches() const;
+
+    // The user limit switches (the inputs' limit functions) and what the drive does when one is
+    // active, as its event configuration says (EventActionCode; by default it stops driving the motor
+    // in the switch's direction). Judged every cycle; a host reads whether each is active and how
+    // often it became active since it last asked (the event history and counters).
+    void SetLimitSwitchActions(int positive, int negative)
+    {
+        positiveLimitAction_ = positive;
+        negativeLimitAction_ = negative;
+    }
+    struct LimitSwitchEvents {
+        bool positive = false;
+        bool negative = false;
+        int positiveRaised = 0;
+        int negativeRaised = 0;
+    };
+    // Takes the counts of becoming active: the next call counts from here.
+    LimitSwitchEvents TakeLimitSwitchEvents();
+    // What the drive does about its other events active now (the objects that judge them set it).
+    void SetEventReaction(const EventReaction& reaction) { eventReaction_ = reaction; }
 
     // The DC bus the bridge draws from and the motor feeds while it brakes; its shunt regulator as
     // the drive's configuration sets it (none until then). The loops compensate the bus: the
@@ -224,6 +268,10 @@ private:
     // The test generator's voltage on the torque axis while it runs in a current mode.
     void InsertTestVoltage(CommandMode mode, ServoLoops::Voltages& out);
     void Supervise();
+    // The events' actions for this cycle: the bridge off, a quick stop, directions held back.
+    void React();
+    // The torque current command (A) held back in a direction the events disable.
+    double InhibitedCurrent(double amperes) const;
     void Enable();
     // Homing and jogging need the bridge; the waveform waits for it.
     void EndPoweredRoutines();
@@ -250,7 +298,13 @@ private:
     std::int64_t positionShift_ = 0;  // what homing added to the encoder's count
     std::int64_t lastCount_ = 0;      // the encoder's count in the cycle before
     std::int64_t measuredCount_ = 0;  // the count Measure saw last, for the index capture
-    Switches inputSwitches_;
+    InputWiring wiring_;
+    int positiveLimitAction_ = kDisablePositiveDirection;
+    int negativeLimitAction_ = kDisableNegativeDirection;
+    LimitSwitchEvents limitEvents_;
+    EventReaction eventReaction_;
+    EventReaction reaction_;  // this cycle's: the limit switches' and the other events'
+    bool stopReacted_ = false;
     std::optional<CommandMode> routineMode_;
     CommandMode effectiveMode_ = CommandMode::Current;
     double effectivePositionTarget_ = 0;
@@ -263,6 +317,7 @@ private:
     std::int64_t cycles_ = 0;
     CommandMode mode_ = CommandMode::Current;
     double commutationOffset_ = 0;
+    bool commutationInverted_ = false;
     double iqTarget_ = 0;
     double idTarget_ = 0;
     double velocityTarget_ = 0;  // counts/s

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <istream>
@@ -232,7 +233,9 @@ std::vector<std::string> SettingsProblems(const SimulationSettings& settings)
          "current_loop_rate must be 1000 to 200000 Hz");
     need(drive.velocityLoopDivider >= 1 && drive.velocityLoopDivider <= 64, "velocity_loop_divider must be 1 to 64");
     need(drive.encoderLines >= 1 && drive.encoderLines <= (1 << 24), "encoder_lines must be 1 to 16777216");
-    need(drive.indexCount >= 0 && drive.indexCount < 4 * drive.encoderLines, "index_count must lie within one turn");
+    // In 64 bits: the lines are checked above, but every check runs.
+    need(drive.indexCount >= 0 && drive.indexCount < 4 * std::int64_t{drive.encoderLines},
+         "index_count must lie within one turn");
     need(std::fabs(drive.electricalOffset) <= 1e6, "electrical_offset must be a number of degrees");
     need(std::fabs(drive.hallAngle) <= 1e6, "hall_angle must be a number of degrees");
     need(drive.hallOrder >= 0 && drive.hallOrder <= 5, "hall_order must be 0 to 5");
@@ -267,6 +270,12 @@ std::vector<std::string> SettingsProblems(const SimulationSettings& settings)
              "the viscous friction stops the rotor faster than the integration resolves");
         need(std::sqrt(motor.torqueConstant * backEmf / (inertia * inductance)) * step < 1,
              "the torque constant is too large for the inertia and inductance at this rate; more substeps");
+        // The winding's field turns with the rotor: at the speed the bus can drive it to, one
+        // step must still resolve its turning (the fourth-order step is stable below 2.8).
+        const double poles = motor.kind == MotorKind::Brushless ? motor.polePairs : 1.0;
+        need(poles * drive.busVoltage / backEmf * step < 1,
+             "the motor turns faster at this bus voltage (bus voltage over back EMF) than the integration resolves; "
+             "more substeps");
         if (motor.loadInertia > 0 && motor.shaftStiffness > 0)
             need(motor.shaftDamping * (1 / inertia + 1 / motor.loadInertia) * step < 2,
                  "the shaft damping is stiffer than the integration resolves");

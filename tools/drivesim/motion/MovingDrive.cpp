@@ -35,7 +35,7 @@ MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settin
       engine_(script_, drive.Dictionary(), motion_, script_), pvt_(engine_, drive.Dictionary(), motion_),
       thermistor_(pvt_, drive.Dictionary(), settings.thermistorOhms), shunt_(thermistor_, drive.Dictionary(), motion_),
       inputs_(shunt_, drive.Dictionary(), motion_, settings.inputLevels),
-      events_(inputs_, drive.Dictionary(), motion_, faultLog_)
+      events_(inputs_, drive.Dictionary(), motion_, faultLog_), actions_(events_, drive.Dictionary(), motion_)
 {
     // The drive has just started: the log's next entry says so.
     faultLog_.Restart();

@@ -7,6 +7,7 @@
 #include "drivesim/motion/CommutationSupervisorObjects.h"
 #include "drivesim/motion/DigitalInputObjects.h"
 #include "drivesim/motion/DriveEventObjects.h"
+#include "drivesim/motion/EventActionObjects.h"
 #include "drivesim/motion/DriveMotion.h"
 #include "drivesim/motion/EncoderMemoryObjects.h"
 #include "drivesim/motion/FaultLogObjects.h"
@@ -41,7 +42,7 @@ public:
                 SimulatorLog& log, std::optional<std::chrono::nanoseconds> lagLimit = std::nullopt);
 
     // The front of the chain: what the packet server serves.
-    IObjectStore& Store() { return events_; }
+    IObjectStore& Store() { return actions_; }
     DriveMotion& Motion() { return motion_; }
     PvtStreamObjects& PvtStream() { return pvt_; }
     MotionEngineObjects& Engine() { return engine_; }
@@ -77,6 +78,8 @@ private:
     // In front of all, so that every access sees the inputs and faults of its moment.
     DigitalInputObjects inputs_;
     DriveEventObjects events_;
+    // After every access: the events it found active act on the motion.
+    EventActionObjects actions_;
 };
 
 }  // namespace jov::motion::drivesim

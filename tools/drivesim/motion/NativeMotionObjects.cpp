@@ -7,6 +7,7 @@
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/motion/DictionaryTargets.h"
+#include "drivesim/motion/DriveEventObjects.h"
 #include "drivesim/motion/DriveMotion.h"
 
 #include <algorithm>
@@ -53,6 +54,10 @@ constexpr int kLegacyContinuousCurrentLimit = 6;
 constexpr int kPeakHoldTime = 3;
 constexpr int kFoldbackTime = 4;
 constexpr int kCommutationOffset = 8;  // of the current limits, 1/65536 of an electrical turn
+// The encoders' objects, whose parameter 0 is their commutation word.
+constexpr int kIncrementalEncoderObject = 124;
+constexpr int kSerialEncoderObject = 126;
+constexpr std::uint32_t kStandardPolarityBit = 1u << 6;
 // The target velocity limits: from protocol index 22 in their own object (counts a second, the
 // negative one as a magnitude), before it in the first velocity limits object (counts a
 // velocity-loop cycle, the negative one below zero).
@@ -73,6 +78,10 @@ constexpr int kPositionGain = 0;  // of the position loop, gain set 0; 1 its cut
 constexpr int kPositionDerivative = 2;
 constexpr int kPositionVelocityFeedForward = 3;
 constexpr int kPositionAccelerationFeedForward = 4;
+
+// "Continuous Current Foldback" and its fault counter.
+constexpr int kFoldbackEvent = 6;
+constexpr int kFoldbackCounter = 21;
 
 // Amplifier control word bits.
 constexpr std::uint16_t kDisableBit = 1u << 0;
@@ -272,6 +281,14 @@ void NativeMotionObjects::LoadSettings()
     const bool hasOffset = dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
         return editor.getValue<std::int16_t>(kCurrentLimits, kCommutationOffset, offset);
     });
+    // The commutation polarity of the encoder the drive commutates on (bit 6 of its commutation
+    // word: set standard, clear inverted); a word of 0 sets up no commutation, and keeps the standard.
+    const int encoder = motion_.With([](MotionSimulation& drive) {
+        return drive.Settings().hardware.serialEncoder != 0 ? kSerialEncoderObject : kIncrementalEncoderObject;
+    });
+    std::uint32_t commutationWord = 0;
+    const bool hasPolarity = dictionary_.WithEditor(
+        [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint32_t>(encoder, 0, commutationWord); });
     motion_.With([&](MotionSimulation& drive) {
         if (gains) {
             const auto problems = GainProblems(*gains);
@@ -281,6 +298,8 @@ void NativeMotionObjects::LoadSettings()
         }
         if (hasOffset)
             drive.SetCommutationOffset(OffsetDegrees(offset));
+        if (hasPolarity && commutationWord != 0)
+            drive.SetCommutationInverted((commutationWord & kStandardPolarityBit) == 0);
         drive.SetMotionLimits(limits);
         if (foldback)
             drive.SetCurrentFoldback(*foldback);
@@ -327,7 +346,11 @@ void NativeMotionObjects::ApplyAmplifierControl()
 void NativeMotionObjects::ReportStatus()
 {
     const bool bridgeOn = motion_.With([](MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
+    const bool foldedBack = motion_.With([](MotionSimulation& drive) { return drive.CurrentFoldedBack(); });
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        // The current limit folded back from the peak: latched and counted each time it does.
+        ReportEvent(editor, kFoldbackEvent, foldedBack, foldedBack && !foldedBack_, kFoldbackCounter);
+        foldedBack_ = foldedBack;
         std::uint16_t control = 0;
         editor.getValue<std::uint16_t>(kAmplifierControl, 0, control);
         // The bridge-active event, the host's software disable and stop, and "Absolute Position
@@ -439,6 +462,8 @@ StoreResult NativeMotionObjects::Write(ObjectAddress address, std::span<const st
         case kVelocityLoop:
         case kPositionLoop:
         case kBiquadConfig:
+        case kIncrementalEncoderObject:
+        case kSerialEncoderObject:
         case kConfigRestore: LoadSettings(); break;
         case kAmplifierControl:
             if (std::any_of(target->parameters.begin(), target->parameters.end(),

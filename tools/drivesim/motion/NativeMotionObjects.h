@@ -55,6 +55,7 @@ private:
     CatalogueDictionary& dictionary_;
     DriveMotion& motion_;
     SimulatorLog& log_;
+    bool foldedBack_ = false;  // as the status last reported it (under the dictionary's lock)
 };
 
 }  // namespace jov::motion::drivesim

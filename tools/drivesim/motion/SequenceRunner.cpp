@@ -11,6 +11,18 @@ constexpr std::uint8_t kIndexRecord = 0x20;
 constexpr std::uint8_t kTimeOrValueWait = 0x50;
 constexpr std::uint8_t kSetClear = 0x33;
 constexpr std::uint8_t kControl = 0x70;
+constexpr std::uint8_t kBitSetWait = 0x52;
+constexpr std::uint8_t kBitSetTest = 0x53;
+// A wait or test's outcome.
+constexpr unsigned kOutcomeError = 0;
+constexpr unsigned kOutcomeEnd = 1;
+constexpr unsigned kOutcomeStart = 2;
+constexpr unsigned kOutcomeJump = 3;
+// The bit sets a wait or test reads.
+constexpr unsigned kInputs = 0;
+constexpr unsigned kOutputs = 1;
+constexpr unsigned kUserBits = 2;
+constexpr unsigned kSecondaryLogicBits = 1;
 constexpr unsigned kHalt = 0;
 constexpr unsigned kEnd = 1;
 constexpr unsigned kStart = 2;
@@ -162,6 +174,25 @@ bool SequenceRunner::Begin(MotionSimulation& drive)
                 return true;  // a value wait is not simulated
             waitEnds_ = drive.Time() + SectionLong(record, 8) / 1000.0;
             return false;
+        case kBitSetWait: {
+            const unsigned control = SectionWord(record, 2);
+            waitingForBits_ = true;
+            bitsBefore_ = BitSet(record, drive);
+            if ((control & 0x8u) == 0)
+                waitEnds_ = drive.Time() + SectionWord(record, 4) / 1000.0;
+            else
+                waitEnds_.reset();
+            if (Holds(record, bitsBefore_, bitsBefore_)) {
+                waitingForBits_ = false;
+                waitEnds_.reset();
+                return true;
+            }
+            return false;
+        }
+        case kBitSetTest:
+            if (Holds(record, BitSet(record, drive), 0))
+                TakeOutcome(record);
+            return true;
         case kSetClear: {
             const unsigned control = SectionWord(record, 2);
             auto mask = static_cast<std::uint16_t>(SectionWord(record, 4));
@@ -175,8 +206,74 @@ bool SequenceRunner::Begin(MotionSimulation& drive)
     }
 }
 
+std::uint16_t SequenceRunner::BitSet(std::span<const std::uint8_t> record, MotionSimulation& drive) const
+{
+    const bool secondary = (SectionWord(record, 2) >> 4 & 3u) == 1;
+    const unsigned selector = SectionWord(record, 6) >> 10;
+    if (secondary)
+        return selector == kSecondaryLogicBits ? logicBits_ : 0;
+    switch (selector) {
+        case kInputs: return drive.ActiveInputs();
+        case kOutputs: return outputs_;
+        case kUserBits: return logicBits_;
+        default: return 0;
+    }
+}
+
+bool SequenceRunner::Holds(std::span<const std::uint8_t> record, std::uint16_t bits, std::uint16_t before)
+{
+    const unsigned mask = SectionWord(record, 8);
+    const unsigned pattern = SectionWord(record, 10);
+    switch (SectionWord(record, 2) >> 11 & 0xFu) {
+        case 0: return (bits & mask) != 0;
+        case 1: return (~bits & mask) != 0;
+        case 2: return (bits & mask) == (pattern & mask);
+        case 3: return (bits & mask) != (pattern & mask);
+        case 4: return (bits & ~before & mask) != 0;
+        case 5: return (~bits & before & mask) != 0;
+        default: return false;
+    }
+}
+
+void SequenceRunner::TakeOutcome(std::span<const std::uint8_t> record)
+{
+    const unsigned outcome = SectionWord(record, 2) & 7u;
+    const unsigned target = SectionWord(record, 6) & 0x3FFu;
+    outcomeTaken_ = true;
+    switch (outcome) {
+        case kOutcomeError:
+        case kOutcomeEnd: record_ = static_cast<unsigned>(offsets_.size()); return;
+        case kOutcomeStart:
+            if (!Enter(target))
+                record_ = static_cast<unsigned>(offsets_.size());
+            return;
+        case kOutcomeJump:
+            for (unsigned r = 0; r < offsets_.size(); ++r)
+                if (offsets_[r] == target) {
+                    record_ = r;
+                    return;
+                }
+            record_ = static_cast<unsigned>(offsets_.size());
+            return;
+        default: outcomeTaken_ = false; return;  // goes on
+    }
+}
+
 bool SequenceRunner::Done(MotionSimulation& drive)
 {
+    if (waitingForBits_) {
+        const std::span<const std::uint8_t> record = Current();
+        const std::uint16_t bits = BitSet(record, drive);
+        const bool holds = Holds(record, bits, bitsBefore_);
+        bitsBefore_ = bits;
+        if (!holds && !(waitEnds_ && drive.Time() >= *waitEnds_))
+            return false;
+        waitingForBits_ = false;
+        waitEnds_.reset();
+        if (!holds)
+            TakeOutcome(record);  // timed out
+        return true;
+    }
     MotionRoutines& routines = drive.Routines();
     if (moving_ && !(routines.Active() == MotionRoutines::Routine::Move && routines.ByEngine())) {
         moving_ = false;
@@ -191,6 +288,10 @@ bool SequenceRunner::Done(MotionSimulation& drive)
 void SequenceRunner::Next(MotionSimulation& /*drive*/)
 {
     busy_ = false;
+    if (outcomeTaken_) {
+        outcomeTaken_ = false;
+        return;
+    }
     const std::span<const std::uint8_t> record = Current();
     if (!record.empty() && record[0] == kControl) {
         const unsigned control = SectionWord(record, 2);
@@ -284,6 +385,8 @@ void SequenceRunner::Abort(MotionSimulation& drive)
     moving_ = false;
     paused_.reset();
     waitEnds_.reset();
+    waitingForBits_ = false;
+    outcomeTaken_ = false;
 }
 
 }  // namespace jov::motion::drivesim

@@ -21,8 +21,19 @@ class MotionSimulation;
 //     2 and, 3 exclusive or, any other assigns);
 //   sequence control (0x70): kind in bits 0-6 of bytes 2-3 (0 halt and 1 end: the program ends;
 //     2 start: continues with the sequence in bits 7-15; 3 jump: continues at the record at that
-//     word offset of the same sequence).
-// Any other record (homing, the other waits, tests and calculations) passes at once.
+//     word offset of the same sequence);
+//   bit-set wait (0x52) and test (0x53): the bit set in bits 10-15 of bytes 6-7 (0 the digital
+//     inputs as they are active now, 1 the outputs, 2 the logic bits; a test whose bits 4-5 of
+//     bytes 2-3 are 1 takes its second selector, 1 the logic bits), the mask in bytes 8-9 and
+//     the pattern in bytes 10-11, the condition in bits 11-14 of bytes 2-3 (0 a masked bit is
+//     set, 1 a masked bit is clear, 2 the masked bits equal the pattern's, 3 they differ, 4 and 5
+//     a masked bit rises or falls while the wait lasts). A wait holds until its condition holds,
+//     or its time-out (bytes 4-5, ms; bit 3 of bytes 2-3 switches it off) passes; a test whose
+//     condition holds, and a wait that timed out, take their outcome (bits 0-2 of bytes 2-3: 0
+//     error and 1 end the program, 2 starts the sequence and 3 jumps to the record at the word
+//     offset in bits 0-9 of bytes 6-7, 4 goes on), else the next record follows.
+// Any other record (homing, the other waits, tests and calculations) passes at once; the events
+// are no bit set the runner can read (a wait on them times out, a test of them fails).
 //
 // It pauses before a record that holds an armed breakpoint (Break Point) and, while single
 // stepping, after each record (Single Step). The step it reports is the record's place in its
@@ -63,6 +74,12 @@ private:
     };
 
     bool Enter(unsigned sequence);
+    // The bits a wait or test record looks at, now.
+    std::uint16_t BitSet(std::span<const std::uint8_t> record, MotionSimulation& drive) const;
+    // Whether a bit-set record's condition holds for these bits (before: the wait's last look).
+    static bool Holds(std::span<const std::uint8_t> record, std::uint16_t bits, std::uint16_t before);
+    // A test or timed-out wait takes its outcome: the place to go on from, or the program's end.
+    void TakeOutcome(std::span<const std::uint8_t> record);
     // The record at the current place; empty past the sequence's end.
     std::span<const std::uint8_t> Current() const;
     unsigned OffsetOf(unsigned record) const;
@@ -86,6 +103,9 @@ private:
     bool singleStep_ = false;
     std::optional<Pause> paused_;
     std::optional<double> waitEnds_;
+    bool waitingForBits_ = false;  // a bit-set wait: waitEnds_ is its time-out, if it has one
+    std::uint16_t bitsBefore_ = 0;
+    bool outcomeTaken_ = false;  // the record set the place to go on from itself
     double dwell_ = 0;
     std::uint16_t outputs_ = 0;
     std::uint16_t logicBits_ = 0;

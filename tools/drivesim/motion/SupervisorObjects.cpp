@@ -149,6 +149,10 @@ void SupervisorObjects::ApplyModeConfiguration()
     });
     homingStarted_ = false;   // a new supervisor session
     engineReported_ = false;  // an engine still on is reported over the configuration just written
+    // The configuration's loop is the drive's own mode: with no command from its source it holds
+    // the motor there (still in a position loop, at zero speed in the velocity loop, at no torque
+    // in the current loop), and a routine that ends hands the motor back to it.
+    motion_.With([this](MotionSimulation& drive) { drive.SetMode(LoopOf(modeWord_)); });
     SelectOpenLoopTest();
     StartWaveformWhenDue();
 }
