@@ -13,7 +13,6 @@ inline constexpr std::uint32_t kLabel = 0x0121;
 inline constexpr std::uint32_t kJump = 0x0141;
 inline constexpr std::uint32_t kWaitInput = 0x0984;
 inline constexpr std::uint32_t kWaitTime = 0x01C4;
-inline constexpr std::uint32_t kWaitInput = 0x0984;
 inline constexpr std::uint32_t kIfInput = 0x0A03;
 inline constexpr std::uint32_t kOutput = 0x1B02;
 inline constexpr std::uint32_t kLogicBit = 0x5B02;
