@@ -965,9 +965,30 @@ bool CMainFrame::DeferWhileBusy(const std::function<void()>& command)
     return true;
 }
 
+bool CMainFrame::RefuseUnderModalWindow(int commandId)
+{
+    // A mouse cannot reach the window behind a modal one, but a screen reader or a script can
+    // press its toolbar buttons and menu items. The modal window is in the middle of its work on
+    // the session and on the form that opened it (a disconnect would close that form, and with it
+    // the window and its editors, while they are in use): the command is refused and said. The
+    // commands that only stop the drive still reach it.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == this || commandId == kEmergencyDisable || commandId == cmd::DisableDrive ||
+        commandId == cmd::StopMotion)
+        return false;
+    const QString window =
+        modal->windowTitle().isEmpty() ? tr("another window") : tr("the \"%1\" window").arg(modal->windowTitle());
+    app_.DoMessageBox(tr("\"%1\" was not run: %2 is open. Close it first, then give the command again.")
+                          .arg(CommandName(commandId), window),
+                      QMessageBox::Ok, QMessageBox::Warning);
+    return true;
+}
+
 void CMainFrame::OnCommand(int commandId)
 {
     if (DeferWhileBusy([this, commandId] { OnCommand(commandId); }))
+        return;
+    if (RefuseUnderModalWindow(commandId))
         return;
     // A command given in the window answers the start screen in its place.
     host_.CloseStartScreen();

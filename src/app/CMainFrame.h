@@ -159,6 +159,8 @@ private:
     std::optional<bool> EndActiveProgramFirst(int commandId, jov::mfcext::mvc::DriveSession& session);
     // While a long drive operation runs: the command is run again later; true when deferred.
     bool DeferWhileBusy(const std::function<void()>& command);
+    // While a modal window is open: the command is refused and the user told; true when refused.
+    bool RefuseUnderModalWindow(int commandId);
     DriveFacts CurrentDriveFacts() const;
     // The help topic and page of the window (or its nearest parent that has one).
     bool HelpTopicOf(QWidget* widget, int& topic, int& page) const;

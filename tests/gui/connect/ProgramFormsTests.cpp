@@ -14,11 +14,20 @@
 #include "gui/commutation/AutoComm2_0View.h"
 #include "gui/commutation/AutoCommPanes.h"
 #include "gui/driveconfig/limits/LimitViews.h"
+#include "gui/driveconfig/limits/LimitsReviewDlg.h"
+#include "gui/motor/CFeedbackView.h"
+#include "gui/motor/MotorEditor.h"
+#include "gui/FormDriveFixture.h"
+#include "app/ModalAnswerer.h"
 #include "gui/motion/MotionProgramSource.h"
 #include "qor/FormViews.h"
 
+#include <QAccessible>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -209,6 +218,124 @@ TEST_F(ProgramForms, TheHiddenFeaturesShowAnOpenAutoCommFormsDebugPanes)
     Frame().OnCommand(mfcext::mvc::cmd::HiddenFeatures);
     Settle();
     EXPECT_TRUE(view->ProvidedPane()->isVisibleTo(view));
+}
+
+// Presses the command as a screen reader does, through the accessible interface of its toolbar
+// button, or of its menu item when no toolbar shows it. Unlike a mouse, this reaches the main
+// window behind a modal one.
+void PressAccessibly(QAction& action)
+{
+    const QString press = QAccessibleActionInterface::pressAction();
+    for (QObject* owner : action.associatedObjects()) {
+        auto* bar = qobject_cast<QToolBar*>(owner);
+        if (bar == nullptr || !bar->isVisible())
+            continue;
+        auto* button = qobject_cast<QAbstractButton*>(bar->widgetForAction(&action));
+        ASSERT_NE(button, nullptr);
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(press);
+        // The button shows itself pressed for a moment before it clicks.
+        ASSERT_TRUE(clicked.count() > 0 || clicked.wait(5000)) << action.text().toStdString();
+        return;
+    }
+    for (QObject* owner : action.associatedObjects()) {
+        auto* menu = qobject_cast<QMenu*>(owner);
+        if (menu == nullptr)
+            continue;
+        QAccessibleInterface* items = QAccessible::queryAccessibleInterface(menu);
+        for (int i = 0; i < items->childCount(); ++i) {
+            if (items->child(i)->object() == &action) {
+                items->child(i)->actionInterface()->doAction(press);
+                return;
+            }
+        }
+    }
+    ADD_FAILURE() << "no toolbar button or menu item shows " << action.text().toStdString();
+}
+
+// Store, Save As and Disconnect pressed through the accessibility interface while "Review Limits"
+// is open after a feedback apply: none runs under it (a disconnect would close the form that
+// opened it, and the review's editors with it), each is refused with a message naming the window,
+// and the review, the form and the connection are there when it closes.
+TEST_F(ProgramForms, CommandsPressedBehindTheLimitsReviewAreRefused)
+{
+    // Incremental encoders on both feedback ports.
+    motion::drivesim::CatalogueDriveSettings settings;
+    settings.identity.capabilities = 1081;
+    Connect(settings);
+    // A brushless motor on the first port's encoder, as the Motor form leaves it.
+    MotorEditor motor(*app_.CurrentFormSession());
+    ASSERT_TRUE(motor.initialize());
+    ASSERT_TRUE(motor.setEnumParam(MotorEditor::kMotorType, 0));
+    ASSERT_TRUE(motor.setEnumParam(MotorEditor::kMotorType, 2));
+    QPointer<CFeedbackView> view = qobject_cast<CFeedbackView*>(app_.OpenView(CFeedbackView::kTemplateId));
+    ASSERT_NE(view, nullptr);
+    Settle();
+    const std::pair<int, const char*> choices[] = {{CFeedbackView::IdVelocitySource, "FB1 - Incremental"},
+                                                   {CFeedbackView::IdPositionSource, "FB2 - Incremental"},
+                                                   {CFeedbackView::IdPositionDirection, "Inverted"}};
+    for (const auto& [control, choice] : choices)
+        guitest::Choose(mfcext::mvc::FindControl<QComboBox>(view, control), QString::fromLatin1(choice));
+    ASSERT_TRUE(view->IsMarkedModified());
+
+    namespace cmd = mfcext::mvc::cmd;
+    const int commands[] = {cmd::StoreToDrive, cmd::FileSaveAs, cmd::Disconnect};
+    int reviews = 0;
+    QStringList refused;
+    QStringList underTheReview;
+    qortest::ModalAnswerer answerer;
+    answerer.other = [&](QWidget& window) {
+        auto* review = qobject_cast<LimitsReviewDlg*>(&window);
+        if (review == nullptr)
+            return;
+        ++reviews;
+        QPointer<LimitsReviewDlg> shown = review;
+        // A window a command opens under the review shows that it ran: it is noted and closed.
+        qortest::ModalAnswerer intruders;
+        intruders.other = [&](QWidget& intruder) {
+            underTheReview << QString::fromLatin1(intruder.metaObject()->className());
+            if (auto* dialog = qobject_cast<QDialog*>(&intruder))
+                dialog->reject();
+            else
+                intruder.close();
+        };
+        const auto pressEach = [&] {
+            for (int command : commands) {
+                QAction* action = Frame().Action(command);
+                ASSERT_NE(action, nullptr);
+                SCOPED_TRACE(action->text().toStdString());
+                ASSERT_TRUE(action->isEnabled());
+                boxes_.clear();
+                PressAccessibly(*action);
+                Settle();
+                ASSERT_FALSE(shown.isNull()) << "the review was closed under its own work";
+                ASSERT_NE(app_.CurrentSession(), nullptr);
+                EXPECT_TRUE(app_.CurrentSession()->IsConnected());
+                QStringList said;
+                for (const auto& box : boxes_)
+                    said << box.text;
+                refused << said.join(QLatin1Char('/'));
+            }
+        };
+        pressEach();
+        if (!shown.isNull())
+            shown->reject();
+    };
+    answer_ = QMessageBox::Yes;
+    Frame().Action(cmd::ApplyChanges)->trigger();
+    Settle();
+    EXPECT_EQ(reviews, 1);
+    EXPECT_EQ(underTheReview.join(QLatin1Char(',')).toStdString(), "");
+    EXPECT_EQ(refused.join(QLatin1Char('|')).toStdString(),
+              "\"Store to Drive\" was not run: the \"Review Limits\" window is open. Close it first, then give "
+              "the command again.|"
+              "\"Save Project As...\" was not run: the \"Review Limits\" window is open. Close it first, then "
+              "give the command again.|"
+              "\"Disconnect\" was not run: the \"Review Limits\" window is open. Close it first, then give the "
+              "command again.");
+    ASSERT_FALSE(view.isNull());
+    EXPECT_TRUE(view->LastApplySucceeded());
+    EXPECT_TRUE(app_.CurrentSession()->IsConnected());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,6 +104,64 @@ TEST(MotorDbXml, EveryRecordClassRoundTripsWithAllItsFields)
     EXPECT_EQ(Dump(read), Dump(written));
     EXPECT_EQ(read[0].motors[3].motorType->kind, MotorType::kACInduction);
     EXPECT_EQ(read[0].motors[8].feedbackType->kind, FeedbackType::kSSI);
+}
+
+/// Lists the names of the fields, in the order visited.
+class FieldNameList : public FieldVisitor {
+public:
+    void Field(const char* name, std::int32_t&) override { Add(name); }
+    void Field(const char* name, std::uint8_t&) override { Add(name); }
+    void Field(const char* name, double&) override { Add(name); }
+    void Field(const char* name, std::string&) override { Add(name); }
+    std::string Text() const { return names_; }
+
+private:
+    void Add(const char* name) { names_ += (names_.empty() ? "" : " ") + std::string(name); }
+    std::string names_;
+};
+
+// The attribute names are the file's format, which databases written by earlier versions keep.
+TEST(MotorDbXml, EveryRecordClassStoresItsFieldsUnderTheFilesNamesInOrder)
+{
+    const std::string motorBase =
+        "rotary temperatureUnit maxSpeed maxTemperature peakCurrent inertia noBrake brakeApplyDelay brakeReleaseDelay ";
+    const std::string brushed = motorBase + "continuousCurrent resistance inductance ke kt keUnits ktUnits";
+    const std::string absolute = "inverted singleTurnDataWidth singleTurnResolution multiTurnDataWidth "
+                                 "multiTurnResolution singleTurnReservedBits multiTurnReservedBits linearResolution "
+                                 "velocityDivider";
+    const std::pair<const char*, std::string> motors[] = {
+        {"VoiceCoil", brushed},
+        {"PermanentMagnetBrush", brushed},
+        {"PermanentMagnetBrushless",
+         motorBase + "poles polePitch continuousCurrent resistance inductance ke kt keUnits ktUnits"},
+        {"ACInduction", motorBase + "baseFrequency ratedCurrent noLoadCurrent poles statorResistance "
+                                    "statorInductance ratedSpeed ratedVoltage power powerFactor efficiency"},
+        {"Stepper", motorBase + "threePhase fullStepAngle holdingTorque runCurrent resistance inductance ke kt poles "
+                                "keUnits ktUnits"},
+    };
+    const std::pair<const char*, std::string> feedbacks[] = {
+        {"IncrementalEncoder", "inverted hasHalls hasIndex indexOffset resolution"},
+        {"Resolver", "inverted excitation multiSpeed"},
+        {"EnDat2_1", "inverted resolution absoluteRange velocityDivider"},
+        {"EnDat2_2", absolute},
+        {"BiSS_C", "inverted linearResolution turns singleTurnDataWidth singleTurnOffset multiTurnDataWidth "
+                   "multiTurnOffset totalBits velocityDivider singleTurnReservedBits multiTurnReservedBits "
+                   "singleTurnResolution multiTurnResolution"},
+        {"Hiperface", "inverted absoluteRange resolution velocityDivider"},
+        {"SinCos", "inverted hasHalls velocityDivider hasIndex indexOffset resolution"},
+        {"Tamagawa", absolute},
+        {"SSI", absolute},
+    };
+    const auto names = [](auto&& record) {
+        FieldNameList list;
+        record->VisitFields(list);
+        return list.Text();
+    };
+    for (const auto& [name, fields] : motors)
+        EXPECT_EQ(names(CreateMotorType(name)), fields) << name;
+    for (const auto& [name, fields] : feedbacks)
+        EXPECT_EQ(names(CreateFeedbackType(name)), fields) << name;
+    EXPECT_EQ(names(std::make_unique<HallsSettings>()), "offset phaseAngle");
 }
 
 TEST(MotorDbXml, FieldsMissingFromTheFileKeepTheirConstructedValues)
