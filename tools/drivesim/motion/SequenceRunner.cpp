@@ -235,6 +235,23 @@ bool SequenceRunner::Holds(std::span<const std::uint8_t> record, std::uint16_t b
     }
 }
 
+void SequenceRunner::StartOrEnd(unsigned sequence)
+{
+    if (!Enter(sequence))
+        record_ = static_cast<unsigned>(offsets_.size());
+}
+
+void SequenceRunner::JumpTo(unsigned wordOffset)
+{
+    for (unsigned r = 0; r < offsets_.size(); ++r)
+        if (offsets_[r] == wordOffset) {
+            record_ = r;
+            return;
+        }
+    // A jump to a label after the last record ends the sequence.
+    record_ = static_cast<unsigned>(offsets_.size());
+}
+
 void SequenceRunner::TakeOutcome(std::span<const std::uint8_t> record)
 {
     const unsigned outcome = SectionWord(record, 2) & 7u;
@@ -243,18 +260,8 @@ void SequenceRunner::TakeOutcome(std::span<const std::uint8_t> record)
     switch (outcome) {
         case kOutcomeError:
         case kOutcomeEnd: record_ = static_cast<unsigned>(offsets_.size()); return;
-        case kOutcomeStart:
-            if (!Enter(target))
-                record_ = static_cast<unsigned>(offsets_.size());
-            return;
-        case kOutcomeJump:
-            for (unsigned r = 0; r < offsets_.size(); ++r)
-                if (offsets_[r] == target) {
-                    record_ = r;
-                    return;
-                }
-            record_ = static_cast<unsigned>(offsets_.size());
-            return;
+        case kOutcomeStart: StartOrEnd(target); return;
+        case kOutcomeJump: JumpTo(target); return;
         default: outcomeTaken_ = false; return;  // goes on
     }
 }
@@ -302,18 +309,11 @@ void SequenceRunner::Next(MotionSimulation& /*drive*/)
             return;
         }
         if (kind == kStart) {
-            if (!Enter(target))
-                record_ = static_cast<unsigned>(offsets_.size());
+            StartOrEnd(target);
             return;
         }
         if (kind == kJump) {
-            for (unsigned r = 0; r < offsets_.size(); ++r)
-                if (offsets_[r] == target) {
-                    record_ = r;
-                    return;
-                }
-            // A jump to a label after the last record ends the sequence.
-            record_ = static_cast<unsigned>(offsets_.size());
+            JumpTo(target);
             return;
         }
     }

@@ -74,6 +74,10 @@ private:
     };
 
     bool Enter(unsigned sequence);
+    // The sequence a record starts, or the end of this one when there is none such.
+    void StartOrEnd(unsigned sequence);
+    // The record at a word offset of the section (a label), or the end when none is there.
+    void JumpTo(unsigned wordOffset);
     // The bits a wait or test record looks at, now.
     std::uint16_t BitSet(std::span<const std::uint8_t> record, MotionSimulation& drive) const;
     // Whether a bit-set record's condition holds for these bits (before: the wait's last look).
