@@ -335,8 +335,13 @@ TEST_F(HiResScopeCaptureTest, NormalModeRedrawsOnEachTriggerAndADraggedLevelRest
 }
 
 // Two triggers: the measured velocity rising through half the jog's speed, and the velocity
-// target, which leads it, at half the speed. Each step forwards brings a capture at the first
-// one's crossing, the target at or above its level there; the pane says how the two combine.
+// target, which leads it, at or above a quarter of the speed. Each step forwards brings a capture
+// at the first one's crossing, the target at or above its level there; the pane says how the two
+// combine. The target's level is below the measured one's: the measured counts jitter by one a
+// cycle (15 % of the speed), so they can first read above half the speed while the target is
+// still a little below it, and a sample later stay above it for good. Which of the two comes
+// first depends on where the step falls between two samples, and with both levels at half the
+// speed the step can then pass without a crossing that the target qualifies.
 TEST_F(HiResScopeCaptureTest, TwoTriggersCaptureTheFirstOnesCrossingWhileTheSecondHolds)
 {
     Open();
@@ -349,7 +354,7 @@ TEST_F(HiResScopeCaptureTest, TwoTriggersCaptureTheFirstOnesCrossingWhileTheSeco
     FindControl<QPushButton>(&pane, Pane::IdTrigger2Source)->click();
     ASSERT_EQ(settings.trigger.triggerSource2, kVelocityTarget);
     const double factor = ScopeSettings::scaleRow(settings.channelRecord(kVelocityTarget).scaleStep).factor;
-    guitest::Type(Edit(Pane::IdTrigger2Level), QString::number(jogSpeed / 2 / factor, 'f', 3));
+    guitest::Type(Edit(Pane::IdTrigger2Level), QString::number(jogSpeed / 4 / factor, 'f', 3));
     auto* combination = FindControl<QLabel>(&pane, Pane::IdTrigger2Combination);
     EXPECT_TRUE(combination->isVisibleTo(&pane));
     EXPECT_TRUE(combination->text().startsWith("Trigger 1 AND Trigger 2")) << qPrintable(combination->text());
@@ -370,18 +375,18 @@ TEST_F(HiResScopeCaptureTest, TwoTriggersCaptureTheFirstOnesCrossingWhileTheSeco
             20000))
             << "step " << step << ": the two triggers never fired";
         // At the location (within a sample) the measured velocity rises through its level with
-        // the target at or above its own; the measured velocity, whose counts jitter, may have
-        // crossed before while the target was still below.
+        // the target at or above its own.
         const Capture measured = Drawn();
         const Capture target = Drawn(kVelocityTarget);
         const double level = jogSpeed / 2;
+        const double targetLevel = jogSpeed / 4;
         const auto location = static_cast<std::size_t>(std::lround(0.30 * static_cast<double>(SamplesPerBuffer())));
         ASSERT_EQ(measured.values.size(), target.values.size());
         ASSERT_LT(location + 1, measured.values.size());
         bool fired = false;
         for (std::size_t i = location - 1; i <= location + 1; ++i)
             fired = fired || (measured.values[i - 1] < level && measured.values[i] >= level &&
-                              target.values[i] >= level * (1 - 1e-3));
+                              target.values[i] >= targetLevel * (1 - 1e-3));
         EXPECT_TRUE(fired) << "step " << step << ": no crossing at the location with the target at its level";
         EXPECT_NEAR(measured.values.back(), jogSpeed, jogSpeed / 10) << "step " << step;
         ASSERT_TRUE(jog->Start(0, false));
