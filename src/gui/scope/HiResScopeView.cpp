@@ -48,7 +48,6 @@ namespace daq = motion::host::DataAcquisition;
 namespace {
 
 constexpr std::int32_t kNetworkTooSlow = 100;
-constexpr std::int32_t kRollRestartLimit = 7;
 const char* const kCouldNotStart = "Could not Start Data Acquisition.\n";
 
 void ShowPlain(const QString& text)
@@ -59,6 +58,12 @@ void ShowPlain(const QString& text)
 void ShowError(const QString& text)
 {
     mfcext::mvc::FormMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
+}
+
+// "10 msec": a sample rate as the set-up lists it.
+QString RateText(std::int32_t rateCode)
+{
+    return QStringLiteral("%1 msec").arg(ScopeSettings::rateFactorOf(rateCode));
 }
 
 const char* const kDataCapture = "Data Capture";
@@ -319,6 +324,7 @@ void HiResScopeView::goOnline()
         Control(id)->setEnabled(true);
     if (waveformPane_)
         waveformPane_->setEnabled(true);
+    newRun();
     if (!engine_->GetSelectedSignals().empty()) {
         try {
             engine_->WriteConfiguration(Link());
@@ -385,6 +391,12 @@ void HiResScopeView::restartAcquisition()
     announceStarted();
 }
 
+void HiResScopeView::newRun()
+{
+    linkPace_.restart();
+    slowLinkTold_ = false;
+}
+
 void HiResScopeView::announceStarted()
 {
     const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
@@ -395,7 +407,8 @@ void HiResScopeView::announceStarted()
 void HiResScopeView::reportAcquisitionError(const QString& text, std::int32_t code)
 {
     QString message = text;
-    bool restart = false;
+    bool slowerRoll = false;
+    const bool roll = engine_ && engine_->GetCaptureMode() == 4;
     switch (code) {
         case 1: message += QStringLiteral("Currently, updated configuration setting is not supported."); break;
         case 2: message += QStringLiteral("Setting value is invalid."); break;
@@ -406,34 +419,50 @@ void HiResScopeView::reportAcquisitionError(const QString& text, std::int32_t co
                 QStringLiteral("The updated configuration was rejected by the Drive. See Drive error in the log.");
             break;
         case kNetworkTooSlow:
-            if (engine_ && engine_->GetCaptureMode() == 4 && ScopeSettings::Instance().rateCode < kRollRestartLimit) {
-                message +=
-                    QStringLiteral("The Network connection is too slow.\nData Acquisition will Restart at a lower "
-                                   "SampleRate.\n");
-                restart = true;
-            }
+            if (roll && ScopeSettings::Instance().rateCode < ScopeSettings::kSlowestRollRateCode)
+                slowerRoll = true;
+            else if (roll)
+                message += tr("The link is too slow for Roll even at %1 a sample: record fewer signals, or connect "
+                              "over a faster link.")
+                               .arg(RateText(ScopeSettings::kSlowestRollRateCode));
             break;
         default: break;
+    }
+    if (slowerRoll) {
+        restartSlowerRoll(message);
+        return;
     }
     mfcext::mvc::FormMessageBox(message, QMessageBox::Ok, QMessageBox::Critical);
     if (!engine_)
         return;
-    if (!restart) {
-        // Nothing starts it again by itself: the set-up pane offers Run, in every mode.
-        if (!engine_->IsCollecting()) {
-            const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
-            for (IHiResPlotUpdateSubscriber* subscriber : subscribers)
-                subscriber->OnAcquisitionStopped();
-        }
-        return;
+    // Nothing starts it again by itself: the set-up pane offers Run, in every mode.
+    if (!engine_->IsCollecting()) {
+        const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
+        for (IHiResPlotUpdateSubscriber* subscriber : subscribers)
+            subscriber->OnAcquisitionStopped();
     }
-    const int next = ScopeSettings::Instance().rateCode + 1;
+}
+
+void HiResScopeView::restartSlowerRoll(QString message)
+{
+    // Straight to a rate the link was seen to carry, not one step and one failure at a time; the
+    // user hears of it once a Roll run, after the restart, so the trace rolls behind the message.
+    const std::int32_t next =
+        linkPace_.rateAfter(ScopeSettings::Instance().rateCode, ScopeSettings::kSlowestRollRateCode);
+    linkPace_.restart();
     const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
     for (IHiResPlotUpdateSubscriber* subscriber : subscribers)
         subscriber->OnSampleRateChanged(next);
     if (renderer_)
         renderer_->reset();
     restartAcquisition();
+    if (slowLinkTold_)
+        return;
+    slowLinkTold_ = true;
+    message += tr("The Network connection is too slow.\nData Acquisition restarted at a lower SampleRate: %1 a "
+                  "sample.")
+                   .arg(RateText(next));
+    mfcext::mvc::FormMessageBox(message, QMessageBox::Ok, QMessageBox::Warning);
 }
 
 // --- Data from the engine's worker
@@ -442,6 +471,8 @@ void HiResScopeView::OnDataAvailable()
 {
     if (closing_ || rendererMode_ == 0)
         return;
+    if (rendererMode_ == 4)
+        linkPace_.blockArrived();
     calls_.Post([this] { handleData({}); });
 }
 
@@ -484,6 +515,8 @@ void HiResScopeView::handleData(std::vector<daq::DataFilePtr> carried)
     auto* time = static_cast<QCheckBox*>(Control(IdTimeCheck));
     if (time->isChecked() && !chart_->timeCursorsShown())
         chart_->showTimeCursors(true);
+    if (!batch.empty())
+        linkPace_.noteRecordsPerBlock(batch.back()->GetRecordCount());
     if (auto* single = dynamic_cast<SingleModeScopeRenderer*>(renderer_.get()))
         single->collect(batch, captureOver);
     else if (renderer_ && !batch.empty())
@@ -538,6 +571,7 @@ void HiResScopeView::OnSetupApplied()
 {
     if (!engine_)
         return;
+    newRun();
     if (engine_->IsCollecting()) {
         engine_->Stop();
         clearTraces(true);
@@ -600,6 +634,7 @@ void HiResScopeView::applyChannelSignals()
     chart_->resetSeriesData();
     const bool wasCollecting = engine_->IsCollecting();
     engine_->Stop();
+    newRun();
     const daq::SignalList signals = engine_->GetSelectedSignals();
     showLiveSeries(signals);
     if (signals.empty())
@@ -631,6 +666,7 @@ void HiResScopeView::OnPresetApplied(int /*presetIndex*/)
         return;
     clearCursorPairs();
     engine_->Stop();
+    newRun();
     clearTraces(false);
     const std::int32_t mode = HiResScopeSetup::EngineModeOf(ScopeSettings::Instance().trigger.triggerMode);
     engine_->SetCaptureMode(mode);

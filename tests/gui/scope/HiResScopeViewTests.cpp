@@ -4,6 +4,7 @@
 #include "ScaleEditChecks.h"
 #include "ScopeFileFixture.h"
 #include "ScopeMenuClicks.h"
+#include "drivesim/FaultInjector.h"
 #include "gui/charts/ChartContextMenu.h"
 #include "gui/charts/ChartSeries.h"
 #include "daq/signals/SignalCatalogue.h"
@@ -212,29 +213,33 @@ TEST_F(HiResScopeViewTest, ATooSlowLinkInRollModeRestartsAtTheNextRate)
         int rate;
         bool restarts;
     };
-    for (const Case& c : {Case{6, true}, Case{7, false}}) {
+    for (const Case& c : {Case{6, true}, Case{8, true}, Case{9, false}}) {
         app.boxes.clear();
         settings.rateCode = c.rate;
         view->reportAcquisitionError("Data Collection Failed.\n", 100);
-        EXPECT_EQ(BoxTexts().join("|").contains("The Network connection is too slow."), c.restarts) << c.rate;
         EXPECT_EQ(settings.rateCode, c.restarts ? c.rate + 1 : c.rate);
         if (c.restarts) {
             EXPECT_EQ(settings.rollRateCode, c.rate + 1);
             EXPECT_EQ(static_cast<int>(view->engine()->GetSampleRate().Get()), c.rate + 1);
+        } else {
+            EXPECT_EQ(BoxTexts(), QStringList{"Data Collection Failed.\nThe link is too slow for Roll even at 50 "
+                                              "msec a sample: record fewer signals, or connect over a faster link."});
         }
     }
 }
 
 // The engine reports a link too slow for Roll (code 100) from its worker: each report moves the
-// rate one step slower for that Roll run only. A later Roll run, and the next scope, start at
-// "1 msec" again; at "10 msec" the acquisition stays stopped and the set-up pane offers Run.
+// rate slower for that Roll run only, and the run says so once. A later Roll run, and the next
+// scope, start at "1 msec" again; at "50 msec" the acquisition stays stopped and the set-up pane
+// offers Run.
 TEST_F(HiResScopeViewTest, ASlowLinkSlowsThatRollRunOnlyAndAFinalFailureOffersRun)
 {
     const auto slowLink = [this] {
         const std::size_t boxes = app.boxes.size();
+        const std::int32_t rate = settings.rateCode;
         std::thread worker([this] { view->OnErrorCode(100); });
         worker.join();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app.boxes.size() > boxes; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.boxes.size() > boxes || settings.rateCode != rate; }, 10000));
     };
     QComboBox* rate = nullptr;
     const auto chooseMode = [&](const QString& mode) {
@@ -247,21 +252,26 @@ TEST_F(HiResScopeViewTest, ASlowLinkSlowsThatRollRunOnlyAndAFinalFailureOffersRu
     ASSERT_NO_FATAL_FAILURE(slowLink());
     EXPECT_EQ(rate->currentText(), "2 msec");
     EXPECT_TRUE(view->engine()->IsCollecting());
+    EXPECT_EQ(BoxTexts(), QStringList{"Data Collection Failed.\nThe Network connection is too slow.\nData "
+                                      "Acquisition restarted at a lower SampleRate: 2 msec a sample."});
 
     chooseMode("Auto");
     chooseMode("Roll");
     EXPECT_EQ(rate->currentText(), "1 msec") << "a later Roll run starts at the default rate";
     EXPECT_EQ(static_cast<int>(view->engine()->GetSampleRate().Get()), 4);
 
-    for (const char* next : {"2 msec", "5 msec", "10 msec"}) {
+    app.boxes.clear();
+    for (const char* next : {"2 msec", "5 msec", "10 msec", "20 msec", "50 msec"}) {
         ASSERT_NO_FATAL_FAILURE(slowLink());
         EXPECT_EQ(rate->currentText(), next);
     }
+    EXPECT_EQ(app.boxes.size(), 1u) << "one message a Roll run: " << qPrintable(BoxTexts().join("|"));
     auto* runStop = FindControl<QPushButton>(view->setupPane(), HiResScopeSetupPane::IdRunStop);
     EXPECT_FALSE(runStop->isEnabled());
     app.boxes.clear();
     ASSERT_NO_FATAL_FAILURE(slowLink());
-    EXPECT_EQ(BoxTexts(), QStringList{"Data Collection Failed.\n"});
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].startsWith("Data Collection Failed.\nThe link is too slow for Roll even at 50 msec"));
     EXPECT_FALSE(view->engine()->IsCollecting());
     EXPECT_EQ(runStop->text(), "Run");
     ASSERT_TRUE(runStop->isEnabled()) << "a stopped acquisition is offered to run again";
@@ -286,6 +296,32 @@ TEST_F(HiResScopeViewTest, ASlowLinkSlowsThatRollRunOnlyAndAFinalFailureOffersRu
     Open();
     chooseMode("Roll");
     EXPECT_EQ(rate->currentText(), "1 msec") << "the next scope starts at the default rate";
+}
+
+// A link whose replies each take 150 ms brings a block in some 0.7 s: too slow for 1 msec (a
+// buffer of two channels fills in 0.22 s) and for 2 msec (0.44 s). Roll goes straight on at a
+// rate that link carries, says so once, and keeps rolling.
+TEST_F(HiResScopeViewTest, ALinkTooSlowForRollGoesOnAtARateItCarriesWithOneMessage)
+{
+    Open();
+    motion::drivesim::FaultInjector& line = shared_->served->drive.Faults();
+    struct FastAgain {
+        motion::drivesim::FaultInjector& line;
+        ~FastAgain() { line.SetSettings({}); }
+    } fastAgain{line};
+    motion::drivesim::FaultSettings slow;
+    slow.replyLatency = std::chrono::milliseconds(150);
+    line.SetSettings(slow);
+    guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), "Roll");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !app.boxes.empty(); }, 30000)) << "the link kept up with 1 msec";
+    const std::int32_t carried = settings.rateCode;
+    EXPECT_GE(carried, 7) << "a rate the link was seen to carry, not the next one";
+    // Long enough for several buffers at that rate.
+    QTest::qWait(8000);
+    EXPECT_EQ(BoxTexts().size(), 1) << qPrintable(BoxTexts().join("|"));
+    EXPECT_EQ(settings.rateCode, carried);
+    EXPECT_TRUE(view->engine()->IsCollecting());
+    EXPECT_GT(PointsOf(0), 0);
 }
 
 // A trigger source the set-up refuses leaves the trigger and the running acquisition as they were.
