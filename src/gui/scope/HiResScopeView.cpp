@@ -66,6 +66,11 @@ QString RateText(std::int32_t rateCode)
     return QStringLiteral("%1 msec").arg(ScopeSettings::rateFactorOf(rateCode));
 }
 
+const char* const kOfflineHint = "Off-Line hint";
+// A drive that went away fails the acquisition's transfers a moment before the program finds
+// the connection lost and says so; a failure still connected after this long is the scope's own.
+constexpr int kLostDriveGraceMs = 2000;
+
 const char* const kDataCapture = "Data Capture";
 const char* const kEndCapture = "End Capture";
 
@@ -279,7 +284,7 @@ void HiResScopeView::goOffline()
     if (engine_)
         engine_->Stop();
     if (!offline_) {
-        clearTraces(false);
+        // The last traces stay under the label: they are what the drive did before it went.
         auto* label = new QCPItemText(chart_->plot());
         label->setObjectName(QStringLiteral("Off-Line"));
         label->setText(tr("Off-Line"));
@@ -290,6 +295,13 @@ void HiResScopeView::goOffline()
         label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->position->setType(QCPItemPosition::ptAxisRectRatio);
         label->position->setCoords(0.04, 0.15);
+        auto* hint = new QCPItemText(chart_->plot());
+        hint->setObjectName(QLatin1String(kOfflineHint));
+        hint->setText(tr("Connect to the drive again to go on recording."));
+        hint->setColor(Qt::white);
+        hint->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        hint->position->setType(QCPItemPosition::ptAxisRectRatio);
+        hint->position->setCoords(0.04, 0.3);
         offline_ = true;
         chart_->setDirty();
     }
@@ -314,7 +326,8 @@ void HiResScopeView::goOnline()
         return;
     if (offline_) {
         for (int i = chart_->plot()->itemCount() - 1; i >= 0; --i)
-            if (chart_->plot()->item(i)->objectName() == QLatin1String("Off-Line"))
+            if (chart_->plot()->item(i)->objectName() == QLatin1String("Off-Line") ||
+                chart_->plot()->item(i)->objectName() == QLatin1String(kOfflineHint))
                 chart_->plot()->removeItem(i);
         offline_ = false;
     }
@@ -497,7 +510,15 @@ void HiResScopeView::OnErrorCode(std::int32_t code)
         if (closing_ || !engine_)
             return;
         engine_->Stop();
-        reportAcquisitionError(QStringLiteral("Data Collection Failed.\n"), code);
+        if (code == kNetworkTooSlow) {
+            reportAcquisitionError(QStringLiteral("Data Collection Failed.\n"), code);
+            return;
+        }
+        // One message for a lost drive: the program's own, and the scope's off-line label.
+        QTimer::singleShot(kLostDriveGraceMs, this, [this, code] {
+            if (!closing_ && engine_ && isConnected())
+                reportAcquisitionError(QStringLiteral("Data Collection Failed.\n"), code);
+        });
     });
 }
 

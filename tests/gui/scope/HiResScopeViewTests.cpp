@@ -468,6 +468,19 @@ TEST_F(HiResScopeViewTest, ACollectionErrorFromTheWorkerStopsReportsAndRestarts)
     EXPECT_TRUE(view->engine()->IsCollecting());
 }
 
+// A collection failure of the scope's own, on a drive still connected, is reported (after the
+// moment a lost drive would take to be found lost) and offers Run.
+TEST_F(HiResScopeViewTest, AFailedTransferOnAConnectedDriveIsReported)
+{
+    Open();
+    std::thread worker([this] { view->OnErrorCode(5); });
+    worker.join();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !app.boxes.empty(); }, 10000));
+    EXPECT_EQ(BoxTexts(), QStringList{"Data Collection Failed.\n\nData Acquisition module failed transfer to Drive."});
+    EXPECT_FALSE(view->engine()->IsCollecting());
+    EXPECT_TRUE(FindControl<QPushButton>(view->setupPane(), HiResScopeSetupPane::IdRunStop)->isEnabled());
+}
+
 // The grid's division is the time division whatever the window spans: an Auto capture of two, four
 // or six channels spans another time at 1 msec a division, and a grid line stands at each ms.
 TEST_F(HiResScopeViewTest, TheGridDivisionIsTheTimeDivisionInEveryMode)
@@ -604,6 +617,34 @@ TEST_F(HiResScopeViewTest, AutoModeRedrawsEveryCapture)
     // Replaced, not appended: a capture's points, not three captures' worth.
     EXPECT_LE(PointsOf(Chart().seriesCount() - 1), captured * 3 / 2);
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
+// A suite of its own: its drive goes away and its session is disconnected.
+class HiResScopeDriveLostTest : public HiResScopeViewTest {};
+
+// The drive stops answering mid-roll: its transfers fail, and the program disconnects and says so
+// in its own message, as the main window does on a failed exchange. The scope adds no message of
+// its own, keeps the last traces under its off-line label and says how to go on.
+TEST_F(HiResScopeDriveLostTest, ADriveLostMidRollGivesOneMessageAndKeepsTheLastTraces)
+{
+    Open();
+    guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), "Roll");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PointsOf(0) > 100; }, 20000));
+    shared_->served->server.SetSilent(true);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->engine()->IsCollecting(); }, 20000));
+    session->Disconnect();
+    // Past the timer's tick and the time a failure of the scope's own would wait to be told.
+    QTest::qWait(3000);
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    EXPECT_TRUE(view->isOffline());
+    EXPECT_GT(PointsOf(0), 100) << "the last traces stay";
+    QStringList texts;
+    for (int i = 0; i < Chart().plot()->itemCount(); ++i)
+        if (auto* text = qobject_cast<QCPItemText*>(Chart().plot()->item(i)))
+            texts << text->text();
+    EXPECT_TRUE(texts.contains("Off-Line")) << qPrintable(texts.join("|"));
+    EXPECT_TRUE(texts.contains("Connect to the drive again to go on recording.")) << qPrintable(texts.join("|"));
+    shared_->served->server.SetSilent(false);
 }
 
 // --- Capture and import
