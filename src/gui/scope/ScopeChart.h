@@ -126,9 +126,9 @@ public:
 
     // The unit a signal's values are in, named in the exported columns.
     void setSeriesUnit(int signalId, const QString& unit) { units_.insert(signalId, unit); }
-    // The drawn channels as a capture reads: the time in ms, then each channel's values in its own
-    // units (not the grid's divisions), its column named "name (unit)". Channels drawn at other
-    // times each have a time column of their own.
+    // The drawn channels as a capture file of this scope holds them ("RECORD_ID, TIME (s), " and
+    // each channel's values in its own units, not the grid's divisions, its column "name
+    // (unit)"), one row per time drawn, so that Import reads the export back.
     QString csvText() const override;
 
 private:

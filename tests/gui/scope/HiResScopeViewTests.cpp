@@ -7,6 +7,7 @@
 #include "drivesim/FaultInjector.h"
 #include "gui/charts/ChartContextMenu.h"
 #include "gui/charts/ChartSeries.h"
+#include "daq/data/CsvDataReader.h"
 #include "daq/signals/SignalCatalogue.h"
 #include "gui/charts/QCustomPlot.h"
 #include "gui/scope/CChannelListPane.h"
@@ -26,6 +27,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <thread>
 
@@ -698,6 +700,39 @@ TEST_F(HiResScopeFilesTest, DataCaptureRecordsTheLiveSignalsAndImportPagesThroug
     Button(View::IdLiveData)->click();
     EXPECT_TRUE(LiveAgain());
     EXPECT_EQ(view->channelList()->channels(), (std::vector<std::int32_t>{25, 30}));
+}
+
+// The roll chart, thinned as it rolls, exported: the capture's own layout, one row per time
+// drawn with every channel in it, at the time the sample was taken; Import reads it back.
+TEST_F(HiResScopeFilesTest, ARollExportHoldsOneRowPerTimeAndImportReadsItBack)
+{
+    Open();
+    guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), "Roll");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PointsOf(0) > 1000 && PointsOf(1) > 1000; }, 20000));
+    const std::string path = Path("roll.csv");
+    QString error;
+    ASSERT_TRUE(Chart().exportCsv(QString::fromStdString(path), error)) << qPrintable(error);
+    std::ifstream in(path);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header, "RECORD_ID, TIME (s), Current Target (A), Current Measured (A)");
+    in.seekg(0);
+    daq::CsvCapture capture;
+    ASSERT_NO_THROW(capture = daq::ReadCsvCapture(in)) << "every row has every channel";
+    ASSERT_GT(capture.rows.size(), 500u);
+    // Thinned by whole rows: the times are the samples' own, a whole number of sample periods apart.
+    const double period = settings.rateFactor() / 1000.0;
+    for (std::size_t i = 1; i < capture.rows.size(); ++i) {
+        const double step = (capture.rows[i].time - capture.rows[i - 1].time) / period;
+        ASSERT_GT(step, 0.5) << "row " << i;
+        ASSERT_NEAR(step, std::round(step), 1e-6) << "row " << i;
+    }
+
+    view->setFileChooser([&path](bool) { return QString::fromStdString(path); });
+    Button(View::IdImport)->click();
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    EXPECT_TRUE(view->offlinePane()->isVisible());
+    EXPECT_GT(PointsOf(0), 100);
 }
 
 TEST_F(HiResScopeFilesTest, AFailedOrCancelledImportGoesBackToTheLiveScope)
