@@ -315,7 +315,8 @@ QString ScopeChart::csvText() const
         channels.push_back(CsvChannel{series, CsvHeader(series->name(), units_.value(id)),
                                       [id](double y) { return ChannelValue(id, y); }});
     }
-    return ChannelsCsvText(channels, [](double ms) { return ms; }, CsvLayout::HiResCapture);
+    return ChannelsCsvText(
+        channels, [](double ms) { return ms; }, CsvLayout::HiResCapture);
 }
 
 void ScopeChart::resetSeriesData()

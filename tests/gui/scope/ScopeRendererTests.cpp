@@ -124,10 +124,10 @@ TEST(RollThinning, DropsWholeRows)
         std::size_t signals;
         std::vector<bool> dropped;  // rows 0 to 7
     };
-    for (const Case& c : {Case{5, 4, {true, false, false, false, true, false, false, false}},
-                          Case{5, 1, {true, false, true, false, true, false, true, false}},
-                          Case{9, 4, {false, true, false, true, false, true, false, true}},
-                          Case{10, 4, std::vector<bool>(8, false)}})
+    for (const Case& c :
+         {Case{5, 4, {true, false, false, false, true, false, false, false}},
+          Case{5, 1, {true, false, true, false, true, false, true, false}},
+          Case{9, 4, {false, true, false, true, false, true, false, true}}, Case{10, 4, std::vector<bool>(8, false)}})
         for (std::uint64_t row = 0; row < 8; ++row)
             EXPECT_EQ(RollModeScopeRenderer::dropRow(c.level, c.signals, row), c.dropped[row])
                 << "level " << c.level << ", " << c.signals << " signals, row " << row;
