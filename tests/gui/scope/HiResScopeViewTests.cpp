@@ -735,6 +735,35 @@ TEST_F(HiResScopeFilesTest, ARollExportHoldsOneRowPerTimeAndImportReadsItBack)
     EXPECT_GT(PointsOf(0), 100);
 }
 
+// An exported picture reads without the window: a legend names each channel with its scale a
+// division, the time axis its unit; the grid has no numbers of its own, which would read as values
+// of a channel whatever its scale.
+TEST_F(HiResScopeFilesTest, AnExportedPictureNamesItsChannelsScalesAndTimeUnit)
+{
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PointsOf(0) > 0; }, 20000));
+    // The second channel at 2 A a division, the step after 1 A.
+    settings.channelRecord(30).scaleStep += 1;
+    view->engine()->Stop();
+    QCustomPlot& plot = *Chart().plot();
+    EXPECT_FALSE(plot.yAxis->tickLabels());
+    EXPECT_EQ(plot.xAxis->label(), "Time (ms)");
+    EXPECT_EQ(Chart().exportLegend(), (QStringList{"Current Target  1 A/Div", "Current Measured  2 A/Div"}));
+
+    const QString path = QString::fromStdString(Path("chart.png"));
+    QString error;
+    plot.replot();
+    // At the size the export writes (at least 640 x 480).
+    const QImage before = plot.toPixmap(std::max(plot.width(), 640), std::max(plot.height(), 480)).toImage();
+    ASSERT_TRUE(Chart().exportPng(path, error)) << qPrintable(error);
+    const QImage written(path);
+    ASSERT_EQ(written.size(), before.size());
+    const QRect corner(before.width() / 2, 0, before.width() / 2, before.height() / 3);
+    EXPECT_NE(written.copy(corner), before.copy(corner).convertToFormat(written.format())) << "a legend in the corner";
+    EXPECT_EQ(plot.legend->visible(), false) << "the window shows no legend";
+    EXPECT_EQ(Chart().seriesAt(0)->name(), "Current Target") << "the channel keeps its name";
+}
+
 TEST_F(HiResScopeFilesTest, AFailedOrCancelledImportGoesBackToTheLiveScope)
 {
     Open();
