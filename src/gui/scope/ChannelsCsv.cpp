@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace jov::setup::qor {
 
@@ -36,21 +37,29 @@ QString ChannelsCsvText(const std::vector<CsvChannel>& channels, const std::func
     // Each channel's points in time order, walked beside the rows.
     std::vector<int> next(channels.size(), 0);
     QString text = header.join(QStringLiteral(", ")) + QLatin1Char('\n');
-    for (std::size_t row = 0; row < keys.size(); ++row) {
-        QStringList fields;
-        if (capture)
-            fields << QString::number(row);
-        fields << timeText(keys[row]);
+    std::uint32_t recordId = 0;
+    for (const double key : keys) {
+        QStringList values;
+        bool complete = true;
         for (std::size_t c = 0; c < channels.size(); ++c) {
             const auto& data = *channels[c].graph->data();
             int& at = next[c];
-            while (at < data.size() && data.at(at)->key < keys[row])
+            while (at < data.size() && data.at(at)->key < key)
                 ++at;
-            const bool has = at < data.size() && data.at(at)->key == keys[row];
-            fields << (has ? QString::number(channels[c].value(data.at(at)->value), 'g', 10) : QString());
+            const bool has = at < data.size() && data.at(at)->key == key;
+            complete = complete && has;
+            values << (has ? QString::number(channels[c].value(data.at(at)->value), 'g', 10) : QString());
             if (has)
                 ++at;
         }
+        // A capture record holds every signal (a roll window's first time can have lost a channel
+        // as the window scrolled): a time without all of them is left out, as the capture does.
+        if (capture && !complete)
+            continue;
+        QStringList fields;
+        if (capture)
+            fields << QString::number(recordId++);
+        fields << timeText(key) << values;
         text += fields.join(QStringLiteral(", ")) + QLatin1Char('\n');
     }
     return text;

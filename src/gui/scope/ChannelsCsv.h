@@ -25,7 +25,8 @@ enum class CsvLayout {
 
 // The channels as comma-separated columns in the scope's capture layout: one row per time any
 // channel was drawn at (from a drawn X, in ms), in time order, with each channel's value there (a
-// channel not drawn at that time leaves its field empty).
+// channel not drawn at that time leaves its field empty; the high-resolution capture, whose
+// records hold every signal, leaves such a time out).
 QString ChannelsCsvText(const std::vector<CsvChannel>& channels, const std::function<double(double)>& timeMs,
                         CsvLayout layout);
 
