@@ -408,10 +408,12 @@ void HiResScopeView::newRun()
 {
     linkPace_.restart();
     slowLinkTold_ = false;
+    stoppedByFailure_ = false;
 }
 
 void HiResScopeView::announceStarted()
 {
+    stoppedByFailure_ = false;
     const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
     for (IHiResPlotUpdateSubscriber* subscriber : subscribers)
         subscriber->OnAcquisitionStarted();
@@ -448,8 +450,10 @@ void HiResScopeView::reportAcquisitionError(const QString& text, std::int32_t co
     mfcext::mvc::FormMessageBox(message, QMessageBox::Ok, QMessageBox::Critical);
     if (!engine_)
         return;
-    // Nothing starts it again by itself: the set-up pane offers Run, in every mode.
+    // Nothing starts it again by itself: the set-up pane offers Run, in every mode, and a change
+    // of the channels starts it too.
     if (!engine_->IsCollecting()) {
+        stoppedByFailure_ = true;
         const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
         for (IHiResPlotUpdateSubscriber* subscriber : subscribers)
             subscriber->OnAcquisitionStopped();
@@ -653,7 +657,8 @@ void HiResScopeView::applyChannelSignals()
     if (!engine_ || !GetEditor())
         return;
     chart_->resetSeriesData();
-    const bool wasCollecting = engine_->IsCollecting();
+    // Running, or stopped by a failure: the new channels run.
+    const bool restart = engine_->IsCollecting() || stoppedByFailure_;
     engine_->Stop();
     newRun();
     const daq::SignalList signals = engine_->GetSelectedSignals();
@@ -662,7 +667,7 @@ void HiResScopeView::applyChannelSignals()
         return;
     ScopeSettings& settings = ScopeSettings::Instance();
     settings.acquisitionFailed = false;
-    if (!wasCollecting)
+    if (!restart)
         return;
     try {
         engine_->WriteConfiguration(Link());

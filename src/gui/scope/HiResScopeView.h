@@ -148,6 +148,8 @@ private:
     RollLinkPace linkPace_;
     // The user was told that a slow link slowed this Roll run.
     bool slowLinkTold_ = false;
+    // A failure stopped the acquisition and nothing started it since.
+    bool stoppedByFailure_ = false;
     int dragKind_ = 0;
     // A move dragged what the press grabbed.
     bool dragged_ = false;

@@ -483,6 +483,21 @@ TEST_F(HiResScopeViewTest, AFailedTransferOnAConnectedDriveIsReported)
     EXPECT_TRUE(FindControl<QPushButton>(view->setupPane(), HiResScopeSetupPane::IdRunStop)->isEnabled());
 }
 
+// After a collection failure the user changes the channels: the scope runs again with them, as
+// it would with Run.
+TEST_F(HiResScopeViewTest, ChannelsChangedAfterAFailureStartTheAcquisitionAgain)
+{
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->engine()->IsCollecting(); }, 10000));
+    std::thread worker([this] { view->OnErrorCode(5); });
+    worker.join();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !app.boxes.empty(); }, 10000));
+    ASSERT_FALSE(view->engine()->IsCollecting());
+    view->channelList()->AddChannel(20);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return view->engine()->IsCollecting(); }, 10000));
+    EXPECT_EQ(view->channelList()->channels(), (std::vector<std::int32_t>{25, 30, 20}));
+}
+
 // The grid's division is the time division whatever the window spans: an Auto capture of two, four
 // or six channels spans another time at 1 msec a division, and a grid line stands at each ms.
 TEST_F(HiResScopeViewTest, TheGridDivisionIsTheTimeDivisionInEveryMode)
