@@ -620,6 +620,8 @@ void HiResScopeView::OnChannelsChanged(bool listChanged)
 void HiResScopeView::OnChannelRemoved()
 {
     applyChannelSignals();
+    // The measure choices follow the channels left, each cursor pair on the signal it measured.
+    OnChannelAdded();
     checkCursorSignals();
 }
 

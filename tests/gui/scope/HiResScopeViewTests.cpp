@@ -191,6 +191,10 @@ TEST_F(HiResScopeViewTest, RemovingTheMeasuredChannelClearsOnlyItsCursorPair)
     EXPECT_TRUE(FindControl<QLineEdit>(view.get(), View::IdCursor1Value)->text().isEmpty());
     EXPECT_EQ(settings.cursorSignal2, daq::ToHiResSignalId(30));
     EXPECT_TRUE(Chart().channelCursors(1).isShown());
+    // The choices are the channels left: the one measured is now the first.
+    EXPECT_EQ(first->count(), 2);
+    EXPECT_EQ(second->count(), 2);
+    EXPECT_EQ(second->currentText(), "Channel1");
 }
 
 TEST_F(HiResScopeViewTest, ADraggedTriggerLevelIsScaledByItsChannel)
