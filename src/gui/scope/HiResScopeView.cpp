@@ -295,13 +295,17 @@ void HiResScopeView::goOffline()
         label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->position->setType(QCPItemPosition::ptAxisRectRatio);
         label->position->setCoords(0.04, 0.15);
-        auto* hint = new QCPItemText(chart_->plot());
-        hint->setObjectName(QLatin1String(kOfflineHint));
-        hint->setText(tr("Connect to the drive again to go on recording."));
-        hint->setColor(Qt::white);
-        hint->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        hint->position->setType(QCPItemPosition::ptAxisRectRatio);
-        hint->position->setCoords(0.04, 0.3);
+        // A scope off line beside a connected drive (a second scope refused) has no connection
+        // to make again.
+        if (!isConnected()) {
+            auto* hint = new QCPItemText(chart_->plot());
+            hint->setObjectName(QLatin1String(kOfflineHint));
+            hint->setText(tr("Connect to the drive again to go on recording."));
+            hint->setColor(Qt::white);
+            hint->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            hint->position->setType(QCPItemPosition::ptAxisRectRatio);
+            hint->position->setCoords(0.04, 0.3);
+        }
         offline_ = true;
         chart_->setDirty();
     }

@@ -124,6 +124,12 @@ TEST_F(HiResScopeViewTest, ASecondEngineIsRefusedAndTheViewOpensOffLine)
     EXPECT_EQ(view->engine(), nullptr);
     EXPECT_TRUE(view->isOffline());
     EXPECT_EQ(BoxTexts().join("|"), "Only one instance of the scope is supported at a time.");
+    // Connected all the same: nothing asks to connect again.
+    for (int i = 0; i < Chart().plot()->itemCount(); ++i) {
+        if (auto* text = qobject_cast<QCPItemText*>(Chart().plot()->item(i))) {
+            EXPECT_FALSE(text->text().startsWith("Connect")) << qPrintable(text->text());
+        }
+    }
 }
 
 TEST_F(HiResScopeViewTest, TheOffLineLabelReadsWholeWhateverWindowTheChartShowedLast)
