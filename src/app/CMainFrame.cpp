@@ -1518,6 +1518,12 @@ void CMainFrame::CreateDriveStatus()
     // drive that may not answer on this thread.
     connect(statusPanes_, &DriveStatusBar::MessageTick, this,
             [this] { caption_->Refresh(GetSession(), statusPanes_->Supervisor()); });
+    // A drive the status tick found lost: the caption says the stored configuration again, not
+    // how the lost drive was commanded (its ticks stop, so the message tick no longer comes).
+    connect(statusPanes_, &DriveStatusBar::DriveStatusUpdated, this, [this] {
+        if (GetSession() == nullptr || !GetSession()->IsConnected())
+            caption_->Refresh(GetSession(), drive_commands::SupervisorReading());
+    });
     statusPanes_->ShowNotConnected();
 
     const auto& config = app_.GetAppConfig();

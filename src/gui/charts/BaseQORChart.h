@@ -71,8 +71,8 @@ public:
     ChartCursors* cursors() const { return cursors_; }
 
     // The exports of the context menu; false with `error` set when the file cannot be written.
-    bool exportPng(const QString& path, QString& error);
-    bool exportPdf(const QString& path, QString& error);
+    virtual bool exportPng(const QString& path, QString& error);
+    virtual bool exportPdf(const QString& path, QString& error);
     bool exportCsv(const QString& path, QString& error);
     // The series as comma-separated columns: an x and a y column per series, named after it.
     virtual QString csvText() const;

@@ -271,7 +271,8 @@ bool CWaveFormGeneratorPane::IsControlEnabled(int id)
     const bool w = wave && wave->GetTarget() != 6;
     const bool shaped = w && editor()->signalType() != Waveform::kDC;
     switch (id) {
-        case IdType: return w;
+        // The running wave is the type shown: another type waits until the generator is off.
+        case IdType: return w && !isOn();
         case IdTarget: return !isOn();
         case IdOnOff: return isOn() || w;
         case IdOffset:

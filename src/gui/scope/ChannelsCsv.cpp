@@ -6,58 +6,60 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace jov::setup::qor {
-
-namespace {
-
-bool SameTimes(const QCPGraph& a, const QCPGraph& b)
-{
-    if (a.data()->size() != b.data()->size())
-        return false;
-    for (auto p = a.data()->constBegin(), q = b.data()->constBegin(); p != a.data()->constEnd(); ++p, ++q)
-        if (p->key != q->key)
-            return false;
-    return true;
-}
-
-}  // namespace
 
 QString CsvHeader(const QString& name, const QString& unit)
 {
     return unit.isEmpty() ? name : name + QStringLiteral(" (") + unit + QLatin1Char(')');
 }
 
-QString ChannelsCsvText(const std::vector<CsvChannel>& channels, const std::function<double(double)>& timeMs)
+QString ChannelsCsvText(const std::vector<CsvChannel>& channels, const std::function<double(double)>& timeMs,
+                        CsvLayout layout)
 {
-    const bool oneTime = std::all_of(channels.begin(), channels.end(), [&](const CsvChannel& channel) {
-        return SameTimes(*channels.front().graph, *channel.graph);
-    });
-    const QString timeName = QStringLiteral("Time (ms)");
-    QStringList header;
-    int rows = 0;
-    if (oneTime && !channels.empty())
-        header << timeName;
+    using motion::host::DataAcquisition::CsvNumberText;
+    const bool capture = layout == CsvLayout::HiResCapture;
+    QStringList header{capture ? QStringLiteral("RECORD_ID, TIME (s)") : QStringLiteral("Time (ms)")};
+    std::vector<double> keys;
     for (const CsvChannel& channel : channels) {
-        if (!oneTime)
-            header << channel.header + QLatin1Char(' ') + timeName;
         header << channel.header;
-        rows = std::max(rows, channel.graph->data()->size());
+        for (auto point = channel.graph->data()->constBegin(); point != channel.graph->data()->constEnd(); ++point)
+            keys.push_back(point->key);
     }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     // Times to the nanosecond, without the noise of the sums that placed them.
-    const auto timeText = [&timeMs](double x) {
-        return QString::fromStdString(motion::host::DataAcquisition::CsvNumberText(timeMs(x), 6));
+    const auto timeText = [&](double x) {
+        const double ms = timeMs(x);
+        return QString::fromStdString(capture ? CsvNumberText(ms / 1000.0, 9) : CsvNumberText(ms, 6));
     };
+    // Each channel's points in time order, walked beside the rows.
+    std::vector<int> next(channels.size(), 0);
     QString text = header.join(QStringLiteral(", ")) + QLatin1Char('\n');
-    for (int row = 0; row < rows; ++row) {
-        QStringList fields;
+    std::uint32_t recordId = 0;
+    for (const double key : keys) {
+        QStringList values;
+        bool complete = true;
         for (std::size_t c = 0; c < channels.size(); ++c) {
             const auto& data = *channels[c].graph->data();
-            const bool has = row < data.size();
-            if (c == 0 || !oneTime)
-                fields << (has ? timeText(data.at(row)->key) : QString());
-            fields << (has ? QString::number(channels[c].value(data.at(row)->value), 'g', 10) : QString());
+            int& at = next[c];
+            while (at < data.size() && data.at(at)->key < key)
+                ++at;
+            const bool has = at < data.size() && data.at(at)->key == key;
+            complete = complete && has;
+            values << (has ? QString::number(channels[c].value(data.at(at)->value), 'g', 10) : QString());
+            if (has)
+                ++at;
         }
+        // A capture record holds every signal (a roll window's first time can have lost a channel
+        // as the window scrolled): a time without all of them is left out, as the capture does.
+        if (capture && !complete)
+            continue;
+        QStringList fields;
+        if (capture)
+            fields << QString::number(recordId++);
+        fields << timeText(key) << values;
         text += fields.join(QStringLiteral(", ")) + QLatin1Char('\n');
     }
     return text;

@@ -17,9 +17,18 @@ struct CsvChannel {
     std::function<double(double)> value;
 };
 
-// The channels as comma-separated columns: the time in ms (from a drawn X), then each channel's
-// values. Channels drawn at other times than the first each have a time column of their own.
-QString ChannelsCsvText(const std::vector<CsvChannel>& channels, const std::function<double(double)>& timeMs);
+// The layout of the capture file the scope writes, so that its Import reads the export back.
+enum class CsvLayout {
+    ClassicTrace,  // "Time (ms), " then the channels, as the classic trace logger writes
+    HiResCapture   // "RECORD_ID, TIME (s), " then the channels, as the high-resolution capture writes
+};
+
+// The channels as comma-separated columns in the scope's capture layout: one row per time any
+// channel was drawn at (from a drawn X, in ms), in time order, with each channel's value there (a
+// channel not drawn at that time leaves its field empty; the high-resolution capture, whose
+// records hold every signal, leaves such a time out).
+QString ChannelsCsvText(const std::vector<CsvChannel>& channels, const std::function<double(double)>& timeMs,
+                        CsvLayout layout);
 
 // "name (unit)", or the name alone for a channel without a unit.
 QString CsvHeader(const QString& name, const QString& unit);

@@ -35,9 +35,10 @@ constexpr std::array<const char*, 12> kLabels = {"Sample Rate",    "Time Divisio
                                                  "Channel Offset", "Channel Offset Unit", "Trigger Location",
                                                  "Trigger Source", "Trigger Level",       "Trigger Level Unit",
                                                  "Trigger Slope",  "Trigger Mode",        "Trigger Count"};
-// Roll mode offers 1 to 10 msec per sample and 200 msec to 2 sec per division.
-constexpr int kFirstRollRate = 4;
-constexpr int kLastRollRate = 7;
+// Roll mode runs at 1 msec per sample, or as slow as 50 msec where the link needs it, and offers
+// 200 msec to 2 sec per division.
+constexpr int kFirstRollRate = ScopeSettings::kDefaultRollRateCode;
+constexpr int kLastRollRate = ScopeSettings::kSlowestRollRateCode;
 constexpr int kFirstRollDivision = 8;
 // Each preset's trigger source by default: the first of its default channels.
 constexpr std::array<std::int32_t, 3> kPresetTriggerSources = {25, 15, 5};

@@ -48,7 +48,6 @@ namespace daq = motion::host::DataAcquisition;
 namespace {
 
 constexpr std::int32_t kNetworkTooSlow = 100;
-constexpr std::int32_t kRollRestartLimit = 7;
 const char* const kCouldNotStart = "Could not Start Data Acquisition.\n";
 
 void ShowPlain(const QString& text)
@@ -60,6 +59,17 @@ void ShowError(const QString& text)
 {
     mfcext::mvc::FormMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
 }
+
+// "10 msec": a sample rate as the set-up lists it.
+QString RateText(std::int32_t rateCode)
+{
+    return QStringLiteral("%1 msec").arg(ScopeSettings::rateFactorOf(rateCode));
+}
+
+const char* const kOfflineHint = "Off-Line hint";
+// A drive that went away fails the acquisition's transfers a moment before the program finds
+// the connection lost and says so; a failure still connected after this long is the scope's own.
+constexpr int kLostDriveGraceMs = 2000;
 
 const char* const kDataCapture = "Data Capture";
 const char* const kEndCapture = "End Capture";
@@ -274,7 +284,7 @@ void HiResScopeView::goOffline()
     if (engine_)
         engine_->Stop();
     if (!offline_) {
-        clearTraces(false);
+        // The last traces stay under the label: they are what the drive did before it went.
         auto* label = new QCPItemText(chart_->plot());
         label->setObjectName(QStringLiteral("Off-Line"));
         label->setText(tr("Off-Line"));
@@ -285,6 +295,17 @@ void HiResScopeView::goOffline()
         label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->position->setType(QCPItemPosition::ptAxisRectRatio);
         label->position->setCoords(0.04, 0.15);
+        // A scope off line beside a connected drive (a second scope refused) has no connection
+        // to make again.
+        if (!isConnected()) {
+            auto* hint = new QCPItemText(chart_->plot());
+            hint->setObjectName(QLatin1String(kOfflineHint));
+            hint->setText(tr("Connect to the drive again to go on recording."));
+            hint->setColor(Qt::white);
+            hint->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            hint->position->setType(QCPItemPosition::ptAxisRectRatio);
+            hint->position->setCoords(0.04, 0.3);
+        }
         offline_ = true;
         chart_->setDirty();
     }
@@ -309,7 +330,8 @@ void HiResScopeView::goOnline()
         return;
     if (offline_) {
         for (int i = chart_->plot()->itemCount() - 1; i >= 0; --i)
-            if (chart_->plot()->item(i)->objectName() == QLatin1String("Off-Line"))
+            if (chart_->plot()->item(i)->objectName() == QLatin1String("Off-Line") ||
+                chart_->plot()->item(i)->objectName() == QLatin1String(kOfflineHint))
                 chart_->plot()->removeItem(i);
         offline_ = false;
     }
@@ -319,6 +341,7 @@ void HiResScopeView::goOnline()
         Control(id)->setEnabled(true);
     if (waveformPane_)
         waveformPane_->setEnabled(true);
+    newRun();
     if (!engine_->GetSelectedSignals().empty()) {
         try {
             engine_->WriteConfiguration(Link());
@@ -385,8 +408,16 @@ void HiResScopeView::restartAcquisition()
     announceStarted();
 }
 
+void HiResScopeView::newRun()
+{
+    linkPace_.restart();
+    slowLinkTold_ = false;
+    stoppedByFailure_ = false;
+}
+
 void HiResScopeView::announceStarted()
 {
+    stoppedByFailure_ = false;
     const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
     for (IHiResPlotUpdateSubscriber* subscriber : subscribers)
         subscriber->OnAcquisitionStarted();
@@ -395,7 +426,8 @@ void HiResScopeView::announceStarted()
 void HiResScopeView::reportAcquisitionError(const QString& text, std::int32_t code)
 {
     QString message = text;
-    bool restart = false;
+    bool slowerRoll = false;
+    const bool roll = engine_ && engine_->GetCaptureMode() == 4;
     switch (code) {
         case 1: message += QStringLiteral("Currently, updated configuration setting is not supported."); break;
         case 2: message += QStringLiteral("Setting value is invalid."); break;
@@ -406,34 +438,52 @@ void HiResScopeView::reportAcquisitionError(const QString& text, std::int32_t co
                 QStringLiteral("The updated configuration was rejected by the Drive. See Drive error in the log.");
             break;
         case kNetworkTooSlow:
-            if (engine_ && engine_->GetCaptureMode() == 4 && ScopeSettings::Instance().rateCode < kRollRestartLimit) {
-                message +=
-                    QStringLiteral("The Network connection is too slow.\nData Acquisition will Restart at a lower "
-                                   "SampleRate.\n");
-                restart = true;
-            }
+            if (roll && ScopeSettings::Instance().rateCode < ScopeSettings::kSlowestRollRateCode)
+                slowerRoll = true;
+            else if (roll)
+                message += tr("The link is too slow for Roll even at %1 a sample: record fewer signals, or connect "
+                              "over a faster link.")
+                               .arg(RateText(ScopeSettings::kSlowestRollRateCode));
             break;
         default: break;
+    }
+    if (slowerRoll) {
+        restartSlowerRoll(message);
+        return;
     }
     mfcext::mvc::FormMessageBox(message, QMessageBox::Ok, QMessageBox::Critical);
     if (!engine_)
         return;
-    if (!restart) {
-        // Nothing starts it again by itself: the set-up pane offers Run, in every mode.
-        if (!engine_->IsCollecting()) {
-            const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
-            for (IHiResPlotUpdateSubscriber* subscriber : subscribers)
-                subscriber->OnAcquisitionStopped();
-        }
-        return;
+    // Nothing starts it again by itself: the set-up pane offers Run, in every mode, and a change
+    // of the channels starts it too.
+    if (!engine_->IsCollecting()) {
+        stoppedByFailure_ = true;
+        const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
+        for (IHiResPlotUpdateSubscriber* subscriber : subscribers)
+            subscriber->OnAcquisitionStopped();
     }
-    const int next = ScopeSettings::Instance().rateCode + 1;
+}
+
+void HiResScopeView::restartSlowerRoll(QString message)
+{
+    // Straight to a rate the link was seen to carry, not one step and one failure at a time; the
+    // user hears of it once a Roll run, after the restart, so the trace rolls behind the message.
+    const std::int32_t next =
+        linkPace_.rateAfter(ScopeSettings::Instance().rateCode, ScopeSettings::kSlowestRollRateCode);
+    linkPace_.restart();
     const std::vector<IHiResPlotUpdateSubscriber*> subscribers = plotSubscribers_;
     for (IHiResPlotUpdateSubscriber* subscriber : subscribers)
         subscriber->OnSampleRateChanged(next);
     if (renderer_)
         renderer_->reset();
     restartAcquisition();
+    if (slowLinkTold_)
+        return;
+    slowLinkTold_ = true;
+    message += tr("The Network connection is too slow.\nData Acquisition restarted at a lower SampleRate: %1 a "
+                  "sample.")
+                   .arg(RateText(next));
+    mfcext::mvc::FormMessageBox(message, QMessageBox::Ok, QMessageBox::Warning);
 }
 
 // --- Data from the engine's worker
@@ -442,6 +492,8 @@ void HiResScopeView::OnDataAvailable()
 {
     if (closing_ || rendererMode_ == 0)
         return;
+    if (rendererMode_ == 4)
+        linkPace_.blockArrived();
     calls_.Post([this] { handleData({}); });
 }
 
@@ -466,7 +518,15 @@ void HiResScopeView::OnErrorCode(std::int32_t code)
         if (closing_ || !engine_)
             return;
         engine_->Stop();
-        reportAcquisitionError(QStringLiteral("Data Collection Failed.\n"), code);
+        if (code == kNetworkTooSlow) {
+            reportAcquisitionError(QStringLiteral("Data Collection Failed.\n"), code);
+            return;
+        }
+        // One message for a lost drive: the program's own, and the scope's off-line label.
+        QTimer::singleShot(kLostDriveGraceMs, this, [this, code] {
+            if (!closing_ && engine_ && isConnected())
+                reportAcquisitionError(QStringLiteral("Data Collection Failed.\n"), code);
+        });
     });
 }
 
@@ -484,6 +544,8 @@ void HiResScopeView::handleData(std::vector<daq::DataFilePtr> carried)
     auto* time = static_cast<QCheckBox*>(Control(IdTimeCheck));
     if (time->isChecked() && !chart_->timeCursorsShown())
         chart_->showTimeCursors(true);
+    if (!batch.empty())
+        linkPace_.noteRecordsPerBlock(batch.back()->GetRecordCount());
     if (auto* single = dynamic_cast<SingleModeScopeRenderer*>(renderer_.get()))
         single->collect(batch, captureOver);
     else if (renderer_ && !batch.empty())
@@ -538,6 +600,7 @@ void HiResScopeView::OnSetupApplied()
 {
     if (!engine_)
         return;
+    newRun();
     if (engine_->IsCollecting()) {
         engine_->Stop();
         clearTraces(true);
@@ -561,6 +624,8 @@ void HiResScopeView::OnChannelsChanged(bool listChanged)
 void HiResScopeView::OnChannelRemoved()
 {
     applyChannelSignals();
+    // The measure choices follow the channels left, each cursor pair on the signal it measured.
+    OnChannelAdded();
     checkCursorSignals();
 }
 
@@ -598,15 +663,17 @@ void HiResScopeView::applyChannelSignals()
     if (!engine_ || !GetEditor())
         return;
     chart_->resetSeriesData();
-    const bool wasCollecting = engine_->IsCollecting();
+    // Running, or stopped by a failure: the new channels run.
+    const bool restart = engine_->IsCollecting() || stoppedByFailure_;
     engine_->Stop();
+    newRun();
     const daq::SignalList signals = engine_->GetSelectedSignals();
     showLiveSeries(signals);
     if (signals.empty())
         return;
     ScopeSettings& settings = ScopeSettings::Instance();
     settings.acquisitionFailed = false;
-    if (!wasCollecting)
+    if (!restart)
         return;
     try {
         engine_->WriteConfiguration(Link());
@@ -631,6 +698,7 @@ void HiResScopeView::OnPresetApplied(int /*presetIndex*/)
         return;
     clearCursorPairs();
     engine_->Stop();
+    newRun();
     clearTraces(false);
     const std::int32_t mode = HiResScopeSetup::EngineModeOf(ScopeSettings::Instance().trigger.triggerMode);
     engine_->SetCaptureMode(mode);

@@ -4,6 +4,7 @@
 #include "daq/trigger/ITriggerConfig.h"
 #include "framework/CallQueue.h"
 #include "framework/FormTemplateIds.h"
+#include "gui/scope/RollLinkPace.h"
 #include "gui/scope/ScopeRenderers.h"
 #include "gui/scope/ScopeViewBase.h"
 
@@ -125,6 +126,11 @@ private:
     // scaling again and records on in the new units; the trigger levels stay where they were.
     // Tells the set-up pane that the acquisition runs again.
     void announceStarted();
+    // The set-up or the channels changed, or the drive is back: a slow link is measured and told
+    // of afresh.
+    void newRun();
+    // A link too slow for the roll rate (code 100): Roll goes on at a rate the link carries.
+    void restartSlowerRoll(QString message);
     void takeUpUnits();
     void shutDown();
 
@@ -139,6 +145,11 @@ private:
     // Read by the engine's workers: no worker touches the renderer itself.
     std::atomic<std::int32_t> rendererMode_{0};
     bool restartPending_ = true;
+    RollLinkPace linkPace_;
+    // The user was told that a slow link slowed this Roll run.
+    bool slowLinkTold_ = false;
+    // A failure stopped the acquisition and nothing started it since.
+    bool stoppedByFailure_ = false;
     int dragKind_ = 0;
     // A move dragged what the press grabbed.
     bool dragged_ = false;

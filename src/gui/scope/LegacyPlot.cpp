@@ -125,7 +125,7 @@ QString LegacyPlot::csvText() const
         if (channel.value && !plot()->graph(i)->data()->isEmpty())
             channels.push_back(CsvChannel{plot()->graph(i), channel.header, channel.value});
     }
-    return ChannelsCsvText(channels, exportTime_);
+    return ChannelsCsvText(channels, exportTime_, CsvLayout::ClassicTrace);
 }
 
 void LegacyPlot::clearPlot()

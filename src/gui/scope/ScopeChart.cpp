@@ -174,6 +174,10 @@ void ScopeChart::setupChart(bool trackMouse, bool connected, double xMin, double
     xTicker->setTickStep(division_ * settings.rateFactor());
     p.xAxis->setTicker(xTicker);
     p.yAxis->setRange(-10.0, 10.0);
+    // Each channel has a scale of its own (the channel list and an exported picture's legend say
+    // it): the grid's own numbers would read as values of none of them.
+    p.yAxis->setTickLabels(false);
+    p.xAxis->setLabel(tr("Time (ms)"));
     auto yTicker = QSharedPointer<QCPAxisTickerFixed>::create();
     yTicker->setTickStep(2.0);
     p.yAxis->setTicker(yTicker);
@@ -315,7 +319,77 @@ QString ScopeChart::csvText() const
         channels.push_back(CsvChannel{series, CsvHeader(series->name(), units_.value(id)),
                                       [id](double y) { return ChannelValue(id, y); }});
     }
-    return ChannelsCsvText(channels, [](double ms) { return ms; });
+    return ChannelsCsvText(
+        channels, [](double ms) { return ms; }, CsvLayout::HiResCapture);
+}
+
+namespace {
+
+// The channels drawn with a name (not the offline baseline).
+std::vector<SignalSeries*> NamedSeries(const ScopeChart& chart)
+{
+    std::vector<SignalSeries*> named;
+    for (int i = 0; i < chart.seriesCount(); ++i) {
+        auto* series = qobject_cast<SignalSeries*>(chart.seriesAt(i));
+        if (series != nullptr && series->visible() && !series->name().isEmpty())
+            named.push_back(series);
+    }
+    return named;
+}
+
+}  // namespace
+
+QStringList ScopeChart::exportLegend() const
+{
+    QStringList lines;
+    for (const SignalSeries* series : NamedSeries(*this)) {
+        const int id = series->getSignalId();
+        QString line = series->name();
+        try {
+            // Two Y units a division.
+            const double perDivision = ChannelValue(id, 2.0) - ChannelValue(id, 0.0);
+            line += QStringLiteral("  ") +
+                    QStringLiteral("%1 %2/Div").arg(QString::number(perDivision, 'g', 4), units_.value(id));
+        } catch (const std::out_of_range&) {}
+        lines << line;
+    }
+    return lines;
+}
+
+bool ScopeChart::withLegend(const std::function<bool()>& write)
+{
+    QCustomPlot& p = *plot();
+    QCPLegend& legend = *p.legend;
+    legend.clearItems();
+    const std::vector<SignalSeries*> named = NamedSeries(*this);
+    const QStringList lines = exportLegend();
+    std::vector<QString> names;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        names.push_back(named[i]->name());
+        named[i]->setName(lines[static_cast<int>(i)]);
+        named[i]->addToLegend();
+    }
+    legend.setBrush(Qt::black);
+    legend.setBorderPen(QPen(Qt::white));
+    legend.setTextColor(Qt::white);
+    legend.setVisible(!named.empty());
+    const bool written = write();
+    legend.setVisible(false);
+    legend.clearItems();
+    for (std::size_t i = 0; i < named.size(); ++i)
+        named[i]->setName(names[i]);
+    p.replot();
+    return written;
+}
+
+bool ScopeChart::exportPng(const QString& path, QString& error)
+{
+    return withLegend([&] { return BaseQORChart::exportPng(path, error); });
+}
+
+bool ScopeChart::exportPdf(const QString& path, QString& error)
+{
+    return withLegend([&] { return BaseQORChart::exportPdf(path, error); });
 }
 
 void ScopeChart::resetSeriesData()

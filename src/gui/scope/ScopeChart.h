@@ -6,6 +6,7 @@
 #include <QSizeF>
 
 #include <array>
+#include <functional>
 #include <mutex>
 
 class QCPItemStraightLine;
@@ -126,12 +127,21 @@ public:
 
     // The unit a signal's values are in, named in the exported columns.
     void setSeriesUnit(int signalId, const QString& unit) { units_.insert(signalId, unit); }
-    // The drawn channels as a capture reads: the time in ms, then each channel's values in its own
-    // units (not the grid's divisions), its column named "name (unit)". Channels drawn at other
-    // times each have a time column of their own.
+    // The drawn channels as a capture file of this scope holds them ("RECORD_ID, TIME (s), " and
+    // each channel's values in its own units, not the grid's divisions, its column "name
+    // (unit)"), one row per time drawn, so that Import reads the export back.
     QString csvText() const override;
+    // The pictures carry a legend: each drawn channel's name and its scale a division, which the
+    // grid alone does not tell.
+    bool exportPng(const QString& path, QString& error) override;
+    // The legend's lines: "name  1 A/Div" for each drawn channel.
+    QStringList exportLegend() const;
+    bool exportPdf(const QString& path, QString& error) override;
 
 private:
+    // Shows the legend of the drawn channels while `write` runs.
+    bool withLegend(const std::function<bool()>& write);
+
     std::mutex dataLock_;
     std::array<QCPItemStraightLine*, 2> markers_{};
     TimeMeasureCursors time_;

@@ -23,6 +23,13 @@ namespace {
 constexpr std::int32_t kUnknownScopeId = 164;
 // Below this many points in the window the roll display draws every point.
 constexpr double kLowVolumePoints = 9500.0;
+
+// Level 5 drops one row in this many: one in n for n signals, one in two for a single signal.
+std::uint64_t DropCycle(std::size_t signals)
+{
+    return std::max<std::uint64_t>(signals, 2);
+}
+
 constexpr double kRollDivisions = 24.0;
 constexpr double kRowsInWindow = 10000.0;
 
@@ -276,12 +283,14 @@ void RollModeScopeRenderer::reset()
     lastKept_ = 0.0;
 }
 
-bool RollModeScopeRenderer::dropPoint(int level, std::size_t n, std::uint64_t c, std::uint64_t row, std::size_t j)
+// Whole rows, the same for every signal: an export of the drawing has one row per time, every
+// signal in it.
+bool RollModeScopeRenderer::dropRow(int level, std::size_t n, std::uint64_t row)
 {
-    if (level == 5 && n > 0)
-        return c % n == row % n;
+    if (level == 5)
+        return row % DropCycle(n) == 0;
     if (level == 9)
-        return (row % 2) == (j % 2);
+        return row % 2 == 1;
     return false;
 }
 
@@ -297,9 +306,11 @@ bool RollModeScopeRenderer::keepRow(double t)
 
 std::uint32_t RollModeScopeRenderer::pointsToRemove(std::uint32_t k)
 {
-    const double n = static_cast<double>(signals_);
     switch (level_) {
-        case 5: return n > 0 ? static_cast<std::uint32_t>(std::trunc(k / n * (n - 1) + 0.5)) : 0;
+        case 5: {
+            const double cycle = static_cast<double>(DropCycle(signals_));
+            return static_cast<std::uint32_t>(std::trunc(k / cycle * (cycle - 1) + 0.5));
+        }
         case 9: return static_cast<std::uint32_t>(std::trunc(k * 0.5 + 0.5));
         case 10: {
             const std::uint32_t kept = rowsKept_;
@@ -431,7 +442,6 @@ void RollModeScopeRenderer::render(const ScopeBatch& batch)
             const ScopeSettings& settings = ScopeSettings::Instance();
             setLevel(chooseLevel(settings.timeDivision.count * settings.timeDivision.unit, signals_, lowVolume_));
         }
-        std::uint64_t counter = 0;
         std::uint64_t row = 0;
         std::uint64_t samples = 0;
         for (const daq::DataFilePtr& block : batch) {
@@ -442,7 +452,7 @@ void RollModeScopeRenderer::render(const ScopeBatch& batch)
                 if (record->signals.size() != signals_)
                     throw RenderStopped{};
                 for (std::size_t j = 0; j < record->signals.size(); ++j) {
-                    if (!lowVolume_ && level_ < 10 && dropPoint(level_, signals_, counter++, row, j))
+                    if (!lowVolume_ && level_ < 10 && dropRow(level_, signals_, row))
                         continue;
                     const daq::ISignal& value = *record->signals[j];
                     if (daq::ToClassicSignalNumber(value.GetId()) == kUnknownScopeId)

@@ -118,8 +118,9 @@ public:
     double rowStep() const { return rowStep_; }
     bool lowVolume() const { return lowVolume_; }
     unsigned skipCount() const { return skip_; }
-    // Whether point c of row `row`, value j, is thinned out at a level with n signals.
-    static bool dropPoint(int level, std::size_t n, std::uint64_t c, std::uint64_t row, std::size_t j);
+    // Whether row `row` is thinned out at a level with n signals: at level 5 one row in n (in two
+    // with one signal), at level 9 every second row.
+    static bool dropRow(int level, std::size_t n, std::uint64_t row);
     // The memory reading of every tenth call is above kActBytes.
     bool memoryPressure();
     bool readjustHighVolLevel();

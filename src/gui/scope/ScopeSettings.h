@@ -115,6 +115,9 @@ public:
     // Roll starts at "1 msec" a sample; a link too slow for it moves the roll rate on for the
     // capture in Roll, until Roll is left or the scope closes.
     static constexpr std::int32_t kDefaultRollRateCode = 4;
+    // The slowest rate a slow link moves Roll to, "50 msec": four samples a division at the
+    // shortest roll division still show a trace.
+    static constexpr std::int32_t kSlowestRollRateCode = 9;
     std::int32_t rollRateCode = kDefaultRollRateCode;
     std::set<std::int32_t> triggerBits1;
     std::set<std::int32_t> triggerBits2;

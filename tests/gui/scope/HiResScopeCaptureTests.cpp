@@ -485,22 +485,24 @@ TEST_F(HiResScopeCaptureTest, ABitTriggerCapturesEachSoftwareDisableAtTheLocatio
 }
 
 // Roll mode on a link too slow for its rate: the drive's buffers overflow, the engine reports the
-// lost buffer (code 100), and the view says so and restarts one rate slower, where the samples come
-// in again. Two such reports of the engine have brought this Roll run to 5 msec already.
-TEST_F(HiResScopeCaptureTest, ALinkTooSlowForTheRollRateRestartsOneRateSlower)
+// lost buffer (code 100), and the view restarts at a rate the link was seen to carry, where the
+// samples come in again. Two such reports of the engine have brought this Roll run to 5 msec
+// already, and said so once: the run's later slowing down is shown by its rate alone.
+TEST_F(HiResScopeCaptureTest, ALinkTooSlowForTheRollRateRestartsWhereTheLinkKeepsUp)
 {
     Open();
     // Positions and currents beside the velocities: a buffer holds 137 samples, 0.7 s at 5 msec.
     for (std::int32_t channel : {5, 9, 25, 30})
         view->channelList()->AddChannel(channel);
     guitest::Choose(Combo(Pane::IdMode), "Roll");
-    for (std::size_t report = 1; report <= 2; ++report) {
+    for (const char* rate : {"2 msec", "5 msec"}) {
         std::thread worker([this] { view->OnErrorCode(100); });
         worker.join();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app.boxes.size() == report; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Combo(Pane::IdSampleRate)->currentText() == rate; }, 10000));
     }
+    ASSERT_EQ(BoxTexts(), QStringList{"Data Collection Failed.\nThe Network connection is too slow.\nData "
+                                      "Acquisition restarted at a lower SampleRate: 2 msec a sample."});
     app.boxes.clear();
-    ASSERT_EQ(Combo(Pane::IdSampleRate)->currentText(), "5 msec");
     ASSERT_TRUE(view->engine()->IsCollecting());
     // Every reply of the drive held back, though not past the link's time-out: a buffer takes
     // longer to read than the next one to fill.
@@ -508,21 +510,19 @@ TEST_F(HiResScopeCaptureTest, ALinkTooSlowForTheRollRateRestartsOneRateSlower)
     slow.delayFraction = 1.0;
     slow.delayTime = std::chrono::milliseconds(250);
     shared_->served->drive.Faults().SetSettings(slow);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !app.boxes.empty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return settings.rateCode != 6; }, 30000));
     shared_->served->drive.Faults().SetSettings({});
-    ASSERT_EQ(BoxTexts().size(), 1u) << qPrintable(BoxTexts().join("|"));
-    EXPECT_EQ(BoxTexts()[0].toStdString(), "Data Collection Failed.\nThe Network connection is too slow.\nData "
-                                           "Acquisition will Restart at a lower SampleRate.\n");
-    EXPECT_EQ(settings.rateCode, 7);
-    EXPECT_EQ(settings.rollRateCode, 7);
-    EXPECT_EQ(Combo(Pane::IdSampleRate)->currentText(), "10 msec");
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    EXPECT_GE(settings.rateCode, 7);
+    EXPECT_EQ(settings.rollRateCode, settings.rateCode);
+    EXPECT_EQ(Combo(Pane::IdSampleRate)->currentIndex(), settings.rateCode - 4);
     EXPECT_TRUE(view->engine()->IsCollecting());
     std::vector<std::uint8_t> mode;
     drive->Read({0x2100, 2}, mode);
     ASSERT_EQ(mode.size(), 2u);
-    EXPECT_EQ(mode[1], 7) << "the drive samples every 200 interrupts";
+    EXPECT_EQ(mode[1], settings.rateCode) << "the drive samples at the rate shown";
     EXPECT_TRUE(QTest::qWaitFor([this] { return !Drawn().values.empty(); }, 10000));
-    EXPECT_EQ(BoxTexts().size(), 1u) << qPrintable(BoxTexts().join("|"));
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
 }
 
 // A recorded file shown in place of the live data hides the cursors; back on live data the

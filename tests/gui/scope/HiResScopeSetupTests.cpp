@@ -107,7 +107,9 @@ TEST_F(HiResScopeSetupTest, RollModeNarrowsTheListsAndKeepsItsOwnSampleRate)
     // Below "200 msec" without a stored preset: the division moves up, the roll rate is taken.
     EXPECT_EQ(settings.timeDivisionIndex(), 8);
     EXPECT_EQ(settings.rateCode, settings.rollRateCode);
-    EXPECT_EQ(EntryTexts(HiResScopeSetup::SampleRate), (QStringList{"1 msec", "2 msec", "5 msec", "10 msec"}));
+    // As slow as a slow link may need (the list is shown only: Roll picks its rate itself).
+    EXPECT_EQ(EntryTexts(HiResScopeSetup::SampleRate),
+              (QStringList{"1 msec", "2 msec", "5 msec", "10 msec", "20 msec", "50 msec"}));
     EXPECT_EQ(EntryTexts(HiResScopeSetup::TimeDivision), (QStringList{"200 msec", "500 msec", "1 sec", "2 sec"}));
     ASSERT_TRUE(editor.acceptEnumParam(HiResScopeSetup::TimeDivision, 10));
     EXPECT_EQ(settings.timeDivisionIndex(), 10);

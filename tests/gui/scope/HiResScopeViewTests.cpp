@@ -4,8 +4,10 @@
 #include "ScaleEditChecks.h"
 #include "ScopeFileFixture.h"
 #include "ScopeMenuClicks.h"
+#include "drivesim/FaultInjector.h"
 #include "gui/charts/ChartContextMenu.h"
 #include "gui/charts/ChartSeries.h"
+#include "daq/data/CsvDataReader.h"
 #include "daq/signals/SignalCatalogue.h"
 #include "gui/charts/QCustomPlot.h"
 #include "gui/scope/CChannelListPane.h"
@@ -25,6 +27,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <thread>
 
@@ -121,6 +124,12 @@ TEST_F(HiResScopeViewTest, ASecondEngineIsRefusedAndTheViewOpensOffLine)
     EXPECT_EQ(view->engine(), nullptr);
     EXPECT_TRUE(view->isOffline());
     EXPECT_EQ(BoxTexts().join("|"), "Only one instance of the scope is supported at a time.");
+    // Connected all the same: nothing asks to connect again.
+    for (int i = 0; i < Chart().plot()->itemCount(); ++i) {
+        if (auto* text = qobject_cast<QCPItemText*>(Chart().plot()->item(i))) {
+            EXPECT_FALSE(text->text().startsWith("Connect")) << qPrintable(text->text());
+        }
+    }
 }
 
 TEST_F(HiResScopeViewTest, TheOffLineLabelReadsWholeWhateverWindowTheChartShowedLast)
@@ -188,6 +197,10 @@ TEST_F(HiResScopeViewTest, RemovingTheMeasuredChannelClearsOnlyItsCursorPair)
     EXPECT_TRUE(FindControl<QLineEdit>(view.get(), View::IdCursor1Value)->text().isEmpty());
     EXPECT_EQ(settings.cursorSignal2, daq::ToHiResSignalId(30));
     EXPECT_TRUE(Chart().channelCursors(1).isShown());
+    // The choices are the channels left: the one measured is now the first.
+    EXPECT_EQ(first->count(), 2);
+    EXPECT_EQ(second->count(), 2);
+    EXPECT_EQ(second->currentText(), "Channel1");
 }
 
 TEST_F(HiResScopeViewTest, ADraggedTriggerLevelIsScaledByItsChannel)
@@ -212,29 +225,33 @@ TEST_F(HiResScopeViewTest, ATooSlowLinkInRollModeRestartsAtTheNextRate)
         int rate;
         bool restarts;
     };
-    for (const Case& c : {Case{6, true}, Case{7, false}}) {
+    for (const Case& c : {Case{6, true}, Case{8, true}, Case{9, false}}) {
         app.boxes.clear();
         settings.rateCode = c.rate;
         view->reportAcquisitionError("Data Collection Failed.\n", 100);
-        EXPECT_EQ(BoxTexts().join("|").contains("The Network connection is too slow."), c.restarts) << c.rate;
         EXPECT_EQ(settings.rateCode, c.restarts ? c.rate + 1 : c.rate);
         if (c.restarts) {
             EXPECT_EQ(settings.rollRateCode, c.rate + 1);
             EXPECT_EQ(static_cast<int>(view->engine()->GetSampleRate().Get()), c.rate + 1);
+        } else {
+            EXPECT_EQ(BoxTexts(), QStringList{"Data Collection Failed.\nThe link is too slow for Roll even at 50 "
+                                              "msec a sample: record fewer signals, or connect over a faster link."});
         }
     }
 }
 
 // The engine reports a link too slow for Roll (code 100) from its worker: each report moves the
-// rate one step slower for that Roll run only. A later Roll run, and the next scope, start at
-// "1 msec" again; at "10 msec" the acquisition stays stopped and the set-up pane offers Run.
+// rate slower for that Roll run only, and the run says so once. A later Roll run, and the next
+// scope, start at "1 msec" again; at "50 msec" the acquisition stays stopped and the set-up pane
+// offers Run.
 TEST_F(HiResScopeViewTest, ASlowLinkSlowsThatRollRunOnlyAndAFinalFailureOffersRun)
 {
     const auto slowLink = [this] {
         const std::size_t boxes = app.boxes.size();
+        const std::int32_t rate = settings.rateCode;
         std::thread worker([this] { view->OnErrorCode(100); });
         worker.join();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app.boxes.size() > boxes; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.boxes.size() > boxes || settings.rateCode != rate; }, 10000));
     };
     QComboBox* rate = nullptr;
     const auto chooseMode = [&](const QString& mode) {
@@ -247,21 +264,26 @@ TEST_F(HiResScopeViewTest, ASlowLinkSlowsThatRollRunOnlyAndAFinalFailureOffersRu
     ASSERT_NO_FATAL_FAILURE(slowLink());
     EXPECT_EQ(rate->currentText(), "2 msec");
     EXPECT_TRUE(view->engine()->IsCollecting());
+    EXPECT_EQ(BoxTexts(), QStringList{"Data Collection Failed.\nThe Network connection is too slow.\nData "
+                                      "Acquisition restarted at a lower SampleRate: 2 msec a sample."});
 
     chooseMode("Auto");
     chooseMode("Roll");
     EXPECT_EQ(rate->currentText(), "1 msec") << "a later Roll run starts at the default rate";
     EXPECT_EQ(static_cast<int>(view->engine()->GetSampleRate().Get()), 4);
 
-    for (const char* next : {"2 msec", "5 msec", "10 msec"}) {
+    app.boxes.clear();
+    for (const char* next : {"2 msec", "5 msec", "10 msec", "20 msec", "50 msec"}) {
         ASSERT_NO_FATAL_FAILURE(slowLink());
         EXPECT_EQ(rate->currentText(), next);
     }
+    EXPECT_EQ(app.boxes.size(), 1u) << "one message a Roll run: " << qPrintable(BoxTexts().join("|"));
     auto* runStop = FindControl<QPushButton>(view->setupPane(), HiResScopeSetupPane::IdRunStop);
     EXPECT_FALSE(runStop->isEnabled());
     app.boxes.clear();
     ASSERT_NO_FATAL_FAILURE(slowLink());
-    EXPECT_EQ(BoxTexts(), QStringList{"Data Collection Failed.\n"});
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].startsWith("Data Collection Failed.\nThe link is too slow for Roll even at 50 msec"));
     EXPECT_FALSE(view->engine()->IsCollecting());
     EXPECT_EQ(runStop->text(), "Run");
     ASSERT_TRUE(runStop->isEnabled()) << "a stopped acquisition is offered to run again";
@@ -286,6 +308,32 @@ TEST_F(HiResScopeViewTest, ASlowLinkSlowsThatRollRunOnlyAndAFinalFailureOffersRu
     Open();
     chooseMode("Roll");
     EXPECT_EQ(rate->currentText(), "1 msec") << "the next scope starts at the default rate";
+}
+
+// A link whose replies each take 150 ms brings a block in some 0.7 s: too slow for 1 msec (a
+// buffer of two channels fills in 0.22 s) and for 2 msec (0.44 s). Roll goes straight on at a
+// rate that link carries, says so once, and keeps rolling.
+TEST_F(HiResScopeViewTest, ALinkTooSlowForRollGoesOnAtARateItCarriesWithOneMessage)
+{
+    Open();
+    motion::drivesim::FaultInjector& line = shared_->served->drive.Faults();
+    struct FastAgain {
+        motion::drivesim::FaultInjector& line;
+        ~FastAgain() { line.SetSettings({}); }
+    } fastAgain{line};
+    motion::drivesim::FaultSettings slow;
+    slow.replyLatency = std::chrono::milliseconds(150);
+    line.SetSettings(slow);
+    guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), "Roll");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !app.boxes.empty(); }, 30000)) << "the link kept up with 1 msec";
+    const std::int32_t carried = settings.rateCode;
+    EXPECT_GE(carried, 7) << "a rate the link was seen to carry, not the next one";
+    // Long enough for several buffers at that rate.
+    QTest::qWait(8000);
+    EXPECT_EQ(BoxTexts().size(), 1) << qPrintable(BoxTexts().join("|"));
+    EXPECT_EQ(settings.rateCode, carried);
+    EXPECT_TRUE(view->engine()->IsCollecting());
+    EXPECT_GT(PointsOf(0), 0);
 }
 
 // A trigger source the set-up refuses leaves the trigger and the running acquisition as they were.
@@ -432,6 +480,34 @@ TEST_F(HiResScopeViewTest, ACollectionErrorFromTheWorkerStopsReportsAndRestarts)
     EXPECT_TRUE(view->engine()->IsCollecting());
 }
 
+// A collection failure of the scope's own, on a drive still connected, is reported (after the
+// moment a lost drive would take to be found lost) and offers Run.
+TEST_F(HiResScopeViewTest, AFailedTransferOnAConnectedDriveIsReported)
+{
+    Open();
+    std::thread worker([this] { view->OnErrorCode(5); });
+    worker.join();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !app.boxes.empty(); }, 10000));
+    EXPECT_EQ(BoxTexts(), QStringList{"Data Collection Failed.\n\nData Acquisition module failed transfer to Drive."});
+    EXPECT_FALSE(view->engine()->IsCollecting());
+    EXPECT_TRUE(FindControl<QPushButton>(view->setupPane(), HiResScopeSetupPane::IdRunStop)->isEnabled());
+}
+
+// After a collection failure the user changes the channels: the scope runs again with them, as
+// it would with Run.
+TEST_F(HiResScopeViewTest, ChannelsChangedAfterAFailureStartTheAcquisitionAgain)
+{
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->engine()->IsCollecting(); }, 10000));
+    std::thread worker([this] { view->OnErrorCode(5); });
+    worker.join();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !app.boxes.empty(); }, 10000));
+    ASSERT_FALSE(view->engine()->IsCollecting());
+    view->channelList()->AddChannel(20);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return view->engine()->IsCollecting(); }, 10000));
+    EXPECT_EQ(view->channelList()->channels(), (std::vector<std::int32_t>{25, 30, 20}));
+}
+
 // The grid's division is the time division whatever the window spans: an Auto capture of two, four
 // or six channels spans another time at 1 msec a division, and a grid line stands at each ms.
 TEST_F(HiResScopeViewTest, TheGridDivisionIsTheTimeDivisionInEveryMode)
@@ -570,6 +646,34 @@ TEST_F(HiResScopeViewTest, AutoModeRedrawsEveryCapture)
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
 }
 
+// A suite of its own: its drive goes away and its session is disconnected.
+class HiResScopeDriveLostTest : public HiResScopeViewTest {};
+
+// The drive stops answering mid-roll: its transfers fail, and the program disconnects and says so
+// in its own message, as the main window does on a failed exchange. The scope adds no message of
+// its own, keeps the last traces under its off-line label and says how to go on.
+TEST_F(HiResScopeDriveLostTest, ADriveLostMidRollGivesOneMessageAndKeepsTheLastTraces)
+{
+    Open();
+    guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), "Roll");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PointsOf(0) > 100; }, 20000));
+    shared_->served->server.SetSilent(true);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->engine()->IsCollecting(); }, 20000));
+    session->Disconnect();
+    // Past the timer's tick and the time a failure of the scope's own would wait to be told.
+    QTest::qWait(3000);
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    EXPECT_TRUE(view->isOffline());
+    EXPECT_GT(PointsOf(0), 100) << "the last traces stay";
+    QStringList texts;
+    for (int i = 0; i < Chart().plot()->itemCount(); ++i)
+        if (auto* text = qobject_cast<QCPItemText*>(Chart().plot()->item(i)))
+            texts << text->text();
+    EXPECT_TRUE(texts.contains("Off-Line")) << qPrintable(texts.join("|"));
+    EXPECT_TRUE(texts.contains("Connect to the drive again to go on recording.")) << qPrintable(texts.join("|"));
+    shared_->served->server.SetSilent(false);
+}
+
 // --- Capture and import
 
 class HiResScopeFilesTest : public HiResScopeViewTest, public guitest::ScopeFileFolder {
@@ -621,6 +725,68 @@ TEST_F(HiResScopeFilesTest, DataCaptureRecordsTheLiveSignalsAndImportPagesThroug
     Button(View::IdLiveData)->click();
     EXPECT_TRUE(LiveAgain());
     EXPECT_EQ(view->channelList()->channels(), (std::vector<std::int32_t>{25, 30}));
+}
+
+// The roll chart, thinned as it rolls, exported: the capture's own layout, one row per time
+// drawn with every channel in it, at the time the sample was taken; Import reads it back.
+TEST_F(HiResScopeFilesTest, ARollExportHoldsOneRowPerTimeAndImportReadsItBack)
+{
+    Open();
+    guitest::Choose(FindControl<QComboBox>(view->setupPane(), HiResScopeSetupPane::IdMode), "Roll");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PointsOf(0) > 1000 && PointsOf(1) > 1000; }, 20000));
+    const std::string path = Path("roll.csv");
+    QString error;
+    ASSERT_TRUE(Chart().exportCsv(QString::fromStdString(path), error)) << qPrintable(error);
+    std::ifstream in(path);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header, "RECORD_ID, TIME (s), Current Target (A), Current Measured (A)");
+    in.seekg(0);
+    daq::CsvCapture capture;
+    ASSERT_NO_THROW(capture = daq::ReadCsvCapture(in)) << "every row has every channel";
+    ASSERT_GT(capture.rows.size(), 500u);
+    // Thinned by whole rows: the times are the samples' own, a whole number of sample periods apart.
+    const double period = settings.rateFactor() / 1000.0;
+    for (std::size_t i = 1; i < capture.rows.size(); ++i) {
+        const double step = (capture.rows[i].time - capture.rows[i - 1].time) / period;
+        ASSERT_GT(step, 0.5) << "row " << i;
+        ASSERT_NEAR(step, std::round(step), 1e-6) << "row " << i;
+    }
+
+    view->setFileChooser([&path](bool) { return QString::fromStdString(path); });
+    Button(View::IdImport)->click();
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    EXPECT_TRUE(view->offlinePane()->isVisible());
+    EXPECT_GT(PointsOf(0), 100);
+}
+
+// An exported picture reads without the window: a legend names each channel with its scale a
+// division, the time axis its unit; the grid has no numbers of its own, which would read as values
+// of a channel whatever its scale.
+TEST_F(HiResScopeFilesTest, AnExportedPictureNamesItsChannelsScalesAndTimeUnit)
+{
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PointsOf(0) > 0; }, 20000));
+    // The second channel at 2 A a division, the step after 1 A.
+    settings.channelRecord(30).scaleStep += 1;
+    view->engine()->Stop();
+    QCustomPlot& plot = *Chart().plot();
+    EXPECT_FALSE(plot.yAxis->tickLabels());
+    EXPECT_EQ(plot.xAxis->label(), "Time (ms)");
+    EXPECT_EQ(Chart().exportLegend(), (QStringList{"Current Target  1 A/Div", "Current Measured  2 A/Div"}));
+
+    const QString path = QString::fromStdString(Path("chart.png"));
+    QString error;
+    plot.replot();
+    // At the size the export writes (at least 640 x 480).
+    const QImage before = plot.toPixmap(std::max(plot.width(), 640), std::max(plot.height(), 480)).toImage();
+    ASSERT_TRUE(Chart().exportPng(path, error)) << qPrintable(error);
+    const QImage written(path);
+    ASSERT_EQ(written.size(), before.size());
+    const QRect corner(before.width() / 2, 0, before.width() / 2, before.height() / 3);
+    EXPECT_NE(written.copy(corner), before.copy(corner).convertToFormat(written.format())) << "a legend in the corner";
+    EXPECT_EQ(plot.legend->visible(), false) << "the window shows no legend";
+    EXPECT_EQ(Chart().seriesAt(0)->name(), "Current Target") << "the channel keeps its name";
 }
 
 TEST_F(HiResScopeFilesTest, AFailedOrCancelledImportGoesBackToTheLiveScope)

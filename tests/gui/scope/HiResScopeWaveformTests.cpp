@@ -299,7 +299,7 @@ TEST_F(HiResScopeWaveformFilesTest, ARecordedAndAnExportedCaptureReadBackInUnits
         double period;
     };
     for (const File& file :
-         {File{recorded, "TIME (s)", 1.0, rollPeriod}, File{exported, "Time (ms)", 0.001, autoPeriod}}) {
+         {File{recorded, "TIME (s)", 1.0, rollPeriod}, File{exported, "TIME (s)", 1.0, autoPeriod}}) {
         SCOPED_TRACE(file.path.toStdString());
         const CsvTable table = ReadCsv(file.path);
         const int time = table.column(file.time);

@@ -2,6 +2,7 @@
 
 #include "framework/QtTestEnvironment.h"
 #include "gui/charts/QCustomPlot.h"
+#include "gui/scope/ChannelsCsv.h"
 #include "gui/scope/ScopeSettings.h"
 
 #include <QTest>
@@ -32,6 +33,25 @@ protected:
     QApplication& app = qortest::EnsureApplication();
     ScopeChart chart;
 };
+
+// Channels drawn at partly other times: one row per time in both layouts; the high-resolution
+// capture's records hold every channel, so a time one channel lacks is left out there.
+TEST(ChannelsCsv, OneRowPerTimeInTheScopesCaptureLayout)
+{
+    qortest::EnsureApplication();
+    QCustomPlot plot;
+    QCPGraph* first = plot.addGraph();
+    QCPGraph* second = plot.addGraph();
+    first->setData({1.0, 2.0, 3.0}, {10.0, 20.0, 30.0});
+    second->setData({0.0, 1.0, 2.0, 3.0}, {5.0, 6.0, 7.0, 8.0});
+    const std::vector<CsvChannel> channels{{first, "A (V)", [](double y) { return y; }},
+                                           {second, "B (V)", [](double y) { return y / 10.0; }}};
+    const auto ms = [](double x) { return x * 2.0; };
+    EXPECT_EQ(ChannelsCsvText(channels, ms, CsvLayout::HiResCapture).toStdString(),
+              "RECORD_ID, TIME (s), A (V), B (V)\n0, 0.002, 10, 0.6\n1, 0.004, 20, 0.7\n2, 0.006, 30, 0.8\n");
+    EXPECT_EQ(ChannelsCsvText(channels, ms, CsvLayout::ClassicTrace).toStdString(),
+              "Time (ms), A (V), B (V)\n0, , 0.5\n2, 10, 0.6\n4, 20, 0.7\n6, 30, 0.8\n");
+}
 
 TEST_F(ScopeChartTest, KeepsFixedAxesOfTenDivisions)
 {

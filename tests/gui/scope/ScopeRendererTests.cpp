@@ -115,15 +115,22 @@ TEST(RollThinning, LevelFollowsSignalsAndTimePerDivision)
     EXPECT_DOUBLE_EQ(RollModeScopeRenderer::chooseLevel(1.0, 5, false).rowStep, 12.0);
 }
 
-TEST(RollThinning, DropsOneValueInNRotatingOverTheSignals)
+// Whole rows go, the same for every signal, so that every time drawn has all its signals: one in
+// n at level 5 (one in two for one signal, which used to lose every point), every second at 9.
+TEST(RollThinning, DropsWholeRows)
 {
-    for (std::uint64_t row = 0; row < 8; ++row)
-        for (std::size_t j = 0; j < 4; ++j)
-            EXPECT_EQ(RollModeScopeRenderer::dropPoint(5, 4, row * 4 + j, row, j), j == row % 4) << row << " " << j;
-    EXPECT_TRUE(RollModeScopeRenderer::dropPoint(9, 4, 0, 2, 0));
-    EXPECT_FALSE(RollModeScopeRenderer::dropPoint(9, 4, 1, 2, 1));
-    EXPECT_TRUE(RollModeScopeRenderer::dropPoint(9, 4, 5, 3, 1));
-    EXPECT_FALSE(RollModeScopeRenderer::dropPoint(10, 4, 0, 0, 0));
+    struct Case {
+        int level;
+        std::size_t signals;
+        std::vector<bool> dropped;  // rows 0 to 7
+    };
+    for (const Case& c :
+         {Case{5, 4, {true, false, false, false, true, false, false, false}},
+          Case{5, 1, {true, false, true, false, true, false, true, false}},
+          Case{9, 4, {false, true, false, true, false, true, false, true}}, Case{10, 4, std::vector<bool>(8, false)}})
+        for (std::uint64_t row = 0; row < 8; ++row)
+            EXPECT_EQ(RollModeScopeRenderer::dropRow(c.level, c.signals, row), c.dropped[row])
+                << "level " << c.level << ", " << c.signals << " signals, row " << row;
 }
 
 TEST_F(ScopeRendererTest, SingleModeDrawsTheFirstCaptureOnly)

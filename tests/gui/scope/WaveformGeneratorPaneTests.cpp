@@ -232,6 +232,24 @@ TEST_F(WaveformGeneratorPaneTest, ASecondOnWithinASecondOfAStopSwitchesNothingOn
     EXPECT_TRUE(QTest::qWaitFor([this] { return DriveInTestMode(); }, 20000));
 }
 
+// The type shown is the wave that runs: while the generator is on its type cannot be changed
+// (as its target cannot), whatever refreshes the pane; off again, it can.
+TEST_F(WaveformGeneratorPaneTest, TheTypeOfARunningWaveCannotBeChangedUntilItIsOff)
+{
+    SquareWave();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return pane->ticks() >= 2; }, 5000));
+    auto* type = FindControl<QComboBox>(pane.get(), WavePane::IdType);
+    ASSERT_TRUE(type->isEnabled());
+    ClickOnOff();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return DriveInTestMode(); }, 20000));
+    pane->RefreshControls();
+    EXPECT_FALSE(type->isEnabled());
+    EXPECT_FALSE(FindControl<QComboBox>(pane.get(), WavePane::IdTarget)->isEnabled());
+    ClickOnOff();
+    ASSERT_FALSE(DriveInTestMode());
+    EXPECT_TRUE(type->isEnabled());
+}
+
 TEST_F(WaveformGeneratorPaneTest, ClosingThePaneStopsTheGeneratorInEveryAccessState)
 {
     for (int access : {mfcext::mvc::DriveSession::kReadWrite, mfcext::mvc::DriveSession::kReadOnly}) {
