@@ -482,8 +482,12 @@ TEST_F(ClassicScopeViewTest, EveryNormalTraceAtALongTimeBaseHasItsCrossingAtTheL
     CScopeSetupPane& pane = *view->setupPane();
     pane.ChooseSource(kTraceCurrentTarget);
     guitest::Type(FindControl<QLineEdit>(&pane, CScopeSetupPane::IdLevel), QStringLiteral("0"));
-    Choose(&pane, CScopeSetupPane::IdMode, "Normal");
     Choose(&pane, CScopeSetupPane::IdTimeDivision, "20 msec");
+    Choose(&pane, CScopeSetupPane::IdMode, "Normal");
+    // Until the drive has the set-up, it goes on with the untriggered captures of Auto, the
+    // scope's mode before: one of those, of the motor at rest, is no trace of this trigger.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Applied().GetMode() == motion::drive::model::status::Trace::kNormal; }, 5000));
     ASSERT_NO_FATAL_FAILURE(
         guitest::StartWave(*view->waveformPane(), *commander, "Current Loop", "Sinusoidal", 10.0, 1.0));
     const double step = 100.0 / view->locationBase();
