@@ -726,6 +726,37 @@ TEST_F(OverCurrentDriveTest, AnOverCurrentReachesDriveStatusTheCountersAndTheFau
     EXPECT_EQ(Column(activity.List(), 0), QStringList{QStringLiteral("Over Current is active.")});
 }
 
+// A fault the drive raises whatever action its events were given holds its bridge off: Drive Status
+// shows it as a fault that stopped the bridge (it showed as a warning) and says how it is cleared;
+// the next enable, its cause gone, clears it.
+TEST_F(OverCurrentDriveTest, AFaultHoldingTheBridgeOffShowsAsOneUntilTheNextEnableClearsIt)
+{
+    using jov::setup::qor::CStatus;
+    ASSERT_TRUE(jov::setup::qor::drive_commands::SetStop(Session(), false));
+    ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
+    moving.Motion().With(
+        [this](drivesim::MotionSimulation& drive) { drive.SetCurrentTargets(0.4 * motion.hardware.currentScale); });
+    for (int step = 0; step < 20 && DriveBridgeOn(); ++step)
+        clock.Advance(std::chrono::milliseconds(1));
+    ASSERT_FALSE(DriveBridgeOn()) << "the drive tripped";
+    constexpr int kOverCurrent = 67;
+    Frame().UpdateDriveStatus();
+    CStatus& status = Frame().DriveStatus();
+    status.Refresh();
+    EXPECT_EQ(status.ShownFlag(kOverCurrent), CStatus::ActiveStop);
+    EXPECT_EQ(status.ClearHint().toStdString(),
+              "Over Current stopped the bridge. To clear it, remove the cause, then Enable Drive.");
+
+    moving.Motion().With([](drivesim::MotionSimulation& drive) { drive.SetCurrentTargets(0); });
+    ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
+    clock.Advance(std::chrono::milliseconds(5));
+    ASSERT_TRUE(DriveBridgeOn()) << "the enable cleared the fault";
+    Frame().UpdateDriveStatus();
+    status.Refresh();
+    EXPECT_EQ(status.ShownFlag(kOverCurrent), CStatus::History);
+    EXPECT_TRUE(status.ClearHint().isEmpty()) << status.ClearHint().toStdString();
+}
+
 // The fault-log panes open from the View menu, each on its own as a tab beside Drive Status,
 // without the hidden features, and list the fault the drive logged.
 TEST_F(OverCurrentDriveTest, TheViewMenuOpensTheFaultLogPanesWhichListTheFault)
