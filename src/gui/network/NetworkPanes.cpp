@@ -339,16 +339,28 @@ CIPConfigPane::CIPConfigPane(QWidget* parent) : CJOVEditPane(parent)
     });
     for (QLineEdit* edit : {ipAddress_, ipMask_, ipGateway_}) {
         const int control = edit == ipAddress_ ? IdIpAddress : edit == ipMask_ ? IdIpMask : IdIpGateway;
-        connect(edit, &QLineEdit::textEdited, this, [this, control] { TakeAddress(control); });
+        connect(edit, &QLineEdit::textEdited, this, [this, control] { TakeAddress(control, GetControlText(control)); });
         Controls().BindCommit(control, [this, control] {
-            // What is not a whole address is said, and the field shows the one kept again.
-            if (const QString typed = GetControlText(control); !ipv4::Parse(typed)) {
-                Controls().ShowBalloon(control, QStringLiteral("Input Error"),
-                                       QStringLiteral("%1 is not an IP address: four numbers from 0 to 255, "
-                                                      "separated by dots.")
-                                           .arg(typed.isEmpty() ? QStringLiteral("An empty field") : typed));
-            } else if (TakeAddress(control)) {
-                OnEditSetFocus(control);
+            const QString typed = GetControlText(control);
+            const auto address = ipv4::Parse(typed);
+            if (!address) {
+                // Refused as any input is: said, the field back at the address it had, the editor
+                // too (typing took the whole addresses it passed on the way), and the form no
+                // longer marked modified by it (the refusal drops the mark: the editor is put back
+                // first).
+                TakeAddress(control, Controls().FocusText());
+                Controls().ShowInputError(control,
+                                          QStringLiteral("%1 is not an IP address: four numbers from 0 to 255, "
+                                                         "separated by dots.")
+                                              .arg(typed.isEmpty() ? QStringLiteral("An empty field") : typed));
+            } else {
+                TakeAddress(control, typed);
+                if (address != ipv4::Parse(Controls().FocusText())) {
+                    // The drive keeps answering at its present address until it is stored and reset.
+                    pendingReset_ = true;
+                    resetNote_->show();
+                    OnEditSetFocus(control);
+                }
             }
             UpdateControls();
         });
@@ -423,24 +435,19 @@ void CIPConfigPane::UpdateControls()
     }
 }
 
-bool CIPConfigPane::TakeAddress(int control)
+bool CIPConfigPane::TakeAddress(int control, const QString& text)
 {
     ConnectionEditor* editor = Editor();
     if (editor == nullptr) {
         return false;
     }
-    const auto typed = ipv4::Parse(GetControlText(control));
+    const auto typed = ipv4::Parse(text);
     int present = 0;
     if (!typed ||
         (editor->getIntParam(ParameterOf(control), present) && static_cast<std::uint32_t>(present) == *typed)) {
         return false;
     }
-    if (!editor->setIntParam(ParameterOf(control), static_cast<int>(*typed)))
-        return false;
-    // The drive keeps answering at its present address until it is stored and reset.
-    pendingReset_ = true;
-    resetNote_->show();
-    return true;
+    return editor->setIntParam(ParameterOf(control), static_cast<int>(*typed));
 }
 
 bool CIPConfigPane::IsControlEnabled(int id)

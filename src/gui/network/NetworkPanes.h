@@ -108,8 +108,10 @@ private:
     ConnectionEditor* Editor() const;
     // The IP-address control's parameter.
     static int ParameterOf(int control);
-    // Takes a whole address typed into the control when it differs from the editor's.
-    bool TakeAddress(int control);
+    // Takes a whole address for the control into the editor when it differs from the editor's: as
+    // it is typed (an address on the way to another), when it is committed, and the one the field
+    // had when an entry is refused.
+    bool TakeAddress(int control, const QString& text);
 
     QLabel* networkName_;
     QLabel* addressLabel_;

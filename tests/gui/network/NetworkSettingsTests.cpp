@@ -364,6 +364,42 @@ TEST_F(NetworkForm, EthernetIPTakesEveryHostOfItsSubnetAndRefusesOthers)
     }
 }
 
+// An IP entry that is no address is refused as any input: the field and the form are as they were
+// (typing it passed through whole addresses, "192.168.1.3" on the way to "192.168.1.300"), and a
+// change made before it stands.
+TEST_F(NetworkForm, ARefusedIpEntryLeavesTheFormAsItWas)
+{
+    Connect(kEthernetIPInterface);
+    CNetworkConfigView* view = Open();
+    CIPConfigPane* pane = view->IpPane();
+    ASSERT_NE(pane, nullptr);
+    auto* ip = FindControl<QLineEdit>(pane, CIPConfigPane::IdIpAddress);
+    const QString drives = ip->text();
+    const auto held = [&] { return formSession->GetDriveModel1()->GetProtocol().network.ipAddress; };
+    const std::uint32_t before = held();
+    ASSERT_FALSE(view->IsMarkedModified());
+    for (const char* typed : {"300.1.1.1", "192.168.1.300"}) {
+        SCOPED_TRACE(typed);
+        QTest::qWait(260);  // a balloon the same control showed a moment ago is not shown again
+        Type(ip, QString::fromLatin1(typed));
+        EXPECT_TRUE(pane->Controls().LastBalloon().text.startsWith(QLatin1String(typed)));
+        EXPECT_EQ(ip->text(), drives);
+        EXPECT_EQ(held(), before);
+        EXPECT_FALSE(view->IsMarkedModified());
+        EXPECT_FALSE(pane->IsResetNoteShown());
+        EXPECT_FALSE(pane->RequiresStore());
+    }
+
+    Type(ip, QStringLiteral("192.168.1.10"));
+    ASSERT_TRUE(view->IsMarkedModified());
+    QTest::qWait(260);
+    Type(ip, QStringLiteral("192.168.1.300"));
+    EXPECT_EQ(ip->text(), QStringLiteral("192.168.1.10"));
+    EXPECT_EQ(held(), 0xC0A8010Au);
+    EXPECT_TRUE(view->IsMarkedModified()) << "the change before the refused entry stands";
+    EXPECT_TRUE(pane->IsResetNoteShown());
+}
+
 TEST_F(NetworkForm, SerialLineTypeLimitsTheBaudRates)
 {
     Connect(kSerialInterface);
