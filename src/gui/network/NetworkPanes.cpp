@@ -1,6 +1,7 @@
 #include "gui/network/NetworkPanes.h"
 
 #include "channel/Channel.h"
+#include "channel/EthernetChannel.h"
 #include "comm/IDriveConnector.h"
 #include "control/controller/DriveController.h"
 #include "framework/IFormSession.h"
@@ -317,8 +318,13 @@ CIPConfigPane::CIPConfigPane(QWidget* parent) : CJOVEditPane(parent)
     grid->addWidget(ipMask_, 3, 1);
     grid->addWidget(gatewayLabel_, 4, 0);
     grid->addWidget(ipGateway_, 4, 1);
+    powerLinkNote_ = new QLabel(group);
+    powerLinkNote_->setObjectName(QStringLiteral("PowerLinkNote"));
+    powerLinkNote_->setWordWrap(true);
+    powerLinkNote_->hide();
+    grid->addWidget(powerLinkNote_, 5, 0, 1, 3);
     resetNote_ = ResetNote(group);
-    grid->addWidget(resetNote_, 5, 0, 1, 3);
+    grid->addWidget(resetNote_, 6, 0, 1, 3);
 
     AddControl(IdGroup, group);
     AddControl(IdNetworkLabel, networkLabel);
@@ -433,6 +439,29 @@ void CIPConfigPane::UpdateControls()
                                                ? ipv4::Format(static_cast<std::uint32_t>(value))
                                                : QString());
     }
+    const QString note = PowerLinkNote();
+    powerLinkNote_->setText(note);
+    powerLinkNote_->setVisible(!note.isEmpty());
+}
+
+QString CIPConfigPane::PowerLinkNote() const
+{
+    ConnectionEditor* editor = Editor();
+    if (editor == nullptr || editor->NetworkType() != model::NetworkType::PowerLink)
+        return {};
+    QString note = QStringLiteral("On Ethernet Powerlink the IP address follows the Node ID: 192.168.100.<Node ID>, "
+                                  "Node ID 1 to 254.");
+    int shown = 0;
+    const bool hasAddress = editor->getIntParam(ConnectionEditor::kIpAddress, shown);
+    mfcext::mvc::IFormSession* session = editor->GetSession();
+    auto* controller = session != nullptr && session->IsConnected() ? session->GetDriveController() : nullptr;
+    auto* connector = controller != nullptr ? controller->GetActiveConnector(0) : nullptr;
+    const auto* ethernet = connector != nullptr
+                               ? dynamic_cast<const motion::fieldbus::EthernetChannel*>(connector->GetChannel())
+                               : nullptr;
+    if (ethernet != nullptr && (!hasAddress || static_cast<std::uint32_t>(shown) != ethernet->GetAddress()))
+        note += QStringLiteral(" The program reaches the drive at %1.").arg(ipv4::Format(ethernet->GetAddress()));
+    return note;
 }
 
 bool CIPConfigPane::TakeAddress(int control, const QString& text)

@@ -103,6 +103,9 @@ public:
     bool RequiresReboot() override { return pendingReset_; }
     int GetTemplateId() const override { return kTemplateId; }
     bool IsResetNoteShown() const { return !resetNote_->isHidden(); }
+    // On Ethernet Powerlink: how the IP address follows from the node id, and where the program
+    // reaches the drive when that is elsewhere; empty on other networks.
+    QString PowerLinkNote() const;
 
 private:
     ConnectionEditor* Editor() const;
@@ -122,6 +125,7 @@ private:
     QLineEdit* ipMask_;
     QLabel* gatewayLabel_;
     QLineEdit* ipGateway_;
+    QLabel* powerLinkNote_;
     QLabel* resetNote_;
     bool pendingReset_ = false;
 };

@@ -43,6 +43,7 @@ constexpr std::uint16_t kUsbInterface = 0;  // what the simulated drive reports 
 constexpr std::uint16_t kSerialInterface = 1;
 constexpr std::uint16_t kCANopenInterface = 2;
 constexpr std::uint16_t kEtherCATInterface = 3;
+constexpr std::uint16_t kPowerLinkInterface = 4;  // Ethernet Powerlink unless its setup data chooses another
 constexpr std::uint16_t kEthernetIPInterface = 6;
 
 // Where the drive keeps what the form edits.
@@ -398,6 +399,29 @@ TEST_F(NetworkForm, ARefusedIpEntryLeavesTheFormAsItWas)
     EXPECT_EQ(held(), 0xC0A8010Au);
     EXPECT_TRUE(view->IsMarkedModified()) << "the change before the refused entry stands";
     EXPECT_TRUE(pane->IsResetNoteShown());
+}
+
+// On Ethernet Powerlink the IP address follows the node id, which the form says; a node id that is
+// none (the factory's 0) gives no address (it read 192.168.100.0), and the address the program
+// reaches the drive at is named when it is another.
+TEST_F(NetworkForm, PowerlinkShowsTheAddressItsNodeIdGivesAndWhereTheDriveIsReached)
+{
+    Connect(kPowerLinkInterface);
+    CNetworkConfigView* view = Open();
+    CIPConfigPane* pane = view->IpPane();
+    ASSERT_NE(pane, nullptr);
+    auto* ip = FindControl<QLineEdit>(pane, CIPConfigPane::IdIpAddress);
+    auto* node = FindControl<QLineEdit>(pane, CIPConfigPane::IdAddress);
+    ASSERT_EQ(node->text(), QStringLiteral("0"));
+    EXPECT_EQ(ip->text(), QString());
+    EXPECT_FALSE(ip->isEnabled()) << "the node id sets it";
+    const QString reached = QStringLiteral(" The program reaches the drive at 127.0.0.1.");
+    EXPECT_EQ(pane->PowerLinkNote(), QStringLiteral("On Ethernet Powerlink the IP address follows the Node ID: "
+                                                    "192.168.100.<Node ID>, Node ID 1 to 254.") +
+                                         reached);
+    Type(node, QStringLiteral("12"));
+    EXPECT_EQ(ip->text(), QStringLiteral("192.168.100.12"));
+    EXPECT_TRUE(pane->PowerLinkNote().endsWith(reached));
 }
 
 TEST_F(NetworkForm, SerialLineTypeLimitsTheBaudRates)
