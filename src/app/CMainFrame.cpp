@@ -69,6 +69,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -1292,6 +1293,27 @@ void CMainFrame::ToggleFaultLogPane(int paneId)
     }
     pane->show();
     pane->raise();
+    FitStatusTabs();
+}
+
+void CMainFrame::FitStatusTabs()
+{
+    QDockWidget* status = panes_[DriveStatusPane];
+    const QString title = status->windowTitle();
+    for (const QTabBar* tabs : findChildren<QTabBar*>()) {
+        int wanted = 0;
+        bool statusTabs = false;
+        for (int i = 0; i < tabs->count(); ++i) {
+            statusTabs = statusTabs || tabs->tabText(i) == title;
+            wanted += tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)) +
+                      tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
+        }
+        // The tabs take the dock's width less its frame.
+        wanted += 2 * style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth) + 4;
+        if (statusTabs && tabs->isVisible() && status->width() < wanted) {
+            resizeDocks({status}, {wanted}, Qt::Horizontal);
+        }
+    }
 }
 
 void CMainFrame::ToggleStatusPanes()
@@ -1345,6 +1367,7 @@ void CMainFrame::ShowDiagnosticPanes()
     counters->show();
     status->show();
     status->raise();
+    FitStatusTabs();
     diagnosticPanesShown_ = true;
 }
 

@@ -147,6 +147,9 @@ private:
     void ToggleStatusPanes();
     // Shows or hides one of the fault-log panes.
     void ToggleFaultLogPane(int paneId);
+    // Widens the Drive Status pane's dock, when its panes are tabs, so that every tab shows its
+    // whole title.
+    void FitStatusTabs();
     void CreateDriveStatus();
     void RunDriveCommand(int commandId);
     // Starts a drive command off this thread (false: one like it is still out, or the command

@@ -49,6 +49,7 @@
 #include <QLineEdit>
 #include <QToolTip>
 #include <QTest>
+#include <QTabBar>
 #include <QTimer>
 
 #include <chrono>
@@ -726,6 +727,41 @@ TEST_F(OverCurrentDriveTest, AnOverCurrentReachesDriveStatusTheCountersAndTheFau
     EXPECT_EQ(Column(activity.List(), 0), QStringList{QStringLiteral("Over Current is active.")});
 }
 
+// A following error beyond the drive's window faults it whatever action its events give the error
+// (the factory's "No Action"), and holds the bridge off: Drive Status shows it as a fault that
+// stopped the bridge (it showed as a warning) and says how it is cleared; the next enable, the
+// motor standing, clears it.
+TEST_F(FrameDriveTest, AFollowingErrorHoldingTheBridgeOffShowsAsAFaultUntilTheNextEnableClearsIt)
+{
+    using jov::setup::qor::CStatus;
+    constexpr int kFollowingError = 23;
+    moving.Motion().With([](drivesim::MotionSimulation& drive) {
+        drive.SetMode(drivesim::CommandMode::Position);
+        drive.SetFollowingErrorWindow(5);
+    });
+    ASSERT_TRUE(jov::setup::qor::drive_commands::SetStop(Session(), false));
+    ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
+    ASSERT_TRUE(DriveBridgeOn());
+    moving.Motion().With([](drivesim::MotionSimulation& drive) { drive.SetPositionTarget(100000); });
+    for (int step = 0; step < 200 && DriveBridgeOn(); ++step)
+        clock.Advance(std::chrono::milliseconds(1));
+    ASSERT_FALSE(DriveBridgeOn()) << "the drive faulted";
+    Frame().UpdateDriveStatus();
+    CStatus& status = Frame().DriveStatus();
+    status.Refresh();
+    EXPECT_EQ(status.ShownFlag(kFollowingError), CStatus::ActiveStop);
+    EXPECT_EQ(status.ClearHint().toStdString(),
+              "Position Following Error stopped the bridge. To clear it, remove the cause, then Enable Drive.");
+
+    ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
+    clock.Advance(std::chrono::milliseconds(5));
+    ASSERT_TRUE(DriveBridgeOn()) << "the enable cleared the fault";
+    Frame().UpdateDriveStatus();
+    status.Refresh();
+    EXPECT_EQ(status.ShownFlag(kFollowingError), CStatus::History);
+    EXPECT_TRUE(status.ClearHint().isEmpty()) << status.ClearHint().toStdString();
+}
+
 // The fault-log panes open from the View menu, each on its own as a tab beside Drive Status,
 // without the hidden features, and list the fault the drive logged.
 TEST_F(OverCurrentDriveTest, TheViewMenuOpensTheFaultLogPanesWhichListTheFault)
@@ -761,6 +797,21 @@ TEST_F(OverCurrentDriveTest, TheViewMenuOpensTheFaultLogPanesWhichListTheFault)
         EXPECT_TRUE(entry->isChecked());
     }
     EXPECT_EQ(Frame().Action(cmd::EventActivity)->text().toStdString(), "Critical &Event Activity");
+    // The three tabs show their whole titles ("D...", "Critical E...", "Ev..." at the dock's own
+    // width).
+    Settle();
+    const QString statusTitle = Frame().Pane(jov::setup::qor::CMainFrame::DriveStatusPane)->windowTitle();
+    const QTabBar* statusTabs = nullptr;
+    for (const QTabBar* tabs : Frame().findChildren<QTabBar*>()) {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isVisible() && tabs->tabText(i) == statusTitle)
+                statusTabs = tabs;
+    }
+    ASSERT_NE(statusTabs, nullptr);
+    ASSERT_EQ(statusTabs->count(), 3);
+    for (int i = 0; i < statusTabs->count(); ++i)
+        EXPECT_GE(statusTabs->tabRect(i).width(), statusTabs->fontMetrics().horizontalAdvance(statusTabs->tabText(i)))
+            << statusTabs->tabText(i).toStdString();
 
     jov::mfcext::mvc::DriveStateNotifier::Instance().Refresh(app_.CurrentSession());
     auto& activity = Frame().EventActivity();

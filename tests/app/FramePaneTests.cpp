@@ -533,6 +533,27 @@ TEST(DriveStatusPaneTest, EventFlagsRankTheBridgeStoppingEvents)
     EXPECT_EQ(CStatus::EventFlag(4, events, actions), CStatus::Inactive);
     actions.GetActions()[67].SetOptionBit15(true);
     EXPECT_EQ(CStatus::EventFlag(67, events, actions), CStatus::Active) << "its response is off";
+
+    // A following error set to no action, while the drive holds its bridge off by itself, stops
+    // the bridge; with the bridge on, or switched off by the host, it is another active event.
+    constexpr int kFollowingError = 23;
+    constexpr int kSoftwareDisable = 1;
+    constexpr int kBridgeActive = 80;
+    events.At(kFollowingError).active = true;
+    struct Case {
+        const char* state;
+        bool bridgeOn;
+        bool disabledByHost;
+        int flag;
+    };
+    for (const Case& c :
+         {Case{"held off by the drive", false, false, CStatus::ActiveStop}, Case{"on", true, false, CStatus::Active},
+          Case{"off by the host", false, true, CStatus::Active}}) {
+        events.At(kBridgeActive).active = c.bridgeOn;
+        events.At(kSoftwareDisable).active = c.disabledByHost;
+        EXPECT_EQ(CStatus::EventFlag(kFollowingError, events, actions), c.flag) << "bridge " << c.state;
+        EXPECT_EQ(CStatus::EventFlag(5, events, actions), CStatus::Active) << "not a fault: bridge " << c.state;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "transfer/status/EventTransfers.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -28,6 +29,12 @@ namespace {
 
 constexpr int kPollMs = 500;
 constexpr int kStatusEventRole = Qt::UserRole + 1;
+
+// The drive's bridge is off though the host asked for it on: something on the drive holds it off.
+bool BridgeHeldOffByDrive(const model::Events& events)
+{
+    return !events.At(kBridgeActiveEvent).active && !events.At(kSoftwareDisableEvent).active;
+}
 
 QIcon FlagIcon(int flag)
 {
@@ -56,7 +63,7 @@ QIcon FlagIcon(int flag)
 }  // namespace
 
 CStatus::CStatus(QWidget* parent)
-    : QDockWidget(tr("Drive Status"), parent), tree_(new QTreeWidget), timer_(new QTimer(this))
+    : QDockWidget(tr("Drive Status"), parent), tree_(new QTreeWidget), hint_(new QLabel), timer_(new QTimer(this))
 {
     auto* body = new QWidget;
     auto* toolbar = new QToolBar;
@@ -146,6 +153,11 @@ CStatus::CStatus(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(toolbar);
     layout->addWidget(tree_, 1);
+    hint_->setObjectName(QStringLiteral("DriveStatusHint"));
+    hint_->setWordWrap(true);
+    hint_->setContentsMargins(4, 4, 4, 4);
+    hint_->hide();
+    layout->addWidget(hint_);
     setWidget(body);
 
     timer_->setInterval(kPollMs);
@@ -203,6 +215,8 @@ void CStatus::ClearEvents()
         group->setIcon(0, FlagIcon(Empty));
     }
     shownFlags_.reset();
+    hint_->clear();
+    hint_->hide();
 }
 
 bool CStatus::IsPolling() const
@@ -218,13 +232,27 @@ int CStatus::EventFlag(int event, const model::Events& events, const model::Even
             const model::EventAction& action = actions.GetActions()[std::size_t(event)];
             const int code = action.GetAction();
             const bool stopsBridge = code == 1 || code == 4 || code == 8 || code == 9 || code == 10 || code == 11;
-            if (stopsBridge && !action.GetOptionBit15()) {
+            const EventCategories::EventInfo* info = EventCategories::getEvent(event);
+            const bool faults = info != nullptr && (info->isFault || info->inBasicView) && BridgeHeldOffByDrive(events);
+            if ((stopsBridge || faults) && !action.GetOptionBit15()) {
                 return ActiveStop;
             }
         }
         return Active;
     }
     return entry.inHistory ? History : Inactive;
+}
+
+int CStatus::ShownFlag(int event) const
+{
+    return shownFlags_.has_value() && event >= 0 && event < int(shownFlags_->size())
+               ? (*shownFlags_)[std::size_t(event)]
+               : Inactive;
+}
+
+QString CStatus::ClearHint() const
+{
+    return hint_->isHidden() ? QString() : hint_->text();
 }
 
 void CStatus::SetGroupIcon(QTreeWidgetItem* group, int flag)
@@ -298,6 +326,20 @@ void CStatus::Refresh()
     expandAllRequest_ = false;
     collapseAllRequest_ = false;
     tree_->setUpdatesEnabled(true);
+
+    // The drive's own faults hold the bridge off until they are cleared, which the drive does
+    // on the host's next enable once their cause is gone.
+    QStringList stopping;
+    for (const auto& category : categories) {
+        for (const EventCategories::EventInfo& info : category.events) {
+            if (info.inStatus && info.number != kSoftwareDisableEvent && flags[std::size_t(info.number)] == ActiveStop)
+                stopping << QString::fromLatin1(info.name);
+        }
+    }
+    hint_->setText(stopping.isEmpty() ? QString()
+                                      : tr("%1 stopped the bridge. To clear it, remove the cause, then Enable Drive.")
+                                            .arg(stopping.join(QStringLiteral(", "))));
+    hint_->setVisible(!stopping.isEmpty());
 }
 
 bool CStatus::ResetEvents()

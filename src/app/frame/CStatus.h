@@ -8,6 +8,7 @@
 #include <optional>
 
 class QAction;
+class QLabel;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -54,9 +55,18 @@ public:
     bool ResetEvents();
     QTreeWidget& Tree() const { return *tree_; }
     QAction* Action(int id) const;
-    // The flag of an event: ActiveStop, Active, History or Inactive.
+    // The flag of an event: ActiveStop, Active, History or Inactive. An active event stops the
+    // bridge when its action does, or when the drive holds its bridge off by itself ("Bridge
+    // Active" off while the host's "Software Disable" is not) and the event is a fault or one of
+    // the basic events, whose response is not switched off: a drive can fault on them whatever
+    // action it was given (a following error beyond its window).
     static int EventFlag(int event, const jov::motion::drive::model::Events& events,
                          const jov::motion::drive::model::EventActions& actions);
+    // The flag the tree shows for an event (Inactive before the first refresh).
+    int ShownFlag(int event) const;
+    // What the pane says under the tree while events other than the host's own disable stop the
+    // bridge: which, and how the fault is cleared; empty otherwise.
+    QString ClearHint() const;
 
 Q_SIGNALS:
     void ResetFailed(const QString& text);
@@ -69,6 +79,7 @@ private:
 
     jov::mfcext::mvc::DriveSession* session_ = nullptr;
     QTreeWidget* tree_;
+    QLabel* hint_;
     QTimer* timer_;
     QAction* expand_;
     QAction* collapse_;

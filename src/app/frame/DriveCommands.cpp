@@ -1,5 +1,6 @@
 #include "app/frame/DriveCommands.h"
 
+#include "app/frame/EventCategories.h"
 #include "config/cache/ObjectIds.h"
 #include "app/session/DriveSession.h"
 #include "app/session/HostDriveSession.h"
@@ -26,7 +27,6 @@ using jov::mfcext::mvc::DriveSession;
 
 namespace {
 
-constexpr int kSoftwareDisableEvent = 1;
 constexpr int kSoftwareStopEvent = 38;
 // The drive configuration's flags of the two switch options (fields 1 and 0 of the set-up data's
 // switch word on drives that have it, the storage records' switches on later ones).

@@ -1,5 +1,6 @@
 #include "app/frame/DriveStatusBar.h"
 
+#include "app/frame/EventCategories.h"
 #include "app/frame/DriveCommands.h"
 #include "app/frame/DriveStatusTexts.h"
 #include "app/session/DriveSession.h"
@@ -33,7 +34,6 @@ namespace {
 
 constexpr int kStatusPeriodMs = 3000;
 constexpr int kDrivePeriodMs = 2000;
-constexpr int kBridgeActiveEvent = 80;
 constexpr int kEngineSupervisor = jov::motion::host::supervisor::kMotionEngine;
 
 }  // namespace

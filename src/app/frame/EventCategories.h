@@ -9,6 +9,10 @@ class DriveController;
 
 namespace jov::setup::qor {
 
+// Status events the program reads by number: the host's own disable, and the bridge being on.
+inline constexpr int kSoftwareDisableEvent = 1;
+inline constexpr int kBridgeActiveEvent = 80;
+
 // The drive's events and the related digital functions by category: every status event the drive
 // reports, every function a digital input can have and every source a digital output can follow,
 // with the flags that say where each is offered. The tables are static; refresh recomputes, for

@@ -18,7 +18,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace jov::setup::qor {
+
+namespace {
+
+// The first column's own width (at 96 dpi).
+constexpr int kFirstColumnWidth = 140;
+
+}  // namespace
 
 class FaultLogPane::Row : public QTreeWidgetItem {
 public:
@@ -97,7 +106,7 @@ void FaultLogPane::BuildBody()
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->header()->setSectionsClickable(true);
     list_->header()->setSortIndicatorShown(true);
-    list_->header()->resizeSection(0, 140 * logicalDpiX() / 96);
+    list_->header()->resizeSection(0, kFirstColumnWidth * logicalDpiX() / 96);
     list_->installEventFilter(this);
     connect(list_->header(), &QHeaderView::sectionClicked, this, &FaultLogPane::ClickColumn);
 
@@ -130,6 +139,10 @@ void FaultLogPane::SortList()
     const Qt::SortOrder order = descending_[sortColumn_] ? Qt::DescendingOrder : Qt::AscendingOrder;
     List().sortItems(sortColumn_, order);
     list_->header()->setSortIndicator(sortColumn_, order);
+    // "Position Following Error is not active." is cut at the first column's own width.
+    list_->resizeColumnToContents(0);
+    list_->header()->resizeSection(0,
+                                   std::max(list_->header()->sectionSize(0), kFirstColumnWidth * logicalDpiX() / 96));
 }
 
 void FaultLogPane::ClearList()

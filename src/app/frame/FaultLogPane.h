@@ -54,7 +54,8 @@ protected:
     virtual bool LessThan(const QTreeWidgetItem& left, const QTreeWidgetItem& right, int column) const = 0;
     virtual void WriteExport(QTextStream& out) = 0;
     virtual QString ExportFailedText() const = 0;
-    // Sorts the list by the current column in its current direction.
+    // Sorts the list by the current column in its current direction; the first column then takes
+    // the width its texts need, at least its own.
     void SortList();
     // Empties the list (nothing to do while it is not built).
     void ClearList();

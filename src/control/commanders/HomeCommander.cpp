@@ -16,16 +16,29 @@ constexpr std::uint16_t kHomingStatus = 1;
 
 }  // namespace
 
-bool HomeCommander::CanHome() const
+HomeCheck HomeCommander::CheckHome() const
 {
-    if (!CanCommand() || IsStopActive())
-        return false;
+    HomeCheck check;
+    if (!CanCommand()) {
+        check.block = HomeBlock::kNotCommandable;
+        return check;
+    }
+    if (IsStopActive()) {
+        check.block = HomeBlock::kStopActive;
+        return check;
+    }
     ModeConfiguration configuration = kUnreadConfiguration;
     int mode = 0;
     std::uint16_t status = 0;
+    if (!ReadSupervisorStatus(configuration, mode, status))
+        return check;
+    check.configuration = configuration.f0;
+    check.operatingMode = configuration.f1;
     // The drive's own homing keeps the basic mode and tells by the status.
-    if (!ReadSupervisorStatus(configuration, mode, status) || status == kHomingStatus)
-        return false;
+    if (status == kHomingStatus) {
+        check.block = HomeBlock::kHoming;
+        return check;
+    }
     // On the drive's own protocol the motion engine keeps the basic mode: the
     // host knows that it switched the engine on.
     if (const ModeController* modes = GetModeController();
@@ -36,17 +49,20 @@ bool HomeCommander::CanHome() const
         case supervisor::kPvt:
         case supervisor::kTestModeShaped:
         case supervisor::kCommutation:
-        case supervisor::kHoming:
-        case supervisor::kJog: return false;
+        case supervisor::kJog: check.block = HomeBlock::kOtherRoutine; break;
+        case supervisor::kHoming: check.block = HomeBlock::kHoming; break;
         case supervisor::kMotionEngine: {
             const MotionEngineCommander* engine = engine_;
-            if (engine == nullptr)
-                return false;
-            const std::int32_t state = engine->GetMotionEngineState().state;
-            return state == MotionEngineCommander::kStateReady || state == MotionEngineCommander::kStateBadProgram;
+            const std::int32_t state =
+                engine != nullptr ? engine->GetMotionEngineState().state : MotionEngineCommander::kStateExecuting;
+            const bool ready =
+                state == MotionEngineCommander::kStateReady || state == MotionEngineCommander::kStateBadProgram;
+            check.block = ready ? HomeBlock::kNone : HomeBlock::kEngineBusy;
+            break;
         }
-        default: return IsPositionMode(configuration.f1);
+        default: check.block = IsPositionMode(configuration.f1) ? HomeBlock::kNone : HomeBlock::kNotPositionLoop;
     }
+    return check;
 }
 
 bool HomeCommander::IsHoming() const

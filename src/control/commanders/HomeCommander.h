@@ -8,6 +8,26 @@ namespace jov::motion::host::control {
 
 class MotionEngineCommander;
 
+// Why the drive's homing cannot start now; kNone: it can.
+enum class HomeBlock {
+    kNone,
+    kNotCommandable,   // not connected, or the bridge is off
+    kStopActive,       // a stop holds the drive
+    kStatusUnread,     // the drive's supervisor status could not be read
+    kHoming,           // the drive homes already
+    kOtherRoutine,     // another routine runs (test mode, PVT, commutation, jogging)
+    kEngineBusy,       // the motion engine is on and executes, or none is attached
+    kNotPositionLoop,  // the active configuration closes no position loop
+};
+
+// What the check found: the block and, once the status was read, the active configuration (0 or
+// 1; another value when the drive reports none) and its operating mode.
+struct HomeCheck {
+    HomeBlock block = HomeBlock::kStatusUnread;
+    std::int32_t configuration = -1;
+    std::int32_t operatingMode = 0;
+};
+
 // Runs homing in the drive's homing supervisor or, while the motion engine's
 // supervisor is on, as an immediate homing move of the engine.
 class HomeCommander : public DriveCommander {
@@ -25,7 +45,9 @@ public:
     // The bridge is on, no stop is active, the drive neither homes already
     // nor runs another routine (the motion engine only when it is ready and an
     // engine is attached), and the drive runs a position mode.
-    bool CanHome() const;
+    bool CanHome() const { return CheckHome().block == HomeBlock::kNone; }
+    // CanHome, with what keeps homing from starting.
+    HomeCheck CheckHome() const;
     bool IsHoming() const;
     // Clears "Home Active" and "Home Done" on the drive, then starts and
     // enables the homing supervisor, or has the motion engine execute a

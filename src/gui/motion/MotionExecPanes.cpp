@@ -78,9 +78,9 @@ const char* Tooltip(int command)
 // ---- MoveExecPane -------------------------------------------------------------------------------
 
 MoveExecPane::MoveExecPane(mfcext::mvc::IFormSession* session, int toolbarId, QWidget* parent)
-    : CJOVSetupPane(parent), session_(session), toolbar_(nullptr), body_(new QWidget), dynPane_(new CDynMoveEditPane),
-      poll_(new DrivePoll(
-          kWatchMs, [this] { Read(); }, [this] { Land(); }, this)),
+    : CJOVSetupPane(parent), session_(session), toolbar_(nullptr), body_(new QWidget), homeWhy_(new QLabel),
+      dynPane_(new CDynMoveEditPane), poll_(new DrivePoll(
+                                          kWatchMs, [this] { Read(); }, [this] { Land(); }, this)),
       homing_(this, [this](bool ended) { HomingLanded(ended); })
 {
     poll_->SetArm([this] {
@@ -101,6 +101,10 @@ MoveExecPane::MoveExecPane(mfcext::mvc::IFormSession* session, int toolbarId, QW
         connect(action, &QAction::triggered, this, [this, command] { Trigger(command); });
     }
     layout->addWidget(body_);
+    homeWhy_->setObjectName(QStringLiteral("HomeBlocked"));
+    homeWhy_->setWordWrap(true);
+    homeWhy_->hide();
+    layout->addWidget(homeWhy_);
     layout->addWidget(dynPane_);
     layout->addStretch(1);
     AddChildPane(dynPane_);
@@ -187,7 +191,8 @@ void MoveExecPane::Read()
         if (readPosition_)
             facts.positionRead = engine->ReadMeasuredPosition(facts.position);
         if (motion::host::control::HomeCommander* home = commanders->Home()) {
-            facts.canHome = home->CanHome();
+            facts.homeCheck = home->CheckHome();
+            facts.canHome = facts.homeCheck.block == motion::host::control::HomeBlock::kNone;
             facts.homing = home->IsHoming();
             facts.homeDone = home->IsDone();
             facts.homed = home->GetHomedFlag();
@@ -226,6 +231,13 @@ void MoveExecPane::UpdateButtons()
     changed = toolbar_->EnableButton(kCycleCommand, relative) || changed;
     if (changed)
         toolbar_->update();
+    // A greyed Home says why, once a poll found out what the drive runs.
+    const QString why =
+        idle && facts_.mayCommand && !facts_.canHome ? PageHoming::BlockedText(facts_.homeCheck) : QString();
+    homeWhy_->setText(why);
+    homeWhy_->setVisible(!why.isEmpty());
+    const QString home = QStringLiteral("Home\n%1").arg(QString::fromLatin1(Tooltip(kHomeCommand)));
+    toolbar_->ActionOf(kHomeCommand)->setToolTip(why.isEmpty() ? home : home + QStringLiteral("\n\n") + why);
 }
 
 void MoveExecPane::SetOperation(int operation)

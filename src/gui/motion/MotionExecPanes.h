@@ -12,6 +12,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace jov::motion::drive::programs::index {
@@ -52,6 +53,8 @@ enum MotionCommand : int {
 struct MotionFacts {
     bool mayCommand = false;  // connected, full access
     bool canHome = false;
+    // What keeps homing from starting (kNone when canHome).
+    motion::host::control::HomeCheck homeCheck;
     bool canCommand = false;  // the bridge accepts commands
     bool canRun = false;      // the drive's licence and signals allow the engine
     bool engineOn = false;    // the active supervisor is the motion engine
@@ -172,6 +175,8 @@ private:
     MotionCommanders* commanders_ = nullptr;
     CPaneToolBar* toolbar_;
     QWidget* body_;
+    // Why Home is greyed while the pane is idle; hidden otherwise.
+    QLabel* homeWhy_;
     CDynMoveEditPane* dynPane_;
     DrivePoll* poll_;
     MotionFacts facts_;

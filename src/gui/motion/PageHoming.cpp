@@ -5,6 +5,7 @@
 #include "gui/motion/LaterWarning.h"
 #include "gui/motion/MotionCommanders.h"
 #include "model/DriveModel.h"
+#include "model/control/CommandConfiguration.h"
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 
@@ -15,6 +16,34 @@ using Outcome = MotionCommandQueue::Outcome;
 PageHoming::PageHoming(QObject* owner, std::function<void(bool ended)> landed)
     : owner_(owner), landed_(std::move(landed))
 {}
+
+QString PageHoming::BlockedText(const motion::host::control::HomeCheck& check)
+{
+    using motion::host::control::HomeBlock;
+    switch (check.block) {
+        case HomeBlock::kNotCommandable: return QStringLiteral("The drive is disabled: enable it to home.");
+        case HomeBlock::kStopActive:
+            return QStringLiteral("A stop is active on the drive: release it (Motion Ready) to home.");
+        case HomeBlock::kHoming: return QStringLiteral("The drive is homing already: wait for it or halt it.");
+        case HomeBlock::kOtherRoutine:
+            return QStringLiteral("Another routine runs on the drive (jog, PVT, test or commutation): end it to home.");
+        case HomeBlock::kEngineBusy:
+            return QStringLiteral("The Motion Engine is executing a program: halt it or wait for its end to home.");
+        case HomeBlock::kNotPositionLoop: {
+            namespace mode = motion::drive::model::OperatingMode;
+            const QString loop = check.operatingMode == mode::Current    ? QStringLiteral("a current loop")
+                                 : check.operatingMode == mode::Velocity ? QStringLiteral("a velocity loop")
+                                                                         : QStringLiteral("no position loop");
+            const QString configuration = check.configuration == 0 || check.configuration == 1
+                                              ? QStringLiteral("Configuration %1").arg(check.configuration)
+                                              : QStringLiteral("the active configuration");
+            return QStringLiteral("Homing needs a position loop configuration: %1 runs %2.").arg(configuration, loop);
+        }
+        case HomeBlock::kNone:
+        case HomeBlock::kStatusUnread: break;
+    }
+    return {};
+}
 
 void PageHoming::SetCommanders(MotionCommanders* commanders)
 {

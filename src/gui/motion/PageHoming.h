@@ -1,5 +1,9 @@
 #pragma once
 
+#include "control/commanders/HomeCommander.h"
+
+#include <QString>
+
 #include <functional>
 
 class QObject;
@@ -17,6 +21,10 @@ public:
     // `owner` shows the warnings; `landed(ended)` runs on every landing: `ended` when the page's
     // homing operation is over (homing ended, never started, or can no longer be reached).
     PageHoming(QObject* owner, std::function<void(bool ended)> landed);
+
+    // Why Home is greyed, as the page says it ("Homing needs a position loop configuration: ...");
+    // empty when homing may start or the reason is not known.
+    static QString BlockedText(const motion::host::control::HomeCheck& check);
 
     // The page's commanders (null: none); what is out on the old ones lands no more.
     void SetCommanders(MotionCommanders* commanders);

@@ -444,7 +444,8 @@ void CPVTExecPane::Read()
         else if (home != nullptr)
             home->Release();
         if (home != nullptr) {
-            facts.canHome = home->CanHome();
+            facts.homeCheck = home->CheckHome();
+            facts.canHome = facts.homeCheck.block == control::HomeBlock::kNone;
             facts.homeDone = home->IsDone();
             facts.homed = home->GetHomedFlag();
         }
@@ -496,6 +497,10 @@ void CPVTExecPane::UpdateToolbar()
     why_->setVisible(!why.isEmpty());
     const QString run = QStringLiteral("Run\nExecute Profile");
     toolbar_->ActionOf(kRunCommand)->setToolTip(why.isEmpty() ? run : run + QStringLiteral("\n\n") + why);
+    const QString homeWhy =
+        idle && facts_.mayCommand && !facts_.canHome ? PageHoming::BlockedText(facts_.homeCheck) : QString();
+    const QString home = QStringLiteral("Home\nExecute the Home Method");
+    toolbar_->ActionOf(kHomeCommand)->setToolTip(homeWhy.isEmpty() ? home : home + QStringLiteral("\n\n") + homeWhy);
 }
 
 QString CPVTExecPane::RunBlockedText() const

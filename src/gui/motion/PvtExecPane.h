@@ -70,6 +70,7 @@ private:
     struct Facts {
         bool mayCommand = false;
         bool canHome = false;
+        motion::host::control::HomeCheck homeCheck;  // what keeps homing from starting
         bool canStart = false;
         int block = 0;       // why a stream would not start (PVTCommander::StartBlock)
         int activeMode = 0;  // the supervisor that holds the drive, for that reason

@@ -55,6 +55,8 @@ const char* const kSerialTypes[] = {"RS232", "2-Wire RS485", "4-Wire RS485"};
 
 // A PowerLink node's IP address is fixed by its node id: 192.168.100.<node id>.
 constexpr std::uint32_t kPowerLinkNetwork = 0xC0A86400u;
+constexpr int kFirstPowerLinkNode = 1;
+constexpr int kLastPowerLinkNode = 254;
 
 }  // namespace
 
@@ -188,9 +190,14 @@ bool ConnectionEditor::getIntParam(int id, int& value)
     switch (id) {
         case kAddress: value = network_->address; return true;
         case kIpAddress:
-            value = static_cast<int>(NetworkType() == model::NetworkType::PowerLink
-                                         ? kPowerLinkNetwork | (static_cast<std::uint32_t>(network_->address) & 0xFFu)
-                                         : network_->ipAddress);
+            if (NetworkType() != model::NetworkType::PowerLink) {
+                value = static_cast<int>(network_->ipAddress);
+                return true;
+            }
+            // Node id 0 is none (192.168.100.0 names the network) and 255 would be its broadcast.
+            if (network_->address < kFirstPowerLinkNode || network_->address > kLastPowerLinkNode)
+                return false;
+            value = static_cast<int>(kPowerLinkNetwork | static_cast<std::uint32_t>(network_->address));
             return true;
         case kIpMask: value = static_cast<int>(network_->netMask); return true;
         case kIpGateway: value = static_cast<int>(network_->gateway); return true;

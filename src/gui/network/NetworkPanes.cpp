@@ -1,6 +1,7 @@
 #include "gui/network/NetworkPanes.h"
 
 #include "channel/Channel.h"
+#include "channel/EthernetChannel.h"
 #include "comm/IDriveConnector.h"
 #include "control/controller/DriveController.h"
 #include "framework/IFormSession.h"
@@ -317,8 +318,13 @@ CIPConfigPane::CIPConfigPane(QWidget* parent) : CJOVEditPane(parent)
     grid->addWidget(ipMask_, 3, 1);
     grid->addWidget(gatewayLabel_, 4, 0);
     grid->addWidget(ipGateway_, 4, 1);
+    powerLinkNote_ = new QLabel(group);
+    powerLinkNote_->setObjectName(QStringLiteral("PowerLinkNote"));
+    powerLinkNote_->setWordWrap(true);
+    powerLinkNote_->hide();
+    grid->addWidget(powerLinkNote_, 5, 0, 1, 3);
     resetNote_ = ResetNote(group);
-    grid->addWidget(resetNote_, 5, 0, 1, 3);
+    grid->addWidget(resetNote_, 6, 0, 1, 3);
 
     AddControl(IdGroup, group);
     AddControl(IdNetworkLabel, networkLabel);
@@ -339,16 +345,28 @@ CIPConfigPane::CIPConfigPane(QWidget* parent) : CJOVEditPane(parent)
     });
     for (QLineEdit* edit : {ipAddress_, ipMask_, ipGateway_}) {
         const int control = edit == ipAddress_ ? IdIpAddress : edit == ipMask_ ? IdIpMask : IdIpGateway;
-        connect(edit, &QLineEdit::textEdited, this, [this, control] { TakeAddress(control); });
+        connect(edit, &QLineEdit::textEdited, this, [this, control] { TakeAddress(control, GetControlText(control)); });
         Controls().BindCommit(control, [this, control] {
-            // What is not a whole address is said, and the field shows the one kept again.
-            if (const QString typed = GetControlText(control); !ipv4::Parse(typed)) {
-                Controls().ShowBalloon(control, QStringLiteral("Input Error"),
-                                       QStringLiteral("%1 is not an IP address: four numbers from 0 to 255, "
-                                                      "separated by dots.")
-                                           .arg(typed.isEmpty() ? QStringLiteral("An empty field") : typed));
-            } else if (TakeAddress(control)) {
-                OnEditSetFocus(control);
+            const QString typed = GetControlText(control);
+            const auto address = ipv4::Parse(typed);
+            if (!address) {
+                // Refused as any input is: said, the field back at the address it had, the editor
+                // too (typing took the whole addresses it passed on the way), and the form no
+                // longer marked modified by it (the refusal drops the mark: the editor is put back
+                // first).
+                TakeAddress(control, Controls().FocusText());
+                Controls().ShowInputError(control,
+                                          QStringLiteral("%1 is not an IP address: four numbers from 0 to 255, "
+                                                         "separated by dots.")
+                                              .arg(typed.isEmpty() ? QStringLiteral("An empty field") : typed));
+            } else {
+                TakeAddress(control, typed);
+                if (address != ipv4::Parse(Controls().FocusText())) {
+                    // The drive keeps answering at its present address until it is stored and reset.
+                    pendingReset_ = true;
+                    resetNote_->show();
+                    OnEditSetFocus(control);
+                }
             }
             UpdateControls();
         });
@@ -421,26 +439,44 @@ void CIPConfigPane::UpdateControls()
                                                ? ipv4::Format(static_cast<std::uint32_t>(value))
                                                : QString());
     }
+    const QString note = PowerLinkNote();
+    powerLinkNote_->setText(note);
+    powerLinkNote_->setVisible(!note.isEmpty());
 }
 
-bool CIPConfigPane::TakeAddress(int control)
+QString CIPConfigPane::PowerLinkNote() const
+{
+    ConnectionEditor* editor = Editor();
+    if (editor == nullptr || editor->NetworkType() != model::NetworkType::PowerLink)
+        return {};
+    QString note = QStringLiteral("On Ethernet Powerlink the IP address follows the Node ID: 192.168.100.<Node ID>, "
+                                  "Node ID 1 to 254.");
+    int shown = 0;
+    const bool hasAddress = editor->getIntParam(ConnectionEditor::kIpAddress, shown);
+    mfcext::mvc::IFormSession* session = editor->GetSession();
+    auto* controller = session != nullptr && session->IsConnected() ? session->GetDriveController() : nullptr;
+    auto* connector = controller != nullptr ? controller->GetActiveConnector(0) : nullptr;
+    const auto* ethernet = connector != nullptr
+                               ? dynamic_cast<const motion::fieldbus::EthernetChannel*>(connector->GetChannel())
+                               : nullptr;
+    if (ethernet != nullptr && (!hasAddress || static_cast<std::uint32_t>(shown) != ethernet->GetAddress()))
+        note += QStringLiteral(" The program reaches the drive at %1.").arg(ipv4::Format(ethernet->GetAddress()));
+    return note;
+}
+
+bool CIPConfigPane::TakeAddress(int control, const QString& text)
 {
     ConnectionEditor* editor = Editor();
     if (editor == nullptr) {
         return false;
     }
-    const auto typed = ipv4::Parse(GetControlText(control));
+    const auto typed = ipv4::Parse(text);
     int present = 0;
     if (!typed ||
         (editor->getIntParam(ParameterOf(control), present) && static_cast<std::uint32_t>(present) == *typed)) {
         return false;
     }
-    if (!editor->setIntParam(ParameterOf(control), static_cast<int>(*typed)))
-        return false;
-    // The drive keeps answering at its present address until it is stored and reset.
-    pendingReset_ = true;
-    resetNote_->show();
-    return true;
+    return editor->setIntParam(ParameterOf(control), static_cast<int>(*typed));
 }
 
 bool CIPConfigPane::IsControlEnabled(int id)

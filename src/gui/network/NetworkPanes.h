@@ -103,13 +103,18 @@ public:
     bool RequiresReboot() override { return pendingReset_; }
     int GetTemplateId() const override { return kTemplateId; }
     bool IsResetNoteShown() const { return !resetNote_->isHidden(); }
+    // On Ethernet Powerlink: how the IP address follows from the node id, and where the program
+    // reaches the drive when that is elsewhere; empty on other networks.
+    QString PowerLinkNote() const;
 
 private:
     ConnectionEditor* Editor() const;
     // The IP-address control's parameter.
     static int ParameterOf(int control);
-    // Takes a whole address typed into the control when it differs from the editor's.
-    bool TakeAddress(int control);
+    // Takes a whole address for the control into the editor when it differs from the editor's: as
+    // it is typed (an address on the way to another), when it is committed, and the one the field
+    // had when an entry is refused.
+    bool TakeAddress(int control, const QString& text);
 
     QLabel* networkName_;
     QLabel* addressLabel_;
@@ -120,6 +125,7 @@ private:
     QLineEdit* ipMask_;
     QLabel* gatewayLabel_;
     QLineEdit* ipGateway_;
+    QLabel* powerLinkNote_;
     QLabel* resetNote_;
     bool pendingReset_ = false;
 };

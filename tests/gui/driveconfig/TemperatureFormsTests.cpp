@@ -13,6 +13,7 @@
 #include "gui/driveconfig/thermal/ThermalRegulationView.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -452,6 +453,28 @@ TEST_P(NewThermalRegulationForm, LimitsBeyondTheBoardsAreReplacedOnYes)
 
 INSTANTIATE_TEST_SUITE_P(ProtocolIndex, NewThermalRegulationForm, ::testing::Values(42));
 INSTANTIATE_TEST_SUITE_P(ProtocolIndex, ThermalRegulationOnAnalogInput, ::testing::Values(42));
+
+// The drive as it leaves the factory: its power board reports no thermal limits of its own.
+class FactoryThermalRegulationForm : public ThermalFormFixture<GV> {};
+
+// No board maximum is offered beside the levels ("<= 0 degC" was), and the start of the current
+// limiting reads as the temperature it is.
+TEST_F(FactoryThermalRegulationForm, ABoardWithoutLimitsShowsNoMaximaAndTheLevelsReadAsTemperatures)
+{
+    Open();
+    ASSERT_EQ(view->Editor()->BoardCutoff(), 0.0);
+    for (const int option : {0, 1}) {
+        guitest::Choose(Find<QComboBox>(GV::IdOption), Find<QComboBox>(GV::IdOption)->itemText(option));
+        for (const int control : std::initializer_list<int>{GV::IdMaxFault, GV::IdMaxReset, GV::IdMaxFaultUnits,
+                                                            GV::IdActiveWarning, GV::IdInactiveWarning})
+            EXPECT_TRUE(view->Control(control)->isHidden()) << "option " << option << ", control " << control;
+    }
+    QStringList labels;
+    for (const QLabel* label : view->findChildren<QLabel*>())
+        labels << label->text();
+    for (const char* title : {"Start Limiting Current At:", "Action Active At:", "Action Inactive At:"})
+        EXPECT_TRUE(labels.contains(QLatin1String(title))) << title;
+}
 
 class OldThermalRegulationForm : public ThermalRegulationForm {};
 

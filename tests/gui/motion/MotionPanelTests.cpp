@@ -995,6 +995,60 @@ TEST_F(MotionPanelDrive, ThePvtPageSaysWhyItsRunIsGreyed)
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
 }
 
+// A greyed Home on the index page says why: a drive disabled, or a loop configuration that closes
+// no position loop (a factory drive's current loop); in a position loop Home is offered, unsaid.
+TEST_F(MotionPanelDrive, AGreyedHomeSaysWhyAndNamesThePositionLoopItNeeds)
+{
+    OpenPanel(CMotionTabPanel::IndexPage);
+    CIndexExecPane* pane = panel->IndexPane();
+    const auto* why = pane->findChild<QLabel*>(QStringLiteral("HomeBlocked"));
+    ASSERT_NE(why, nullptr);
+    // The loops of the drive's active configuration (bits 1 to 3 of its mode word), as the
+    // Configuration 0 form sets them.
+    const auto loops = [&](std::uint16_t mode, drivesim::CommandMode simulated) {
+        catalogue.Dictionary().WithEditor([mode](cfg::CacheEditor& editor) {
+            std::uint16_t word = 0;
+            return editor.getValue<std::uint16_t>(cfg::kActiveModeState, 0, word) &&
+                   editor.setValue<std::uint16_t>(cfg::kActiveModeState, 0,
+                                                  static_cast<std::uint16_t>((word & ~0xEu) | mode << 1));
+        });
+        moving.Motion().With([simulated](drivesim::MotionSimulation& drive) { drive.SetMode(simulated); });
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> reach;
+        QString said;
+    };
+    const Case cases[] = {
+        {"the drive disabled", [] {}, QStringLiteral("The drive is disabled: enable it to home.")},
+        {"a current loop",
+         [&] {
+             loops(1, drivesim::CommandMode::Current);
+             ASSERT_TRUE(Engine().GetBridgeController()->SetEnable(true));
+         },
+         QStringLiteral("Homing needs a position loop configuration: Configuration 0 runs a current loop.")},
+        {"a velocity loop", [&] { loops(2, drivesim::CommandMode::Velocity); },
+         QStringLiteral("Homing needs a position loop configuration: Configuration 0 runs a velocity loop.")},
+        {"position over velocity", [&] { loops(4, drivesim::CommandMode::Position); }, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.reach();
+        pane->Poll();
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(Until([&] { return Enabled(pane->ToolBar(), kHomeCommand); }));
+            EXPECT_TRUE(why->isHidden()) << why->text().toStdString();
+            EXPECT_EQ(pane->ToolBar()->ActionOf(kHomeCommand)->toolTip(),
+                      QStringLiteral("Home\nExecute the Home Method"));
+        } else {
+            EXPECT_TRUE(Until([&] { return why->text() == c.said && !why->isHidden(); })) << why->text().toStdString();
+            EXPECT_FALSE(Enabled(pane->ToolBar(), kHomeCommand));
+            EXPECT_TRUE(pane->ToolBar()->ActionOf(kHomeCommand)->toolTip().endsWith(c.said));
+        }
+    }
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
+}
+
 // The whole profile is streamed, the drive's buffer of points kept fed, and the motor ends at the
 // last point; the profile is queued again for another run.
 TEST_F(MotionPanelDrive, ThePvtPageStreamsAProfileLongerThanTheDrivesBufferToItsLastPoint)

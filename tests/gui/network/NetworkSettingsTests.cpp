@@ -43,6 +43,7 @@ constexpr std::uint16_t kUsbInterface = 0;  // what the simulated drive reports 
 constexpr std::uint16_t kSerialInterface = 1;
 constexpr std::uint16_t kCANopenInterface = 2;
 constexpr std::uint16_t kEtherCATInterface = 3;
+constexpr std::uint16_t kPowerLinkInterface = 4;  // Ethernet Powerlink unless its setup data chooses another
 constexpr std::uint16_t kEthernetIPInterface = 6;
 
 // Where the drive keeps what the form edits.
@@ -362,6 +363,65 @@ TEST_F(NetworkForm, EthernetIPTakesEveryHostOfItsSubnetAndRefusesOthers)
                       .arg(QLatin1String(typed)));
         EXPECT_EQ(ip->text(), QStringLiteral("192.168.1.10"));
     }
+}
+
+// An IP entry that is no address is refused as any input: the field and the form are as they were
+// (typing it passed through whole addresses, "192.168.1.3" on the way to "192.168.1.300"), and a
+// change made before it stands.
+TEST_F(NetworkForm, ARefusedIpEntryLeavesTheFormAsItWas)
+{
+    Connect(kEthernetIPInterface);
+    CNetworkConfigView* view = Open();
+    CIPConfigPane* pane = view->IpPane();
+    ASSERT_NE(pane, nullptr);
+    auto* ip = FindControl<QLineEdit>(pane, CIPConfigPane::IdIpAddress);
+    const QString drives = ip->text();
+    const auto held = [&] { return formSession->GetDriveModel1()->GetProtocol().network.ipAddress; };
+    const std::uint32_t before = held();
+    ASSERT_FALSE(view->IsMarkedModified());
+    for (const char* typed : {"300.1.1.1", "192.168.1.300"}) {
+        SCOPED_TRACE(typed);
+        QTest::qWait(260);  // a balloon the same control showed a moment ago is not shown again
+        Type(ip, QString::fromLatin1(typed));
+        EXPECT_TRUE(pane->Controls().LastBalloon().text.startsWith(QLatin1String(typed)));
+        EXPECT_EQ(ip->text(), drives);
+        EXPECT_EQ(held(), before);
+        EXPECT_FALSE(view->IsMarkedModified());
+        EXPECT_FALSE(pane->IsResetNoteShown());
+        EXPECT_FALSE(pane->RequiresStore());
+    }
+
+    Type(ip, QStringLiteral("192.168.1.10"));
+    ASSERT_TRUE(view->IsMarkedModified());
+    QTest::qWait(260);
+    Type(ip, QStringLiteral("192.168.1.300"));
+    EXPECT_EQ(ip->text(), QStringLiteral("192.168.1.10"));
+    EXPECT_EQ(held(), 0xC0A8010Au);
+    EXPECT_TRUE(view->IsMarkedModified()) << "the change before the refused entry stands";
+    EXPECT_TRUE(pane->IsResetNoteShown());
+}
+
+// On Ethernet Powerlink the IP address follows the node id, which the form says; a node id that is
+// none (the factory's 0) gives no address (it read 192.168.100.0), and the address the program
+// reaches the drive at is named when it is another.
+TEST_F(NetworkForm, PowerlinkShowsTheAddressItsNodeIdGivesAndWhereTheDriveIsReached)
+{
+    Connect(kPowerLinkInterface);
+    CNetworkConfigView* view = Open();
+    CIPConfigPane* pane = view->IpPane();
+    ASSERT_NE(pane, nullptr);
+    auto* ip = FindControl<QLineEdit>(pane, CIPConfigPane::IdIpAddress);
+    auto* node = FindControl<QLineEdit>(pane, CIPConfigPane::IdAddress);
+    ASSERT_EQ(node->text(), QStringLiteral("0"));
+    EXPECT_EQ(ip->text(), QString());
+    EXPECT_FALSE(ip->isEnabled()) << "the node id sets it";
+    const QString reached = QStringLiteral(" The program reaches the drive at 127.0.0.1.");
+    EXPECT_EQ(pane->PowerLinkNote(), QStringLiteral("On Ethernet Powerlink the IP address follows the Node ID: "
+                                                    "192.168.100.<Node ID>, Node ID 1 to 254.") +
+                                         reached);
+    Type(node, QStringLiteral("12"));
+    EXPECT_EQ(ip->text(), QStringLiteral("192.168.100.12"));
+    EXPECT_TRUE(pane->PowerLinkNote().endsWith(reached));
 }
 
 TEST_F(NetworkForm, SerialLineTypeLimitsTheBaudRates)

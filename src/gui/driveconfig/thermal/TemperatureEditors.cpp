@@ -194,6 +194,12 @@ bool TemperatureLimitsEditor::getUnits(int id, QString& text)
     return true;
 }
 
+bool TemperatureLimitsEditor::HasBoardLimits() const
+{
+    return version_ < kFirstRegulatorVersion ||
+           (GetModel0() != nullptr && GetModel0()->GetElectrical().GetPowerBoard().driveDisableTemperature != 0.0);
+}
+
 double TemperatureLimitsEditor::BoardCutoff() const
 {
     return GetModel0() != nullptr ? FromCelsius(GetModel0()->GetElectrical().GetPowerBoard().driveDisableTemperature)

@@ -54,6 +54,9 @@ public:
     bool isOrderValid(int id);
     int RegulationOptionValue() const { return option_; }
     int VersionIndex() const { return version_; }
+    // The power board reports a cutoff of its own (drives before the regulator bound the user's by
+    // the motor's maximum instead): without one there is no board maximum to show.
+    bool HasBoardLimits() const;
     // The board's limits in the user's unit.
     double BoardCutoff() const;
     double BoardReEnable() const;

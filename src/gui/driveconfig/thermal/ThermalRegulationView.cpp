@@ -70,7 +70,7 @@ ConfThermalView::ConfThermalView(mfcext::mvc::IFormSession* session, QWidget* pa
         int maximumUnits;
     };
     const Row rows[] = {
-        {"Start Limiting Current:", IdStartLimit, IdStartLimitUnits, 0, 0, 0},
+        {"Start Limiting Current At:", IdStartLimit, IdStartLimitUnits, 0, 0, 0},
         {"Action Active At:", IdActive, IdActiveUnits, IdActiveWarning, IdMaxFault, IdMaxFaultUnits},
         {"Action Inactive At:", IdInactive, IdInactiveUnits, IdInactiveWarning, IdMaxReset, IdMaxResetUnits},
         {"Time Constant:", IdTimeConstant, IdTimeConstantUnits, 0, 0, 0},
@@ -178,15 +178,16 @@ void ConfThermalView::ShowValues()
     ShowDoubleValue(TLE::Inactive, 4, "%.1f", IdInactive);
     ShowDoubleValue(TLE::StartLimit, 4, "%.1f", IdStartLimit);
     const int option = Editor()->RegulationOptionValue();
-    // With the external input alone the board's limits do not bound the user's.
-    const bool maxima = option != TLE::External;
+    // With the external input alone the board's limits do not bound the user's; a board without
+    // limits of its own (it reports a cutoff of 0) bounds nothing either.
+    const bool maxima = option != TLE::External && Editor()->HasBoardLimits();
     for (QWidget* widget : maxima_)
         widget->setVisible(maxima);
     if (maxima) {
         ShowDoubleValue(TLE::MaxFault, 4, "%.1f", IdMaxFault);
         ShowDoubleValue(TLE::MaxReset, 4, "%.1f", IdMaxReset);
     }
-    const bool warnings = !Editor()->usesExternalRegulation();
+    const bool warnings = !Editor()->usesExternalRegulation() && Editor()->HasBoardLimits();
     Control(IdActiveWarning)->setVisible(warnings);
     Control(IdInactiveWarning)->setVisible(warnings);
     ShowTimeConstant();
