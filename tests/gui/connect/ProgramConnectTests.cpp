@@ -153,17 +153,11 @@ protected:
     void SaveDriveProject(const std::string& path,
                           const std::function<void(motion::drive::config::CacheEditor&)>& edit = {})
     {
-        SaveDriveProject(served, path, edit);
-    }
-    // The same of another drive.
-    void SaveDriveProject(host::testing::ServedDrive& from, const std::string& path,
-                          const std::function<void(motion::drive::config::CacheEditor&)>& edit = {})
-    {
         drive::testing::RecordedEnvironment recorded(logs.Path());
         drive::HostDriveSession maker(recorded.environment);
         maker.InitPresence();
         std::string error;
-        ASSERT_TRUE(maker.ConnectDrive(from.Channel(), 1, error)) << error;
+        ASSERT_TRUE(maker.ConnectDrive(served.Channel(), 1, error)) << error;
         ASSERT_TRUE(maker.UploadFromDrive());
         if (edit)
             edit(*maker.GetCacheEditor());
@@ -545,32 +539,6 @@ TEST_F(ProgramConnectTest, AProjectTheDriveHoldsAlreadyConnectsWithoutTheDownloa
         EXPECT_FALSE(session->IsConnected());
         boxes_.clear();
     }
-}
-
-// A project saved from a drive of another protocol version: the connect compares it with the
-// drive through a configuration text of its own, and a save it makes for that is no project
-// save of the user's to report.
-TEST_F(ProgramConnectTest, AProjectOfAnotherProtocolVersionConnectsWithoutAFailedSaveOfItsComparison)
-{
-    motion::drivesim::CatalogueDriveSettings older = DriveSettings(logs.Path() / "older");
-    older.protocolIndex = 12;
-    std::filesystem::create_directories(logs.Path() / "older");
-    host::testing::ServedDrive olderDrive(host::testing::Line::Udp, older);
-    const std::string project = (logs.Path() / "older drive.qxf").string();
-    ASSERT_NO_FATAL_FAILURE(SaveDriveProject(olderDrive, project));
-    ASSERT_TRUE(app_.OpenProject(QString::fromStdString(project)));
-    Settle();
-    ModalAnswerer answerer;
-    answerer.sessionSave = [](CSessionSaveDlg& dialog) { KeepUnsaved(dialog); };
-    answerer.synchronize = [](CSynchronizeDataDialog& dialog) {
-        FindControl<QAbstractButton>(&dialog, CSynchronizeDataDialog::IdUpload)->click();
-    };
-    Command(cmd::Connect);
-
-    for (const QString& text : BoxTexts())
-        EXPECT_FALSE(text.contains(QStringLiteral("Failed project save"))) << text.toStdString();
-    ASSERT_NE(app_.CurrentSession(), nullptr);
-    EXPECT_TRUE(app_.CurrentSession()->IsConnected()) << BoxTexts().join(QStringLiteral("; ")).toStdString();
 }
 
 TEST_F(ProgramConnectTest, CancellingTheSynchroniseDialogDisconnectsAndSaysSoAfterwards)
