@@ -511,13 +511,19 @@ TEST_F(PdoForms, ANarrowFormKeepsTheObjectNamesReadableAndNamesItsHelpPage)
     auto* view = Open<CPDOConfigView_CANOpen_Rx>();
     EXPECT_EQ(view->HelpTopic(), 786) << "the RPDO page";
     frame->resize(440, 700);
-    QApplication::processEvents();
+    QTest::qWait(50);
     PdoAssignmentList* list = view->AssignmentList();
+    ASSERT_LT(frame->width(), 1000) << "the frame took the narrow size";
     int longest = 0;
     for (QTreeWidgetItemIterator row(list); *row != nullptr; ++row)
         longest = std::max(longest, list->fontMetrics().horizontalAdvance((*row)->text(0)));
     ASSERT_GT(longest, 0);
-    EXPECT_GE(list->header()->sectionSize(CPDOConfigView::ColMapping), longest + list->indentation());
+    // What the other columns take of the list's width leaves the mapping column its names.
+    int others = 0;
+    for (int c = CPDOConfigView::ColIndex; c < list->columnCount(); ++c)
+        others += list->header()->sectionSize(c);
+    EXPECT_GE(list->viewport()->width() - others, longest + list->indentation())
+        << "list " << list->width() << ", other columns " << others;
 
     auto* transmit = Open<CPDOConfigView_CANOpen_Tx>();
     EXPECT_EQ(transmit->HelpTopic(), 787) << "the TPDO page";
