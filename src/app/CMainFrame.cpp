@@ -843,7 +843,8 @@ void CMainFrame::CreatePanes()
     resizeDocks({browser, status}, {browserWidth, 200}, Qt::Horizontal);
     systemBrowser_->RebuildTree();
 
-    // The help pane follows the window that gets the focus: a form's own topic, the panes' own.
+    // The help pane follows the window that gets the focus: a form's own topic, the panes' own
+    // (and the form that becomes active, OnFormActivated).
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         int topic = 0;
         int page = 0;
@@ -851,6 +852,17 @@ void CMainFrame::CreatePanes()
             helpBar_->ShowHelpFor(topic, page, false);
         }
     });
+}
+
+void CMainFrame::OnFormActivated(jov::mfcext::mvc::CJOVFormView& form)
+{
+    // A form opened from the System Browser leaves the focus in the browser: the help follows
+    // the form all the same.
+    int topic = 0;
+    int page = 0;
+    if (helpBar_ != nullptr && HelpTopicOf(&form, topic, page)) {
+        helpBar_->ShowHelpFor(topic, page, false);
+    }
 }
 
 bool CMainFrame::HelpTopicOf(QWidget* widget, int& topic, int& page) const

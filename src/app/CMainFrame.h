@@ -72,6 +72,8 @@ public:
     // Sets the enabled and checked state of every command from the program's state.
     void UpdateCommandStates();
     void OnFormModified() override { UpdateCommandStates(); }
+    // The help pane shows the form's topic.
+    void OnFormActivated(jov::mfcext::mvc::CJOVFormView& form) override;
     // The form view of the active tab, or null.
     jov::mfcext::mvc::CJOVFormView* ActiveFormView() const;
 

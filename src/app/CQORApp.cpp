@@ -623,7 +623,15 @@ std::optional<std::pair<QString, std::int32_t>> CQORApp::SessionLinkAddress() co
 bool CQORApp::ResetDrive()
 {
     const auto before = SessionLinkAddress();
+    // The drive restarts and may not come back: a request that fails meanwhile is the reset's to
+    // judge, and the reset says how it ended, so the session does not break the connection and
+    // say "Failed data exchange" in the middle of it.
+    auto* host = dynamic_cast<drive::HostDriveSession*>(CurrentSession());
+    if (host != nullptr)
+        host->enableSDOErrorPolicy(false);
     const bool reset = sessions_->ResetDrive();
+    if (host != nullptr && CurrentSession() == host)
+        host->enableSDOErrorPolicy(true);
     // A drive that took up the address it stored is connected there next time as well.
     if (const auto after = SessionLinkAddress(); after && before && after->first == before->first && *after != *before)
         mfcext::mvc::UserProfile(GetAppConfig().Company(), GetAppConfig().Product())

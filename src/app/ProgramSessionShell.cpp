@@ -207,6 +207,16 @@ void ProgramSessionShell::NotifyDetached(jov::mfcext::mvc::DriveSession* session
     jov::mfcext::mvc::DriveStateNotifier::Instance().NotifyDetached(session);
 }
 
+void ProgramSessionShell::HoldDrive(jov::mfcext::mvc::DriveSession* session)
+{
+    jov::mfcext::mvc::DriveStateNotifier::Instance().Hold(session);
+}
+
+void ProgramSessionShell::EndHoldDrive(jov::mfcext::mvc::DriveSession* session)
+{
+    jov::mfcext::mvc::DriveStateNotifier::Instance().EndHold(session);
+}
+
 void ProgramSessionShell::RefreshSubscribers(jov::mfcext::mvc::DriveSession* session)
 {
     jov::mfcext::mvc::DriveStateNotifier::Instance().Refresh(session);

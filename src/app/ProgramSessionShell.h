@@ -52,6 +52,8 @@ public:
     void SetMainTitle(const std::string& documentTitle) override;
     void StoreLastProjectFolder(const std::string& folder) override;
     void NotifyDetached(jov::mfcext::mvc::DriveSession* session) override;
+    void HoldDrive(jov::mfcext::mvc::DriveSession* session) override;
+    void EndHoldDrive(jov::mfcext::mvc::DriveSession* session) override;
     void RefreshSubscribers(jov::mfcext::mvc::DriveSession* session) override;
     bool SaveModifiedDocuments(bool ending, bool& anyModified) override;
     void CloseAllDocuments() override;

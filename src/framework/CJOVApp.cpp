@@ -377,6 +377,10 @@ QWidget* CJOVApp::ShowDocument(CJOVDocTemplate& docTemplate, bool standalone)
 {
     if (CJOVDoc* open = docTemplate.FirstDocument()) {
         mainFrame_->ActivateFormFrame(&open->Frame());
+        // Chosen again while it was the active form already: no frame activation tells it.
+        if (auto* form = qobject_cast<CJOVFormView*>(open->FirstView())) {
+            form->OnActivateView(true);
+        }
         return open->FirstView();
     }
     QWidget* view = docTemplate.CreateView();
@@ -391,6 +395,8 @@ QWidget* CJOVApp::ShowDocument(CJOVDocTemplate& docTemplate, bool standalone)
     mainFrame_->AddFormFrame(frame, standalone);
     if (auto* form = qobject_cast<CJOVFormView*>(view)) {
         form->OnInitialUpdate();
+        // Its frame was activated before the view named its help topic.
+        form->OnActivateView(true);
     }
     return view;
 }

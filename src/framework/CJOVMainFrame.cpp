@@ -1,6 +1,8 @@
 #include "framework/CJOVMainFrame.h"
 
 #include "framework/CJOVApp.h"
+#include "framework/CJOVChildFrame.h"
+#include "framework/views/CJOVFormView.h"
 #include "framework/Settings.h"
 #include "framework/TabGroupArea.h"
 
@@ -37,7 +39,20 @@ bool IsStandaloneTitle(const QString& title)
 }  // namespace
 
 CJOVMainFrame::CJOVMainFrame(QWidget* parent) : QMainWindow(parent), tabs_(new TabGroupArea(this))
-{}
+{
+    connect(tabs_, &TabGroupArea::FrameActivated, this, [](QMdiSubWindow* frame) {
+        auto* child = qobject_cast<CJOVChildFrame*>(frame);
+        if (auto* form = child != nullptr ? qobject_cast<CJOVFormView*>(child->View()) : nullptr) {
+            form->OnActivateView(true);
+        }
+    });
+}
+
+CJOVMainFrame::~CJOVMainFrame()
+{
+    // Frames that go with the window activate no form of it any more.
+    tabs_->disconnect(this);
+}
 
 void CJOVMainFrame::SetSession(DriveSession* session)
 {

@@ -9,6 +9,7 @@ class QMdiSubWindow;
 
 namespace jov::mfcext::mvc {
 
+class CJOVFormView;
 class TabGroupArea;
 
 // The framework's main window: the tab groups of the form area, the drive session the window
@@ -18,6 +19,7 @@ class CJOVMainFrame : public QMainWindow, public IDriveMonitor {
     Q_OBJECT
 public:
     explicit CJOVMainFrame(QWidget* parent = nullptr);
+    ~CJOVMainFrame() override;
 
     void SetSession(DriveSession* session);
     DriveSession* GetSession() const override { return session_; }
@@ -50,6 +52,8 @@ public:
     bool WindowLayoutRestored() const { return layoutRestored_; }
     // A form was marked modified or unmarked: the commands that depend on it follow.
     virtual void OnFormModified() {}
+    // A form became the active one: opened, its tab chosen, or chosen again while open.
+    virtual void OnFormActivated(CJOVFormView& form) { Q_UNUSED(form); }
 
 protected:
     virtual void OnSessionChanged() = 0;

@@ -35,6 +35,7 @@ QMdiArea* TabGroupArea::MakeGroup()
     connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* frame) {
         if (frame != nullptr) {
             lastActive_ = frame;
+            Q_EMIT FrameActivated(frame);
         }
     });
     addWidget(area);

@@ -33,6 +33,10 @@ public:
     // Gives group 0 the fraction `keep` of the area's width (or height) and the rest to the others.
     void NarrowFirstGroup(double keep);
 
+Q_SIGNALS:
+    // A frame became the active one of its group (opened, or its tab chosen).
+    void FrameActivated(QMdiSubWindow* frame);
+
 private:
     void KeepMaximized(QMdiSubWindow* frame);
     QMdiArea* MakeGroup();

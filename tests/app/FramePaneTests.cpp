@@ -12,6 +12,9 @@
 #include "framework/CommandIds.h"
 #include "framework/Settings.h"
 #include "framework/navtree/CNavTree.h"
+#include "framework/views/CJOVFormView.h"
+#include "framework/FormTemplateIds.h"
+#include "app/FormTable.h"
 #include "model/DriveModel.h"
 #include "programs/MotionCache.h"
 #include "programs/Moves.h"
@@ -420,6 +423,56 @@ TEST_F(HelpPaneTest, PanesAndFormsShowTheirOwnPages)
     Help().ShowHelpFor(773, 728, true);
     EXPECT_EQ(Help().Tree().currentItem(), Help().TopicItem(773));
     EXPECT_TRUE(View()->toHtml().contains("lim_cur.htm")) << View()->toPlainText().toStdString();
+}
+
+// A form that names a help topic as the program's forms do, when it is built.
+class TopicForm : public jov::mfcext::mvc::CJOVFormView {
+public:
+    TopicForm(int templateId, int topic, int page) : CJOVFormView(templateId), topic_(topic), page_(page) {}
+    void CollectGroups(std::vector<int>&) override {}
+    bool RequiresStore() override { return false; }
+    bool RequiresReboot() override { return false; }
+    void InitView() override { SetHelpTopic(topic_, page_); }
+
+private:
+    int topic_;
+    int page_;
+};
+
+// Choosing a form in the System Browser leaves the focus there: the help follows the form all
+// the same, when it opens and when it is chosen again.
+TEST_F(HelpPaneTest, TheHelpViewFollowsTheFormThatBecomesActive)
+{
+    constexpr int kLimitsCurrent = jov::mfcext::mvc::form::Current;
+    constexpr int kLimitsVoltage = jov::mfcext::mvc::form::Voltage;
+    ASSERT_TRUE(app_.DocTemplates().Add(kLimitsCurrent, jov::setup::qor::FormDocName(kLimitsCurrent),
+                                        [] { return new TopicForm(kLimitsCurrent, 773, 728); }));
+    ASSERT_TRUE(app_.DocTemplates().Add(kLimitsVoltage, jov::setup::qor::FormDocName(kLimitsVoltage),
+                                        [] { return new TopicForm(kLimitsVoltage, 776, 728); }));
+    Help().ShowHelpFor(707, 707, true);
+    ASSERT_NE(View(), nullptr);
+    Frame().show();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    QWidget& browser = Frame().SystemBrowser().Tree();
+    browser.setFocus();
+    Settle();
+    ASSERT_TRUE(View()->toHtml().contains("systemsetup.htm"));
+
+    ASSERT_NE(app_.OpenView(kLimitsCurrent), nullptr);
+    Settle();
+    EXPECT_EQ(Help().Tree().currentItem(), Help().TopicItem(773));
+    EXPECT_TRUE(View()->toHtml().contains("lim_cur.htm")) << View()->toPlainText().toStdString();
+
+    ASSERT_NE(app_.OpenView(kLimitsVoltage), nullptr);
+    Settle();
+    EXPECT_EQ(Help().Tree().currentItem(), Help().TopicItem(776)) << "the next form's topic";
+
+    // Back in the browser, then the same form chosen again.
+    Help().ShowHelpFor(719, 719, false);
+    ASSERT_NE(app_.OpenView(kLimitsVoltage), nullptr);
+    Settle();
+    EXPECT_EQ(Help().Tree().currentItem(), Help().TopicItem(776)) << "a form chosen again while open";
 }
 
 TEST_F(HelpPaneTest, EtherCatReplacesTheProcessDataTopics)

@@ -3,6 +3,7 @@
 
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
+#include "config/cache/IDriveReporter.h"
 #include "config/cache/ValueCache.h"
 #include "config/commands/CANOpenCommandSet.h"
 #include "config/objects/ConfigObjectCatalogue.h"
@@ -32,13 +33,22 @@ using jov::motion::files::dcf::DcfExportSettings;
 using jov::motion::files::dcf::DcfObjectName;
 using jov::motion::files::dcf::DcfSubIndexName;
 
+// The cache editor's reports (its failed reads and writes), one line each.
+struct ReportLines : jov::motion::drive::IDriveReporter {
+    void Report(const std::string& source, const std::string& text, int) override
+    {
+        lines.push_back(source + ": " + text);
+    }
+    std::vector<std::string> lines;
+};
+
 // A drive of a protocol version as the catalogue makes it, with its fresh value cache.
 struct CatalogueDrive {
     explicit CatalogueDrive(int protocolIndex)
         : version(nullptr, cfg::VersionDescriptor{}, Protocol(protocolIndex),
                   {{cfg::kTargetInterface, 2}, {cfg::kTargetRunMode, cfg::kRunModeApplication}}, 0,
                   cfg::ConfigObjectCatalogue::Get().GetPrototypes()),
-          cache(version), editor(version, cache, nullptr)
+          cache(version), editor(version, cache, &reports)
     {}
 
     static cfg::ProtocolVersionDescriptor Protocol(int index)
@@ -49,6 +59,7 @@ struct CatalogueDrive {
         return protocol;
     }
 
+    ReportLines reports;
     cfg::ConfigVersion version;
     cfg::ValueCache cache;
     cfg::CacheEditor editor;
@@ -194,6 +205,9 @@ TEST_F(DcfExporterTest, TheFileIsACompleteDeviceConfigurationOfEveryVersion)
                 EXPECT_TRUE(section.get_optional<std::string>("DataType")) << name << " has no DataType";
             }
         }
+        // A parameter without a format that holds no text is written without a value: reading
+        // it as a text is no failure to log.
+        EXPECT_TRUE(drive.reports.lines.empty()) << ::testing::PrintToString(drive.reports.lines);
     }
 }
 

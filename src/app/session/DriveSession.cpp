@@ -417,7 +417,7 @@ bool DriveSession::RebootDrive()
     const bool uploaded = RebootAndReread(reconnected, AddressAfterRestart());
     if (reconnected)
         AdoptRereadDrive();
-    return uploaded;
+    return uploaded && reconnected;
 }
 
 bool DriveSession::RebootAndReread(bool& reconnected, const RestartAddress& addressAfterRestart)
@@ -458,8 +458,9 @@ bool DriveSession::RebootAndReread(bool& reconnected, const RestartAddress& addr
                 ethernet->SetAddress(linkIp);
         }
     }
+    // The drive took the reset: one that is not reached again was reset all the same.
     if (!connected && !connect())
-        return false;
+        return true;
     reconnected = true;
     SetAccessMode(kReadWrite);
     return controller->UploadAll() == 1;

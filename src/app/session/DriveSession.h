@@ -188,6 +188,8 @@ public:
     // The drive's part of RebootDrive, which leaves the drive objects the user interface shares
     // alone: it may run off the user-interface thread while nothing else uses the session.
     // `reconnected` tells whether the drive came back, and then AdoptRereadDrive must follow.
+    // False when the drive refused the reset or came back and could not be read; true when it
+    // took the reset, also when it was not reached again (`reconnected` false).
     // `addressAfterRestart`: where the drive answers once it restarts (AddressAfterRestart),
     // tried before the link's own address.
     struct RestartAddress {

@@ -60,6 +60,10 @@ public:
     // Tells the session's drive monitors to stop polling, or to poll as the drive allows.
     virtual void NotifyDetached(DriveSession* session) = 0;
     virtual void RefreshSubscribers(DriveSession* session) = 0;
+    // While an operation restarts the drive: its monitors stay stopped until EndHoldDrive, also
+    // when a refresh queued before (a save's wait window) comes due meanwhile.
+    virtual void HoldDrive(DriveSession* session) { (void)session; }
+    virtual void EndHoldDrive(DriveSession* session) { (void)session; }
 
     // Asks every open document that reports itself modified to save its changes (each marked
     // closing when `ending`); false at the first that refuses. `anyModified` tells whether one was.

@@ -486,8 +486,10 @@ bool SessionOperations::ResetDrive()
         return false;
     }
     shell_.ShowWaitDialog("Resetting Drive and Resuming Access");
-    shell_.NotifyDetached(session_.get());
     DriveSession* session = session_.get();
+    // The drive is away while it restarts: no monitor polls it until the reset is over.
+    shell_.NotifyDetached(session);
+    shell_.HoldDrive(session);
     // A network address the drive stored acts from its restart: the reconnect reaches it there.
     const DriveSession::RestartAddress address = session->AddressAfterRestart();
     bool reconnected = false;
@@ -501,6 +503,7 @@ bool SessionOperations::ResetDrive()
                                   : "Resetting the drive failed.");
     RebindAfterReset();
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    shell_.EndHoldDrive(session);
     shell_.RefreshSubscribers(session_.get());
     shell_.CloseWaitDialog();
     // The reset ends by saying what the drive did.

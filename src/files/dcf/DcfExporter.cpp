@@ -2,6 +2,7 @@
 
 #include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
+#include "config/values/CachedParameter.h"
 #include "config/cache/ConfigObject.h"
 #include "config/cache/ConfigVersion.h"
 #include "config/cache/ObjectVersion.h"
@@ -371,8 +372,11 @@ void DcfExporter::CollectObject(const cfg::CANOpenCommandSet& commandSet, int id
             sub.dataType = data_type::kControlLoopParameters;
         } else {
             sub.dataType = data_type::kVisibleString;
+            // Only a text parameter has a text to give; a record of words without a format gets no
+            // value, and leaves no failed read of it in the log.
             std::string text;
-            if (editor_.getValue<std::string>(objectId, parameterId, text, 0))
+            if (cfg::AsCachedParameter<std::string>(parameter) != nullptr &&
+                editor_.getValue<std::string>(objectId, parameterId, text, 0))
                 sub.parameterValue = text;
         }
         dcfObject.subObjects.push_back(std::move(sub));

@@ -121,6 +121,12 @@ public:
     // Queues an event behind the one being processed: how the dialog answers a question the
     // machine asks from inside a reaction (process_event must not be called then).
     void PostEvent(const sc::event_base& event) { post_event(event); }
+    // The transition action of a state that passes the event it leaves on to the state it enters.
+    template <class Event>
+    void PassOn(const Event& event)
+    {
+        post_event(event);
+    }
 
     DownloadOutcome Outcome() const;
     // Whether the drive answered in its main firmware after the download's last restart, running

@@ -10,6 +10,9 @@
 #include "control/controller/DriveController.h"
 #include "control/resources/HostResources.h"
 
+#include <functional>
+#include <stdexcept>
+
 namespace jov::motion::host::FWDownload {
 
 StateLines::StateLines(IFWCallbacks& callbacks, std::string words) : callbacks_(callbacks), words_(std::move(words))
@@ -24,27 +27,15 @@ StateLines::~StateLines()
 
 // --- Preparing ---
 
-State_Preparing::State_Preparing(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Preparing")
+State_Preparing::State_Preparing(my_context context) : Base(context, "Preparing")
 {
     outermost_context().Callbacks().ReportProgress(10);
 }
 
-State_InitializingPrep::State_InitializingPrep(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Initializing Preparation")
+State_InitializingPrep::State_InitializingPrep(my_context context) : Base(context, "Initializing Preparation")
 {
     post_event(Event_SearchUpdated(std::filesystem::path(outermost_context().FirmwareFolder())));
 }
-
-sc::result State_InitializingPrep::react(const Event_SearchUpdated& event)
-{
-    post_event(event);
-    return transit<State_SearchingForFirmware>();
-}
-
-State_SearchingForFirmware::State_SearchingForFirmware(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Searching For Firmware")
-{}
 
 sc::result State_SearchingForFirmware::react(const Event_SearchUpdated& event)
 {
@@ -65,10 +56,6 @@ sc::result State_SearchingForFirmware::react(const Event_SearchUpdated& event)
     post_event(Event_FirmwareFound(paths));
     return transit<State_EvaluatingFirmware>();
 }
-
-State_EvaluatingFirmware::State_EvaluatingFirmware(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Evaluating Firmware")
-{}
 
 sc::result State_EvaluatingFirmware::react(const Event_FirmwareFound& event)
 {
@@ -92,23 +79,12 @@ sc::result State_EvaluatingFirmware::react(const Event_FirmwareFound& event)
     return transit<State_SelectingFirmware>();
 }
 
-State_NoValidFirmware::State_NoValidFirmware(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "No Valid Firmware")
+State_NoValidFirmware::State_NoValidFirmware(my_context context) : Base(context, "No Valid Firmware")
 {
     IFWCallbacks& callbacks = outermost_context().Callbacks();
     callbacks.LogMessage("No Valid Firmware Found Provide an Alternative File Path.");
     callbacks.ClearFirmwareList();
 }
-
-sc::result State_NoValidFirmware::react(const Event_SearchUpdated& event)
-{
-    post_event(event);
-    return transit<State_SearchingForFirmware>();
-}
-
-State_SelectingFirmware::State_SelectingFirmware(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Selecting Firmware")
-{}
 
 sc::result State_SelectingFirmware::react(const Event_ValidFirmwareFound& event)
 {
@@ -116,18 +92,6 @@ sc::result State_SelectingFirmware::react(const Event_ValidFirmwareFound& event)
     folder = event.folder;
     outermost_context().Callbacks().ShowFirmwareFiles(packages, folder);
     return discard_event();
-}
-
-sc::result State_SelectingFirmware::react(const Event_SearchUpdated& event)
-{
-    post_event(event);
-    return transit<State_SearchingForFirmware>();
-}
-
-sc::result State_SelectingFirmware::react(const Event_FirmwareSelected& event)
-{
-    post_event(event);
-    return transit<State_Downloading>();
 }
 
 // --- Downloading ---
@@ -139,6 +103,18 @@ TransferLog LogOf(IFWCallbacks& callbacks)
 {
     return {[&callbacks](const std::string& line) { callbacks.LogMessage(line); },
             [&callbacks](const std::string& line) { callbacks.LogVerbose(line); }};
+}
+
+// Runs one step of the image transfer on the drive's link: false when it failed or threw (logged).
+bool RunTransferStep(FWDownloadSM& machine, const std::function<bool(comm::ObjectRequester&, const TransferLog&)>& step)
+{
+    try {
+        comm::ObjectRequester requester = machine.GetObjectRequester();
+        return step(requester, LogOf(machine.Callbacks()));
+    } catch (const std::runtime_error& error) {
+        LogCaught(machine.Callbacks(), error);
+        return false;
+    }
 }
 
 // The protocol-version index a firmware version names; -1 when it names none.
@@ -160,8 +136,7 @@ constexpr int kCommentsAreaLimit = 2048;
 
 }  // namespace
 
-State_Downloading::State_Downloading(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Downloading")
+State_Downloading::State_Downloading(my_context context) : Base(context, "Downloading")
 {
     outermost_context().Callbacks().ReportProgress(33);
 }
@@ -176,8 +151,7 @@ sc::result State_Downloading::react(const Event_FirmwareSelected& event)
     return discard_event();
 }
 
-State_InitializeDownload::State_InitializeDownload(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Initialize Download")
+State_InitializeDownload::State_InitializeDownload(my_context context) : Base(context, "Initialize Download")
 {
     post_event(Event_RunPreCheck());
 }
@@ -211,10 +185,6 @@ sc::result State_InitializeDownload::react(const Event_RunPreCheck& event)
     return transit<State_PreDownloadCheck>();
 }
 
-State_PreDownloadCheck::State_PreDownloadCheck(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Pre-Download Check")
-{}
-
 sc::result State_PreDownloadCheck::react(const Event_RunPreCheck&)
 {
     FWDownloadSM& machine = outermost_context();
@@ -244,16 +214,6 @@ sc::result State_PreDownloadCheck::react(const Event_RunPreCheck&)
     return discard_event();
 }
 
-sc::result State_PreDownloadCheck::react(const Event_PreCheckFailed& event)
-{
-    post_event(event);
-    return transit<State_PreDownloadCheckFailed>();
-}
-
-State_PreDownloadCheckFailed::State_PreDownloadCheckFailed(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Pre-Download Check Failed")
-{}
-
 sc::result State_PreDownloadCheckFailed::react(const Event_PreCheckFailed& event)
 {
     outermost_context().Callbacks().ReportPreCheckResult(event.code);
@@ -261,7 +221,7 @@ sc::result State_PreDownloadCheckFailed::react(const Event_PreCheckFailed& event
 }
 
 State_ChangeToBootloaderMode::State_ChangeToBootloaderMode(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Change To Bootloader Mode")
+    : Base(context, "Change To Bootloader Mode")
 {
     Enter();
 }
@@ -333,30 +293,6 @@ bool State_ChangeToBootloaderMode::CheckDaemon(int major, int minor)
     return false;
 }
 
-sc::result State_ChangeToBootloaderMode::react(const Event_LoadSessionID& event)
-{
-    post_event(event);
-    return transit<State_LoadSessionID>();
-}
-
-sc::result State_ChangeToBootloaderMode::react(const Event_RebootFailed& event)
-{
-    post_event(event);
-    return transit<State_DownloadError>();
-}
-
-sc::result State_ChangeToBootloaderMode::react(const Event_InvalidUpdater& event)
-{
-    post_event(event);
-    return transit<State_DownloadError>();
-}
-
-sc::result State_ChangeToBootloaderMode::react(const Event_CommunicationFailure& event)
-{
-    post_event(event);
-    return transit<State_DownloadError>();
-}
-
 sc::result State_ChangeToBootloaderMode::react(const Event_NoFirmwareFiles& event)
 {
     // Nothing to write: the user is told and asked, rather than left waiting.
@@ -370,10 +306,6 @@ sc::result State_ChangeToBootloaderMode::react(const Event_RestartDownload&)
     // Passed on from the error state, whose restart this state is.
     return discard_event();
 }
-
-State_DownloadError::State_DownloadError(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Download Error")
-{}
 
 sc::result State_DownloadError::react(const Event_CommunicationFailure&)
 {
@@ -443,21 +375,12 @@ sc::result State_DownloadError::react(const Event_ResumeDownload& event)
 
 // --- Image transfer ---
 
-State_LoadSessionID::State_LoadSessionID(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Load Session ID")
-{}
-
 sc::result State_LoadSessionID::react(const Event_LoadSessionID& event)
 {
-    FWDownloadSM& machine = outermost_context();
-    bool started = false;
-    try {
-        comm::ObjectRequester requester = machine.GetObjectRequester();
-        started = event.image && WriteSessionStart(requester, *event.image, LogOf(machine.Callbacks()));
-    } catch (const std::runtime_error& error) {
-        machine.Callbacks().LogVerbose("Caught std::runtime_error");
-        machine.Callbacks().LogVerbose(std::string("Error Message: ") + error.what());
-    }
+    const bool started =
+        RunTransferStep(outermost_context(), [&](comm::ObjectRequester& requester, const TransferLog& log) {
+            return event.image && WriteSessionStart(requester, *event.image, log);
+        });
     if (!started) {
         post_event(Event_CommunicationFailure());
         return transit<State_DownloadError>();
@@ -466,21 +389,12 @@ sc::result State_LoadSessionID::react(const Event_LoadSessionID& event)
     return transit<State_WriteFirmware>();
 }
 
-State_WriteFirmware::State_WriteFirmware(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Write Firmware")
-{}
-
 sc::result State_WriteFirmware::react(const Event_WriteFirmware& event)
 {
-    FWDownloadSM& machine = outermost_context();
-    bool written = false;
-    try {
-        comm::ObjectRequester requester = machine.GetObjectRequester();
-        written = WriteImageBlocks(requester, *event.image, LogOf(machine.Callbacks()));
-    } catch (const std::runtime_error& error) {
-        machine.Callbacks().LogVerbose("Caught std::runtime_error");
-        machine.Callbacks().LogVerbose(std::string("Error Message: ") + error.what());
-    }
+    const bool written =
+        RunTransferStep(outermost_context(), [&](comm::ObjectRequester& requester, const TransferLog& log) {
+            return WriteImageBlocks(requester, *event.image, log);
+        });
     if (!written) {
         post_event(Event_CommunicationFailure());
         return transit<State_DownloadError>();
@@ -489,21 +403,12 @@ sc::result State_WriteFirmware::react(const Event_WriteFirmware& event)
     return transit<State_EndSessionID>();
 }
 
-State_EndSessionID::State_EndSessionID(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "End Session ID")
-{}
-
 sc::result State_EndSessionID::react(const Event_EndSessionID& event)
 {
     FWDownloadSM& machine = outermost_context();
-    bool ended = false;
-    try {
-        comm::ObjectRequester requester = machine.GetObjectRequester();
-        ended = WriteSessionEnd(requester, *event.image, LogOf(machine.Callbacks()));
-    } catch (const std::runtime_error& error) {
-        machine.Callbacks().LogVerbose("Caught std::runtime_error");
-        machine.Callbacks().LogVerbose(std::string("Error Message: ") + error.what());
-    }
+    const bool ended = RunTransferStep(machine, [&](comm::ObjectRequester& requester, const TransferLog& log) {
+        return WriteSessionEnd(requester, *event.image, log);
+    });
     if (!ended) {
         post_event(Event_CommunicationFailure());
         return transit<State_DownloadError>();
@@ -535,8 +440,7 @@ sc::result State_EndSessionID::react(const Event_EndSessionID& event)
     return transit<State_Restoring>();
 }
 
-State_ExecUpdater::State_ExecUpdater(my_context entered)
-    : my_base(entered), lines(outermost_context().Callbacks(), "Execute Updater")
+State_ExecUpdater::State_ExecUpdater(my_context entered) : Base(entered, "Execute Updater")
 {
     FWDownloadSM& machine = outermost_context();
     machine.Callbacks().ReportProgress(70);
@@ -558,18 +462,6 @@ State_ExecUpdater::State_ExecUpdater(my_context entered)
 sc::result State_ExecUpdater::react(const Event_NoFirmwareFiles& event)
 {
     outermost_context().Callbacks().LogMessage("No firmware image is left to write.");
-    post_event(event);
-    return transit<State_DownloadError>();
-}
-
-sc::result State_ExecUpdater::react(const Event_LoadSessionID& event)
-{
-    post_event(event);
-    return transit<State_LoadSessionID>();
-}
-
-sc::result State_ExecUpdater::react(const Event_RebootFailed& event)
-{
     post_event(event);
     return transit<State_DownloadError>();
 }

@@ -33,15 +33,22 @@ struct State_EndSessionID;
 struct State_ExecUpdater;
 struct State_Restoring;
 struct State_RebootDrive;
-struct State_RebootDriveFailed;
 struct State_DownloadProject;
-struct State_DownloadProjectFailed;
 struct State_StoreToNVM;
-struct State_StoreToNVMFailed;
 struct State_ClearAllEvents;
-struct State_ClearAllEventsFailed;
 struct State_Complete;
 struct State_CompleteWithError;
+
+// The restoring steps that can fail, each with the words of its failure state.
+enum class RestoringStep { RebootDrive, DownloadProject, StoreToNVM, ClearAllEvents };
+inline constexpr const char* kRestoringStepFailedWords[] = {"Reboot Drive Failed", "Download Project Failed",
+                                                            "Store To NVM Failed", "Clear All Events Failed"};
+template <RestoringStep step>
+struct State_RestoringStepFailed;
+using State_RebootDriveFailed = State_RestoringStepFailed<RestoringStep::RebootDrive>;
+using State_DownloadProjectFailed = State_RestoringStepFailed<RestoringStep::DownloadProject>;
+using State_StoreToNVMFailed = State_RestoringStepFailed<RestoringStep::StoreToNVM>;
+using State_ClearAllEventsFailed = State_RestoringStepFailed<RestoringStep::ClearAllEvents>;
 
 // Logs "Entering <words> State." when built and "Exiting <words> State." when destroyed, also
 // when the machine terminates.
@@ -57,65 +64,70 @@ private:
     std::string words_;
 };
 
+// A state of the machine that logs its entry and exit under its words.
+template <class MostDerived, class Context, class InnerInitial = boost::mpl::list<>>
+struct LoggedState : sc::state<MostDerived, Context, InnerInitial> {
+    using Base = LoggedState;
+    using typename sc::state<MostDerived, Context, InnerInitial>::my_context;
+    LoggedState(my_context context, std::string words)
+        : sc::state<MostDerived, Context, InnerInitial>(context),
+          lines(this->outermost_context().Callbacks(), std::move(words))
+    {}
+    StateLines lines;
+};
+
+// A reaction that leaves for Target and hands it the event that took the machine there.
+template <class Event, class Target>
+using PassTo = sc::transition<Event, Target, FWDownloadSM, &FWDownloadSM::PassOn<Event>>;
+
 // Finding the packages, judging them, and waiting for the user's choice.
-struct State_Preparing : sc::state<State_Preparing, FWDownloadSM, State_InitializingPrep> {
+struct State_Preparing : LoggedState<State_Preparing, FWDownloadSM, State_InitializingPrep> {
     explicit State_Preparing(my_context context);
-    StateLines lines;
 };
 
-struct State_InitializingPrep : sc::state<State_InitializingPrep, State_Preparing> {
-    using reactions = sc::custom_reaction<Event_SearchUpdated>;
+struct State_InitializingPrep : LoggedState<State_InitializingPrep, State_Preparing> {
+    using reactions = PassTo<Event_SearchUpdated, State_SearchingForFirmware>;
     explicit State_InitializingPrep(my_context context);
-    sc::result react(const Event_SearchUpdated& event);
-    StateLines lines;
 };
 
-struct State_SearchingForFirmware : sc::state<State_SearchingForFirmware, State_Preparing> {
+struct State_SearchingForFirmware : LoggedState<State_SearchingForFirmware, State_Preparing> {
     using reactions = boost::mpl::list<sc::custom_reaction<Event_SearchUpdated>,
                                        sc::transition<Event_NoFirmwareFound, State_NoValidFirmware>>;
-    explicit State_SearchingForFirmware(my_context context);
+    explicit State_SearchingForFirmware(my_context context) : Base(context, "Searching For Firmware") {}
     sc::result react(const Event_SearchUpdated& event);
-    StateLines lines;
     std::filesystem::path folder;
     std::vector<std::filesystem::path> paths;
 };
 
-struct State_EvaluatingFirmware : sc::state<State_EvaluatingFirmware, State_Preparing> {
+struct State_EvaluatingFirmware : LoggedState<State_EvaluatingFirmware, State_Preparing> {
     using reactions = boost::mpl::list<sc::custom_reaction<Event_FirmwareFound>,
                                        sc::transition<Event_NoFirmwareFound, State_NoValidFirmware>>;
-    explicit State_EvaluatingFirmware(my_context context);
+    explicit State_EvaluatingFirmware(my_context context) : Base(context, "Evaluating Firmware") {}
     sc::result react(const Event_FirmwareFound& event);
-    StateLines lines;
     std::vector<std::shared_ptr<const IFirmwareFile>> compatiblePackages;
 };
 
-struct State_NoValidFirmware : sc::state<State_NoValidFirmware, State_Preparing> {
-    using reactions = sc::custom_reaction<Event_SearchUpdated>;
+struct State_NoValidFirmware : LoggedState<State_NoValidFirmware, State_Preparing> {
+    using reactions = PassTo<Event_SearchUpdated, State_SearchingForFirmware>;
     explicit State_NoValidFirmware(my_context context);
-    sc::result react(const Event_SearchUpdated& event);
-    StateLines lines;
 };
 
-struct State_SelectingFirmware : sc::state<State_SelectingFirmware, State_Preparing> {
-    using reactions =
-        boost::mpl::list<sc::custom_reaction<Event_ValidFirmwareFound>, sc::custom_reaction<Event_SearchUpdated>,
-                         sc::custom_reaction<Event_FirmwareSelected>>;
-    explicit State_SelectingFirmware(my_context context);
+struct State_SelectingFirmware : LoggedState<State_SelectingFirmware, State_Preparing> {
+    using reactions = boost::mpl::list<sc::custom_reaction<Event_ValidFirmwareFound>,
+                                       PassTo<Event_SearchUpdated, State_SearchingForFirmware>,
+                                       PassTo<Event_FirmwareSelected, State_Downloading>>;
+    explicit State_SelectingFirmware(my_context context) : Base(context, "Selecting Firmware") {}
     sc::result react(const Event_ValidFirmwareFound& event);
-    sc::result react(const Event_SearchUpdated& event);
-    sc::result react(const Event_FirmwareSelected& event);
-    StateLines lines;
     std::vector<std::shared_ptr<const IFirmwareFile>> packages;
     std::string folder;
 };
 
 // Holds the chosen images while they are checked and written; leaving it releases them.
-struct State_Downloading : sc::state<State_Downloading, FWDownloadSM, State_InitializeDownload> {
+struct State_Downloading : LoggedState<State_Downloading, FWDownloadSM, State_InitializeDownload> {
     using reactions = boost::mpl::list<sc::custom_reaction<Event_FirmwareSelected>,
                                        sc::transition<Event_DownloadFailed, State_DownloadError>>;
     explicit State_Downloading(my_context context);
     sc::result react(const Event_FirmwareSelected& event);
-    StateLines lines;
     std::shared_ptr<const FileFCF> package;
     std::shared_ptr<const FileIFF> main1Image;
     std::shared_ptr<const FileIFF> main2Image;
@@ -125,48 +137,39 @@ struct State_Downloading : sc::state<State_Downloading, FWDownloadSM, State_Init
 
 // Checks the chosen images before anything touches the drive: an image that cannot be written
 // whole ends the download here, while the drive still runs its firmware.
-struct State_InitializeDownload : sc::state<State_InitializeDownload, State_Downloading> {
+struct State_InitializeDownload : LoggedState<State_InitializeDownload, State_Downloading> {
     using reactions = sc::custom_reaction<Event_RunPreCheck>;
     explicit State_InitializeDownload(my_context context);
     sc::result react(const Event_RunPreCheck& event);
-    StateLines lines;
 };
 
 // Compares the new firmware's protocol version with the drive's.
-struct State_PreDownloadCheck : sc::state<State_PreDownloadCheck, State_Downloading> {
+struct State_PreDownloadCheck : LoggedState<State_PreDownloadCheck, State_Downloading> {
     using reactions = boost::mpl::list<sc::custom_reaction<Event_RunPreCheck>,
                                        sc::transition<Event_PreCheckSucceeded, State_ChangeToBootloaderMode>,
-                                       sc::custom_reaction<Event_PreCheckFailed>>;
-    explicit State_PreDownloadCheck(my_context context);
+                                       PassTo<Event_PreCheckFailed, State_PreDownloadCheckFailed>>;
+    explicit State_PreDownloadCheck(my_context context) : Base(context, "Pre-Download Check") {}
     sc::result react(const Event_RunPreCheck& event);
-    sc::result react(const Event_PreCheckFailed& event);
-    StateLines lines;
 };
 
 // Waits for the user to accept the check's warning or give up.
-struct State_PreDownloadCheckFailed : sc::state<State_PreDownloadCheckFailed, State_Downloading> {
+struct State_PreDownloadCheckFailed : LoggedState<State_PreDownloadCheckFailed, State_Downloading> {
     using reactions = boost::mpl::list<sc::custom_reaction<Event_PreCheckFailed>,
                                        sc::transition<Event_PreCheckSucceeded, State_ChangeToBootloaderMode>>;
-    explicit State_PreDownloadCheckFailed(my_context context);
+    explicit State_PreDownloadCheckFailed(my_context context) : Base(context, "Pre-Download Check Failed") {}
     sc::result react(const Event_PreCheckFailed& event);
-    StateLines lines;
 };
 
 // Switches the drive into its boot loader, checks the package's daemon updater and hands the
 // first image on.
-struct State_ChangeToBootloaderMode : sc::state<State_ChangeToBootloaderMode, State_Downloading> {
-    using reactions =
-        boost::mpl::list<sc::custom_reaction<Event_LoadSessionID>, sc::custom_reaction<Event_RebootFailed>,
-                         sc::custom_reaction<Event_InvalidUpdater>, sc::custom_reaction<Event_CommunicationFailure>,
-                         sc::custom_reaction<Event_NoFirmwareFiles>, sc::custom_reaction<Event_RestartDownload>>;
+struct State_ChangeToBootloaderMode : LoggedState<State_ChangeToBootloaderMode, State_Downloading> {
+    using reactions = boost::mpl::list<
+        PassTo<Event_LoadSessionID, State_LoadSessionID>, PassTo<Event_RebootFailed, State_DownloadError>,
+        PassTo<Event_InvalidUpdater, State_DownloadError>, PassTo<Event_CommunicationFailure, State_DownloadError>,
+        sc::custom_reaction<Event_NoFirmwareFiles>, sc::custom_reaction<Event_RestartDownload>>;
     explicit State_ChangeToBootloaderMode(my_context context);
-    sc::result react(const Event_LoadSessionID& event);
-    sc::result react(const Event_RebootFailed& event);
-    sc::result react(const Event_InvalidUpdater& event);
-    sc::result react(const Event_CommunicationFailure& event);
     sc::result react(const Event_NoFirmwareFiles& event);
     sc::result react(const Event_RestartDownload& event);
-    StateLines lines;
 
 private:
     // Posts what comes next.
@@ -176,124 +179,105 @@ private:
 };
 
 // Asks the user how to go on, and restarts or resumes the download.
-struct State_DownloadError : sc::state<State_DownloadError, State_Downloading> {
+struct State_DownloadError : LoggedState<State_DownloadError, State_Downloading> {
     using reactions =
         boost::mpl::list<sc::custom_reaction<Event_CommunicationFailure>, sc::custom_reaction<Event_RebootFailed>,
                          sc::custom_reaction<Event_InvalidUpdater>, sc::custom_reaction<Event_NoFirmwareFiles>,
                          sc::custom_reaction<Event_RestartDownload>, sc::custom_reaction<Event_ResumeDownload>>;
-    explicit State_DownloadError(my_context context);
+    explicit State_DownloadError(my_context context) : Base(context, "Download Error") {}
     sc::result react(const Event_CommunicationFailure& event);
     sc::result react(const Event_RebootFailed& event);
     sc::result react(const Event_InvalidUpdater& event);
     sc::result react(const Event_NoFirmwareFiles& event);
     sc::result react(const Event_RestartDownload& event);
     sc::result react(const Event_ResumeDownload& event);
-    StateLines lines;
 };
 
 // The image transfer: one session per image.
-struct State_LoadSessionID : sc::state<State_LoadSessionID, State_Downloading> {
+struct State_LoadSessionID : LoggedState<State_LoadSessionID, State_Downloading> {
     using reactions = sc::custom_reaction<Event_LoadSessionID>;
-    explicit State_LoadSessionID(my_context context);
+    explicit State_LoadSessionID(my_context context) : Base(context, "Load Session ID") {}
     sc::result react(const Event_LoadSessionID& event);
-    StateLines lines;
 };
 
-struct State_WriteFirmware : sc::state<State_WriteFirmware, State_Downloading> {
+struct State_WriteFirmware : LoggedState<State_WriteFirmware, State_Downloading> {
     using reactions = sc::custom_reaction<Event_WriteFirmware>;
-    explicit State_WriteFirmware(my_context context);
+    explicit State_WriteFirmware(my_context context) : Base(context, "Write Firmware") {}
     sc::result react(const Event_WriteFirmware& event);
-    StateLines lines;
 };
 
-struct State_EndSessionID : sc::state<State_EndSessionID, State_Downloading> {
+struct State_EndSessionID : LoggedState<State_EndSessionID, State_Downloading> {
     using reactions = sc::custom_reaction<Event_EndSessionID>;
-    explicit State_EndSessionID(my_context context);
+    explicit State_EndSessionID(my_context context) : Base(context, "End Session ID") {}
     sc::result react(const Event_EndSessionID& event);
-    StateLines lines;
 };
 
 // After an updater image: restarts the drive into the updater, which takes the main images.
-struct State_ExecUpdater : sc::state<State_ExecUpdater, State_Downloading> {
+struct State_ExecUpdater : LoggedState<State_ExecUpdater, State_Downloading> {
     using reactions =
-        boost::mpl::list<sc::custom_reaction<Event_NoFirmwareFiles>, sc::custom_reaction<Event_LoadSessionID>,
-                         sc::custom_reaction<Event_RebootFailed>>;
+        boost::mpl::list<sc::custom_reaction<Event_NoFirmwareFiles>, PassTo<Event_LoadSessionID, State_LoadSessionID>,
+                         PassTo<Event_RebootFailed, State_DownloadError>>;
     explicit State_ExecUpdater(my_context context);
     sc::result react(const Event_NoFirmwareFiles& event);
-    sc::result react(const Event_LoadSessionID& event);
-    sc::result react(const Event_RebootFailed& event);
-    StateLines lines;
 };
 
 // Brings the drive back with its project after the last image: holds the new firmware's name
 // and version.
-struct State_Restoring : sc::state<State_Restoring, FWDownloadSM, State_RebootDrive> {
+struct State_Restoring : LoggedState<State_Restoring, FWDownloadSM, State_RebootDrive> {
     using reactions = boost::mpl::list<sc::custom_reaction<Event_DownloadComplete>,
                                        sc::transition<Event_ProcessSuccess, State_Complete>,
                                        sc::transition<Event_RestorationFailed, State_CompleteWithError>>;
     explicit State_Restoring(my_context context);
     sc::result react(const Event_DownloadComplete& event);
-    StateLines lines;
     std::string firmwareName;
     FirmwareVersion firmwareVersion;
     bool downloadComplete = false;
 };
 
-struct State_RebootDrive : sc::state<State_RebootDrive, State_Restoring> {
+// The restoring steps, one after the other; a step that fails leaves for its failure state.
+struct State_RebootDrive : LoggedState<State_RebootDrive, State_Restoring> {
     using reactions = boost::mpl::list<sc::custom_reaction<Event_RebootSucceeded>,
                                        sc::transition<Event_RebootFailed, State_RebootDriveFailed>>;
     explicit State_RebootDrive(my_context context);
     // Also checks that the drive runs the version just written.
     sc::result react(const Event_RebootSucceeded& event);
-    StateLines lines;
 };
 
-struct State_DownloadProject : sc::state<State_DownloadProject, State_Restoring> {
+struct State_DownloadProject : LoggedState<State_DownloadProject, State_Restoring> {
     using reactions = boost::mpl::list<sc::transition<Event_DownloadProjectSucceeded, State_StoreToNVM>,
                                        sc::transition<Event_DownloadProjectFailed, State_DownloadProjectFailed>>;
     explicit State_DownloadProject(my_context context);
-    StateLines lines;
 };
 
-struct State_StoreToNVM : sc::state<State_StoreToNVM, State_Restoring> {
+struct State_StoreToNVM : LoggedState<State_StoreToNVM, State_Restoring> {
     using reactions = boost::mpl::list<sc::transition<Event_StoreToNVMSucceeded, State_ClearAllEvents>,
                                        sc::transition<Event_StoreToNVMFailed, State_StoreToNVMFailed>>;
     explicit State_StoreToNVM(my_context context);
-    StateLines lines;
 };
 
-struct State_ClearAllEvents : sc::state<State_ClearAllEvents, State_Restoring> {
+struct State_ClearAllEvents : LoggedState<State_ClearAllEvents, State_Restoring> {
     using reactions = sc::transition<Event_ResetEventsFailed, State_ClearAllEventsFailed>;
     explicit State_ClearAllEvents(my_context context);
-    StateLines lines;
 };
 
-// The failure states post Event_RestorationFailed on entry.
-struct State_RebootDriveFailed : sc::state<State_RebootDriveFailed, State_Restoring> {
-    explicit State_RebootDriveFailed(my_context context);
-    StateLines lines;
-};
-struct State_DownloadProjectFailed : sc::state<State_DownloadProjectFailed, State_Restoring> {
-    explicit State_DownloadProjectFailed(my_context context);
-    StateLines lines;
-};
-struct State_StoreToNVMFailed : sc::state<State_StoreToNVMFailed, State_Restoring> {
-    explicit State_StoreToNVMFailed(my_context context);
-    StateLines lines;
-};
-struct State_ClearAllEventsFailed : sc::state<State_ClearAllEventsFailed, State_Restoring> {
-    explicit State_ClearAllEventsFailed(my_context context);
-    StateLines lines;
+// The failure state of a restoring step: posts Event_RestorationFailed on entry.
+template <RestoringStep step>
+struct State_RestoringStepFailed : LoggedState<State_RestoringStepFailed<step>, State_Restoring> {
+    using typename LoggedState<State_RestoringStepFailed<step>, State_Restoring>::my_context;
+    explicit State_RestoringStepFailed(my_context context)
+        : LoggedState<State_RestoringStepFailed<step>, State_Restoring>(
+              context, kRestoringStepFailedWords[static_cast<int>(step)])
+    {
+        this->post_event(Event_RestorationFailed());
+    }
 };
 
-struct State_Complete : sc::state<State_Complete, FWDownloadSM> {
+struct State_Complete : LoggedState<State_Complete, FWDownloadSM> {
     explicit State_Complete(my_context context);
-    StateLines lines;
 };
 
-struct State_CompleteWithError : sc::state<State_CompleteWithError, FWDownloadSM> {
+struct State_CompleteWithError : LoggedState<State_CompleteWithError, FWDownloadSM> {
     explicit State_CompleteWithError(my_context context);
-    StateLines lines;
 };
 
 }  // namespace jov::motion::host::FWDownload

@@ -138,8 +138,7 @@ bool StoreProjectToNVM(FWDownloadSM& machine)
 
 }  // namespace
 
-State_Restoring::State_Restoring(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Restoring")
+State_Restoring::State_Restoring(my_context context) : Base(context, "Restoring")
 {
     outermost_context().Callbacks().ReportProgress(66);
 }
@@ -152,8 +151,7 @@ sc::result State_Restoring::react(const Event_DownloadComplete& event)
     return discard_event();
 }
 
-State_RebootDrive::State_RebootDrive(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Reboot Drive")
+State_RebootDrive::State_RebootDrive(my_context context) : Base(context, "Reboot Drive")
 {
     outermost_context().Callbacks().ReportProgress(70);
     if (RebootToMainMode(outermost_context()))
@@ -173,8 +171,7 @@ sc::result State_RebootDrive::react(const Event_RebootSucceeded&)
     return transit<State_DownloadProject>();
 }
 
-State_DownloadProject::State_DownloadProject(my_context entered)
-    : my_base(entered), lines(outermost_context().Callbacks(), "Download Project")
+State_DownloadProject::State_DownloadProject(my_context entered) : Base(entered, "Download Project")
 {
     outermost_context().Callbacks().ReportProgress(75);
     const State_Restoring& restoring = context<State_Restoring>();
@@ -184,8 +181,7 @@ State_DownloadProject::State_DownloadProject(my_context entered)
         post_event(Event_DownloadProjectFailed());
 }
 
-State_StoreToNVM::State_StoreToNVM(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Store To NVM")
+State_StoreToNVM::State_StoreToNVM(my_context context) : Base(context, "Store To NVM")
 {
     outermost_context().Callbacks().ReportProgress(90);
     if (StoreProjectToNVM(outermost_context()))
@@ -194,8 +190,7 @@ State_StoreToNVM::State_StoreToNVM(my_context context)
         post_event(Event_StoreToNVMFailed());
 }
 
-State_ClearAllEvents::State_ClearAllEvents(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Clear All Events")
+State_ClearAllEvents::State_ClearAllEvents(my_context context) : Base(context, "Clear All Events")
 {
     FWDownloadSM& machine = outermost_context();
     IFWCallbacks& callbacks = machine.Callbacks();
@@ -217,38 +212,12 @@ State_ClearAllEvents::State_ClearAllEvents(my_context context)
     }
 }
 
-State_RebootDriveFailed::State_RebootDriveFailed(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Reboot Drive Failed")
-{
-    post_event(Event_RestorationFailed());
-}
-
-State_DownloadProjectFailed::State_DownloadProjectFailed(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Download Project Failed")
-{
-    post_event(Event_RestorationFailed());
-}
-
-State_StoreToNVMFailed::State_StoreToNVMFailed(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Store To NVM Failed")
-{
-    post_event(Event_RestorationFailed());
-}
-
-State_ClearAllEventsFailed::State_ClearAllEventsFailed(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Clear All Events Failed")
-{
-    post_event(Event_RestorationFailed());
-}
-
-State_Complete::State_Complete(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Complete")
+State_Complete::State_Complete(my_context context) : Base(context, "Complete")
 {
     outermost_context().Callbacks().DownloadFinished();
 }
 
-State_CompleteWithError::State_CompleteWithError(my_context context)
-    : my_base(context), lines(outermost_context().Callbacks(), "Complete With Error")
+State_CompleteWithError::State_CompleteWithError(my_context context) : Base(context, "Complete With Error")
 {
     // Only a drive that came back running the new firmware had a successful download.
     outermost_context().Callbacks().LogMessage(

@@ -54,8 +54,11 @@ void CJOVFormView::OnInitialUpdate()
 
 void CJOVFormView::OnActivateView(bool active)
 {
-    // The help pane is the application's; a view only names its topic.
-    Q_UNUSED(active);
+    // The help pane is the main window's; a view only names its topic.
+    CJOVApp* app = CJOVApp::Instance();
+    if (active && app != nullptr && app->MainFrame() != nullptr) {
+        app->MainFrame()->OnFormActivated(*this);
+    }
 }
 
 void CJOVFormView::SetHelpTopic(int topic, int context)

@@ -51,6 +51,16 @@ QString InvalidNumberMessage(const QString& text)
     return QStringLiteral("Please enter a valid number.");
 }
 
+QString InvalidWholeNumberMessage(const QString& text)
+{
+    QString pointed = text.trimmed();
+    if (pointed.count(QLatin1Char(',')) == 1 && !pointed.contains(QLatin1Char('.')))
+        pointed.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (pointed.contains(QLatin1Char('.')) && IsPlainNumberText(pointed))
+        return QStringLiteral("Please enter a whole number.");
+    return QStringLiteral("Please enter a valid number.");
+}
+
 bool IsNumericText(const QString& text)
 {
     int points = 0;

@@ -20,6 +20,9 @@ bool IsPlainNumberText(const QString& text);
 // number written with a decimal comma (as a German keyboard types it), that the separator is a
 // point, with the number as it is to be typed.
 QString InvalidNumberMessage(const QString& text);
+// The same for a field that takes whole numbers only: a number with a fraction (a decimal point
+// or comma) is refused as not whole.
+QString InvalidWholeNumberMessage(const QString& text);
 // The number a text begins with (a decimal point, whatever the locale); false when it begins with
 // none.
 bool ReadLeadingNumber(const QString& text, double& value);

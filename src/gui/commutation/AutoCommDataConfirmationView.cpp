@@ -336,6 +336,8 @@ void View::OnInitialUpdate()
 
 void View::InitView()
 {
+    // The auto-commutation page of the help's Auto-Tuning group.
+    SetHelpTopic(742, 892);
     report_.clear();
     if (AutoCommutationConfirmationEditor* editor = Editor()) {
         // The drive's pauses wait off the user-interface thread.

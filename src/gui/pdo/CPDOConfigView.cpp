@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <array>
@@ -299,6 +300,14 @@ CPDOConfigView::~CPDOConfigView() = default;
 
 void CPDOConfigView::InitView()
 {
+    // The help's Network group: a CANopen drive's RPDO or TPDO page, an EtherCAT drive's PDOs.
+    constexpr int kNetworkTopic = 726;
+    constexpr int kRpdoTopic = 786;
+    constexpr int kTpdoTopic = 787;
+    constexpr int kEtherCatPdoTopic = 789;
+    const bool etherCat = TemplateId() == mfcext::mvc::form::EtherCatRpdoMapping ||
+                          TemplateId() == mfcext::mvc::form::EtherCatTpdoMapping;
+    SetHelpTopic(etherCat ? kEtherCatPdoTopic : direction_ == 0 ? kRpdoTopic : kTpdoTopic, kNetworkTopic);
     SetModified(false);
 }
 
@@ -326,7 +335,33 @@ void CPDOConfigView::UpdateTitleAndControls()
         listInitialised_ = true;
     }
     FillAssignments();
+    KeepMappingColumnReadable();
     UpdateMoveButtons();
+}
+
+void CPDOConfigView::KeepMappingColumnReadable()
+{
+    // The mapping column stretches into what the other columns leave: the list keeps room for the
+    // longest object name the form offers, so that a narrower window (the help view beside the
+    // form) scrolls the form rather than cutting the names down to their first letters.
+    const QFontMetrics metrics = list_->fontMetrics();
+    int names = metrics.horizontalAdvance(list_->headerItem()->text(ColMapping));
+    for (int c = 0; c < available_->topLevelItemCount(); ++c) {
+        const QTreeWidgetItem* category = available_->topLevelItem(c);
+        for (int e = 0; e < category->childCount(); ++e)
+            names = std::max(names, metrics.horizontalAdvance(category->child(e)->text(0)));
+    }
+    constexpr int kCellMargins = 16;
+    int width = names + 2 * list_->indentation() + kCellMargins;
+    const QHeaderView* header = list_->header();
+    for (int c = 1; c < list_->columnCount(); ++c) {
+        int column = header->sectionSizeHint(c);
+        for (QTreeWidgetItemIterator row(list_); *row != nullptr; ++row)
+            column = std::max(column, metrics.horizontalAdvance((*row)->text(c)) + kCellMargins);
+        width += column;
+    }
+    width += 2 * list_->frameWidth() + list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    list_->setMinimumWidth(width);
 }
 
 void CPDOConfigView::InitAssignmentList()

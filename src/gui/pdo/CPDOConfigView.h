@@ -99,6 +99,8 @@ public:
     int Direction() const { return direction_; }
 
     void InitView() override;
+    // Keeps the list wide enough for its longest object name next to the other columns.
+    void KeepMappingColumnReadable();
     void UpdateTitleAndControls() override;
     void Apply() override;
     void DiscardChanges() override;

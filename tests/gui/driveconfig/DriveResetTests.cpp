@@ -38,6 +38,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <atomic>
 
 namespace jov::setup::qor {
 namespace {
@@ -81,7 +82,8 @@ protected:
                 return editor.setValue<std::uint16_t>(kTimingStateObject, 0, kFactoryPeriod);
             });
         };
-        drive = std::make_unique<drivesim::RestartingDrive>(settings, std::nullopt, clock, log);
+        drive = std::make_unique<drivesim::RestartingDrive>(settings, std::nullopt, clock, log, std::nullopt,
+                                                            [this](drivesim::CatalogueDrive&) { OnDriveStarted(); });
         motion::fieldbus::Channel* line = &channel;
         if (OverSerialLine()) {
             servedOnLine = std::make_unique<drivesim::RunningPtyDrive>(*drive, 0);
@@ -114,6 +116,8 @@ protected:
     }
 
     virtual bool OverSerialLine() const { return false; }
+    // Each start of the simulated drive: the first, then one after every restart.
+    virtual void OnDriveStarted() {}
     // The network the drive sits on: USB unless told otherwise.
     virtual std::uint16_t InterfaceId() const { return 0; }
     DriveSession& Session() { return *app_.CurrentSession(); }
@@ -332,6 +336,32 @@ TEST_F(DriveResetTest, AStoredSerialAddressActsAfterTheResetAndEthernetStillReac
     EXPECT_EQ(drive->StationAddress(), std::optional<int>(stored)) << "the restarted drive took it up";
     EXPECT_EQ(Session().GetDriveController()->GetActiveConnector(1)->GetNodeAddress(), 1) << "Ethernet as before";
     ExpectUsable();
+}
+
+// A drive that does not answer again after its restart (switched off then, or its link gone).
+class DriveGoneAfterResetTest : public DriveResetTest {
+protected:
+    void OnDriveStarted() override
+    {
+        if (++starts_ > 1 && served != nullptr)
+            served->server.SetSilent(true);
+    }
+
+private:
+    std::atomic<int> starts_{0};
+};
+
+// The reset says that the drive went, and the window shows it as no longer connected.
+TEST_F(DriveGoneAfterResetTest, AResetDriveThatIsNotReachedAgainIsSaidAndNoLongerConnected)
+{
+    Frame().Action(cmd::ResetDrive)->trigger();
+
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                              "Press OK to reset the drive",
+                              "The drive was reset but did not answer afterwards: it is no longer connected."}));
+    EXPECT_FALSE(Session().IsConnected());
+    EXPECT_FALSE(Frame().Action(cmd::Disconnect)->isEnabled());
+    EXPECT_TRUE(Frame().Action(cmd::Connect)->isEnabled());
 }
 
 // The same drive on its serial line.

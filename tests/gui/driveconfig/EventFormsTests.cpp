@@ -257,6 +257,9 @@ TEST_F(EventForms, TheAdvancedGridTakesTypedValuesAndRefusesWhatIsOutOfRange)
     EXPECT_NE(grid->item(row, CEventConfigView::DelayColumn)->text(), "32768");
     TypeInto(grid, row, CEventConfigView::DelayColumn, QStringLiteral("abc"));
     EXPECT_EQ(grid->LastInputError(), "Please enter a valid number.");
+    // Milliseconds are whole: a decimal comma (or point) is refused as a fraction.
+    TypeInto(grid, row, CEventConfigView::DelayColumn, QStringLiteral("1,5"));
+    EXPECT_EQ(grid->LastInputError(), "Please enter a whole number.");
     TypeInto(grid, row, CEventConfigView::DelayColumn, QStringLiteral("32767"));
     EXPECT_EQ(grid->item(row, CEventConfigView::DelayColumn)->text(), "32767");
     EXPECT_DOUBLE_EQ(Action(1, kUserPositiveLimit).GetResponseTime(), 32.767);

@@ -24,12 +24,14 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -499,6 +501,32 @@ TEST_F(PdoForms, RpdosOnOneCobIdOrOnATransmitAddressAreNamed)
 
     FindControl<QPushButton>(view, CPDOConfigView::IdLoadDefaults)->click();
     EXPECT_EQ(view->NoteText().indexOf(QStringLiteral("COB-ID")), -1) << view->NoteText().toStdString();
+}
+
+// With the help view beside it the form gets half the window: the mapping column keeps room for
+// the longest object name (the form scrolls instead), and the form names its own help page.
+TEST_F(PdoForms, ANarrowFormKeepsTheObjectNamesReadableAndNamesItsHelpPage)
+{
+    Connect(kCANInterface);
+    auto* view = Open<CPDOConfigView_CANOpen_Rx>();
+    EXPECT_EQ(view->HelpTopic(), 786) << "the RPDO page";
+    frame->resize(440, 700);
+    QTest::qWait(50);
+    PdoAssignmentList* list = view->AssignmentList();
+    ASSERT_LT(frame->width(), 1000) << "the frame took the narrow size";
+    int longest = 0;
+    for (QTreeWidgetItemIterator row(list); *row != nullptr; ++row)
+        longest = std::max(longest, list->fontMetrics().horizontalAdvance((*row)->text(0)));
+    ASSERT_GT(longest, 0);
+    // What the other columns take of the list's width leaves the mapping column its names.
+    int others = 0;
+    for (int c = CPDOConfigView::ColIndex; c < list->columnCount(); ++c)
+        others += list->header()->sectionSize(c);
+    EXPECT_GE(list->viewport()->width() - others, longest + list->indentation())
+        << "list " << list->width() << ", other columns " << others;
+
+    auto* transmit = Open<CPDOConfigView_CANOpen_Tx>();
+    EXPECT_EQ(transmit->HelpTopic(), 787) << "the TPDO page";
 }
 
 // A mapped object that the drive's version does not know has no address or size: its row is left

@@ -5,6 +5,7 @@
 #include "framework/IFormSession.h"
 #include "framework/views/FormEvents.h"
 #include "framework/views/FormMessageBox.h"
+#include "framework/views/NumericText.h"
 #include "gui/driveconfig/analog/AnalogInputEditors.h"
 #include "model/DriveModel.h"
 #include "model/devices/AnalogFeedbackDevices.h"
@@ -380,7 +381,7 @@ bool AI_ConfigPane_Feedback_Settings_Tachometer::IsControlEnabled(int id)
 void AI_ConfigPane_Feedback_Settings_Tachometer::OnDeadbandCommit()
 {
     if (!IsControlTextNumeric(IdDeadband)) {
-        ShowInputError(IdDeadband, QStringLiteral("Please enter a valid number."));
+        ShowInputError(IdDeadband, mfcext::mvc::InvalidNumberMessage(GetControlText(IdDeadband)));
         return;
     }
     const double value = GetControlText(IdDeadband).toDouble();
@@ -548,7 +549,7 @@ void AI_ConfigPane_Feedback_Settings_Potentiometer_Rot::OnLimitCommit(bool maxim
     const int id = maximum ? IdMax : IdMin;
     const QString title = QStringLiteral("Invalid parameter value");
     if (!IsControlTextNumeric(id)) {
-        ShowBalloon(id, title, QStringLiteral("Please enter a valid number."));
+        ShowBalloon(id, title, mfcext::mvc::InvalidNumberMessage(GetControlText(id)));
         return;
     }
     const double value = GetControlText(id).toDouble();

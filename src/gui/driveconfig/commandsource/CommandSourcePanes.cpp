@@ -3,6 +3,7 @@
 #include "app/session/FormTransaction.h"
 #include "control/resources/HostResources.h"
 #include "framework/IFormSession.h"
+#include "framework/views/NumericText.h"
 #include "gui/driveconfig/homing/HomingEditors.h"
 #include "gui/driveconfig/io/CPDIOConflictDlg.h"
 #include "gui/driveconfig/io/CommandDeviceEditors.h"
@@ -196,7 +197,7 @@ bool CCSEncoderFollowingDialog::CommitCount(int param, int control)
     bool number = false;
     const int value = GetControlText(control).toInt(&number);
     if (!number) {
-        ShowInputError(control, QStringLiteral("Please enter a valid number."));
+        ShowInputError(control, mfcext::mvc::InvalidWholeNumberMessage(GetControlText(control)));
         return false;
     }
     if (Editor()->setIntParam(param, value))

@@ -3,6 +3,7 @@
 #include "app/frame/EventCategories.h"
 #include "app/session/FormTransaction.h"
 #include "framework/IFormSession.h"
+#include "framework/views/NumericText.h"
 #include "gui/driveconfig/events/EventActionEditor.h"
 #include "gui/driveconfig/events/EventGrid.h"
 #include "transfer/TransferGroups.h"
@@ -450,7 +451,7 @@ bool CEventConfigView::CommitNumber(EventActionEditor& editor, int param, int ro
         parsed = mfcext::mvc::JOVDataEditor::findEnumValue(entries, text, value);
     }
     if (!parsed && !ParseWholeNumber(text, value)) {
-        Grid()->ShowInputError(row, column, QStringLiteral("Please enter a valid number."));
+        Grid()->ShowInputError(row, column, mfcext::mvc::InvalidWholeNumberMessage(text));
         return false;
     }
     if (!editor.setIntParam(param, value)) {

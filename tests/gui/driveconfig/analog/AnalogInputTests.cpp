@@ -258,6 +258,9 @@ TEST_F(AnalogInputs, ARotaryPotentiometersVoltageLimitsStayASpanApart)
         {maximum, "5", "-10.000", "5.000", nullptr},
         {minimum, "9", "9.000", "10.000", nullptr},  // 29 V, kept within the range
         {minimum, "x", "x", "10.000", "Please enter a valid number."},
+        // A German keyboard's decimal comma: the message says how to type it.
+        {minimum, "-2,5", "-2,5", "10.000",
+         "Please enter a valid number: the decimal separator is a point, as in -2.5."},
         {minimum, "-10.5", "-10.5", "10.000", "Voltage value must be between -10 V and 10 V."},
     };
     for (const Case& c : cases) {
