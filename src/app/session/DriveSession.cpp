@@ -1,6 +1,7 @@
 #include "app/session/DriveSession.h"
 
 #include "app/session/DriveAccessClaim.h"
+#include "app/session/DriveObjectsHolder.h"
 
 #include "config/cache/ObjectIds.h"
 #include "channel/Channel.h"
@@ -51,7 +52,10 @@ DriveSession::DriveSession()
         row.fill(true);
 }
 
-DriveSession::~DriveSession() = default;
+DriveSession::~DriveSession()
+{
+    DriveObjectsHolders::Forget(*this);
+}
 
 // --- group status
 
@@ -548,6 +552,8 @@ void DriveSession::ReleaseDriveObjects()
     motion::host::DriveController* controller = GetDriveController();
     if (controller == nullptr)
         return;
+    // Whatever still holds them (a window's commanders, a poll's worker) lets go first.
+    DriveObjectsHolders::TellRelease(*this);
     motion::drive::transfer::TransferSet::Remove(controller);
     motion::drive::model::ReleaseDriveModels(controller);
     // The motion programs were read with the drive objects' scales: they are read again too, and a

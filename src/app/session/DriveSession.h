@@ -222,7 +222,8 @@ public:
     // area 0 on drives that keep no records.
     bool ReloadStorageArea();
 
-    // Forgets the drive's transfer set and drive models so that forms rebuild them from the cache.
+    // Forgets the drive's transfer set and drive models so that forms rebuild them from the cache;
+    // what holds them (DriveObjectsHolders) is told first and lets go of them.
     void ReleaseDriveObjects();
     // When Disconnect agrees: releases the drive objects and the controller; groups 2-4 absent.
     void ReleaseDrive();
