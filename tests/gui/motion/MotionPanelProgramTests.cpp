@@ -13,8 +13,7 @@
 #include "drivesim/RunningDrive.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
-#include "gui/connect/CConnectDialog.h"
-#include "gui/connect/ProgramConnect.h"
+#include "gui/connect/LocalConnectDialog.h"
 #include "gui/motion/JogExecPane.h"
 #include "gui/motion/MotionTestSupport.h"
 #include "app/CSessionSaveDlg.h"
@@ -45,11 +44,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -363,24 +360,8 @@ TEST_F(MotionPanelOnAMovingDrive, StopMotionWhileTheMotorJogsOnASilentDriveLeave
 TEST_F(MotionPanelOnAMovingDrive, TheJogPageJogsAgainAfterAReconnectThatAskedWhichWayToSynchronise)
 {
     drive::testing::TemporaryFolder folder{"qor-motion-panel-reconnect"};
-    ConnectDialogSetup setup;
-    setup.profile = std::make_unique<QSettings>(QString::fromStdString((folder.Path() / "profile.conf").string()),
-                                                QSettings::IniFormat);
-    setup.editors = std::make_unique<ChannelEditorSet>(*setup.profile, folder.Path().string());
-    setup.editors->ethernetChannel.SetPort(served.server.Port());
-    setup.run = [](CConnectDialog& dialog) {
-        auto* interface = dialog.findChild<QComboBox*>(QStringLiteral("interface"));
-        interface->setCurrentIndex(interface->findText(QStringLiteral("Ethernet")));
-        auto* address = dialog.findChild<QLineEdit*>(QStringLiteral("ipAddress"));
-        address->setText(QStringLiteral("127.0.0.1"));
-        Q_EMIT address->editingFinished();
-        dialog.findChild<QComboBox*>(QStringLiteral("accessControl"))
-            ->setCurrentIndex(mfcext::mvc::DriveSession::kReadWrite);
-        dialog.findChild<QCheckBox*>(QStringLiteral("checkForUpdate"))->setChecked(false);
-        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("connect")), Qt::LeftButton);
-        return dialog.result();
-    };
-    InstallConnectDialog(app_, std::move(setup));
+    testing::InstallLocalConnectDialog(app_, folder.Path().string(), served.server.Port(),
+                                       mfcext::mvc::DriveSession::kReadWrite, false);
     Frame().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
     Frame().OnCommand(cmd::MotionPanel);
