@@ -1,7 +1,6 @@
 #include "app/session/DriveSession.h"
 
 #include "app/session/DriveAccessClaim.h"
-#include "app/session/DriveObjectsHolder.h"
 
 #include "config/cache/ObjectIds.h"
 #include "channel/Channel.h"
@@ -23,6 +22,7 @@
 #include "storage/StorageAreaRegistry.h"
 #include "transfer/TransferSet.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -45,6 +45,46 @@ constexpr int kMotionStorageArea = 2;
 constexpr int kFirstStorageRecordIndex = 15;
 
 }  // namespace
+
+// --- holders of the drive objects
+
+std::vector<std::pair<DriveSession*, IDriveObjectsHolder*>>& DriveObjectsHolders::Entries()
+{
+    static std::vector<std::pair<DriveSession*, IDriveObjectsHolder*>> entries;
+    return entries;
+}
+
+void DriveObjectsHolders::Add(DriveSession& session, IDriveObjectsHolder& holder)
+{
+    auto& entries = Entries();
+    const std::pair<DriveSession*, IDriveObjectsHolder*> entry{&session, &holder};
+    if (std::find(entries.begin(), entries.end(), entry) == entries.end())
+        entries.push_back(entry);
+}
+
+void DriveObjectsHolders::Remove(IDriveObjectsHolder& holder)
+{
+    std::erase_if(Entries(), [&holder](const auto& entry) { return entry.second == &holder; });
+}
+
+void DriveObjectsHolders::TellRelease(DriveSession& session)
+{
+    // Taken out first: a holder told may register again, or remove others.
+    std::vector<IDriveObjectsHolder*> told;
+    std::erase_if(Entries(), [&](const auto& entry) {
+        if (entry.first != &session)
+            return false;
+        told.push_back(entry.second);
+        return true;
+    });
+    for (IDriveObjectsHolder* holder : told)
+        holder->LetGoOfDriveObjects(session);
+}
+
+void DriveObjectsHolders::Forget(DriveSession& session)
+{
+    std::erase_if(Entries(), [&session](const auto& entry) { return entry.first == &session; });
+}
 
 DriveSession::DriveSession()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/session/DriveObjectsHolder.h"
+#include "app/session/DriveSession.h"
 
 #include <QWidget>
 
