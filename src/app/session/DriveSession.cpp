@@ -22,6 +22,7 @@
 #include "storage/StorageAreaRegistry.h"
 #include "transfer/TransferSet.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -45,13 +46,56 @@ constexpr int kFirstStorageRecordIndex = 15;
 
 }  // namespace
 
+// --- holders of the drive objects
+
+std::vector<std::pair<DriveSession*, IDriveObjectsHolder*>>& DriveObjectsHolders::Entries()
+{
+    static std::vector<std::pair<DriveSession*, IDriveObjectsHolder*>> entries;
+    return entries;
+}
+
+void DriveObjectsHolders::Add(DriveSession& session, IDriveObjectsHolder& holder)
+{
+    auto& entries = Entries();
+    const std::pair<DriveSession*, IDriveObjectsHolder*> entry{&session, &holder};
+    if (std::find(entries.begin(), entries.end(), entry) == entries.end())
+        entries.push_back(entry);
+}
+
+void DriveObjectsHolders::Remove(IDriveObjectsHolder& holder)
+{
+    std::erase_if(Entries(), [&holder](const auto& entry) { return entry.second == &holder; });
+}
+
+void DriveObjectsHolders::TellRelease(DriveSession& session)
+{
+    // Taken out first: a holder told may register again, or remove others.
+    std::vector<IDriveObjectsHolder*> told;
+    std::erase_if(Entries(), [&](const auto& entry) {
+        if (entry.first != &session)
+            return false;
+        told.push_back(entry.second);
+        return true;
+    });
+    for (IDriveObjectsHolder* holder : told)
+        holder->LetGoOfDriveObjects(session);
+}
+
+void DriveObjectsHolders::Forget(DriveSession& session)
+{
+    std::erase_if(Entries(), [&session](const auto& entry) { return entry.first == &session; });
+}
+
 DriveSession::DriveSession()
 {
     for (auto& row : status_)
         row.fill(true);
 }
 
-DriveSession::~DriveSession() = default;
+DriveSession::~DriveSession()
+{
+    DriveObjectsHolders::Forget(*this);
+}
 
 // --- group status
 
@@ -549,6 +593,8 @@ void DriveSession::ReleaseDriveObjects()
     motion::host::DriveController* controller = GetDriveController();
     if (controller == nullptr)
         return;
+    // Whatever still holds them (a window's commanders, a poll's worker) lets go first.
+    DriveObjectsHolders::TellRelease(*this);
     motion::drive::transfer::TransferSet::Remove(controller);
     motion::drive::model::ReleaseDriveModels(controller);
     // The motion programs were read with the drive objects' scales: they are read again too, and a

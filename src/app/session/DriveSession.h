@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jov::motion::host {
@@ -44,6 +45,34 @@ class MotionCache;
 }
 
 namespace jov::mfcext::mvc {
+
+class DriveSession;
+
+// Keeps objects of a session's drive (its transfer set, drive models, motion programs, or what is
+// made on them, such as commanders) beyond the call that found them. The session tells it before
+// it lets them go; it lets go of them then, and a thread of its that uses them ends first.
+class IDriveObjectsHolder {
+public:
+    virtual ~IDriveObjectsHolder() = default;
+    virtual void LetGoOfDriveObjects(DriveSession& session) = 0;
+};
+
+// Who holds the drive objects of which session. A holder registers with the session whose objects
+// it takes and removes itself before it goes; removing names no session, since the one it held may
+// have ended first. User-interface thread only.
+class DriveObjectsHolders {
+public:
+    static void Add(DriveSession& session, IDriveObjectsHolder& holder);
+    static void Remove(IDriveObjectsHolder& holder);
+    // Tells every holder of the session, in the order they registered; each is removed first (it
+    // registers again when it takes the session's new objects).
+    static void TellRelease(DriveSession& session);
+    // The session ends: its holders are forgotten, none is told anything.
+    static void Forget(DriveSession& session);
+
+private:
+    static std::vector<std::pair<DriveSession*, IDriveObjectsHolder*>>& Entries();
+};
 
 // The GUI's handle on one drive and its project: the project's name, the access the user chose
 // when connecting, which copies of the configuration are current (the group-status table), and
@@ -224,7 +253,8 @@ public:
     // area 0 on drives that keep no records.
     bool ReloadStorageArea();
 
-    // Forgets the drive's transfer set and drive models so that forms rebuild them from the cache.
+    // Forgets the drive's transfer set and drive models so that forms rebuild them from the cache;
+    // what holds them (DriveObjectsHolders) is told first and lets go of them.
     void ReleaseDriveObjects();
     // When Disconnect agrees: releases the drive objects and the controller; groups 2-4 absent.
     void ReleaseDrive();

@@ -3,6 +3,7 @@
 #include "app/FormSession.h"
 #include "app/frame/FloatingPanelPlace.h"
 #include "app/session/CUserUnitsTranslation.h"
+#include "framework/BackgroundWork.h"
 #include "gui/motion/ExecutionStatusPane.h"
 #include "gui/motion/JogExecPane.h"
 #include "gui/motion/MotionCommanders.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -50,15 +52,12 @@ CMotionTabPanel::CMotionTabPanel(QWidget* parent)
     setProperty("helpTopic", kHelpTopic);
     (new QVBoxLayout(this))->addWidget(tabs_);
     connect(tabs_, &QTabWidget::currentChanged, this, &CMotionTabPanel::PageChanged);
-    Build();
+    Build(nullptr);
 }
 
 CMotionTabPanel::~CMotionTabPanel()
 {
-    motion::drive::transfer::TransferSet::UnsubscribeEverywhere(settingsSubscriber_.get());
-    // The pages let go of the commanders (their polls stopped) before the commanders go.
-    Activate(active_, false);
-    GiveCommanders(nullptr);
+    LetGo();
 }
 
 void CMotionTabPanel::GiveCommanders(MotionCommanders* commanders)
@@ -104,7 +103,7 @@ CExecutionStatusPane* CMotionTabPanel::StatusPane(int page) const
     return shown != nullptr ? shown->StatusPane() : nullptr;
 }
 
-void CMotionTabPanel::Build()
+void CMotionTabPanel::Build(FormSession* session)
 {
     const QSignalBlocker block(tabs_);
     const int shown = tabs_->currentIndex();
@@ -115,16 +114,16 @@ void CMotionTabPanel::Build()
     }
     // The status panes ask the panel's source as it stands when they ask.
     const auto engineReady = [this] { return engineReady_ && engineReady_(); };
-    index_ = new MotionIndexPage(session_, engineReady);
-    dynamic_ = new MotionDynamicPage(session_, engineReady);
-    jog_ = new MotionJogPage(session_, engineReady);
+    index_ = new MotionIndexPage(session, engineReady);
+    dynamic_ = new MotionDynamicPage(session, engineReady);
+    jog_ = new MotionJogPage(session, engineReady);
     pvt_ = new MotionPVTPage(engineReady);
     const char* captions[PageCount] = {"Index", "Dynamic", "Jog", "PVT"};
     for (int page = 0; page < PageCount; ++page) {
         QORPropertyPage* made = PageAt(page);
         connect(made, &QORPropertyPage::RefreshRequested, this, &CMotionTabPanel::RefreshPages);
         tabs_->addTab(made, tr(captions[page]));
-        made->SetSession(session_);
+        made->SetSession(session);
     }
     tabs_->setCurrentIndex(shown >= 0 ? shown : 0);
     active_ = -1;
@@ -132,21 +131,60 @@ void CMotionTabPanel::Build()
 
 void CMotionTabPanel::SetSession(FormSession* session)
 {
+    LetGo();
+    session_ = session;
+    awaitingObjects_ = false;
+    TakeUp(session_);
+}
+
+void CMotionTabPanel::LetGo()
+{
+    // The pages let go of the commanders (their polls stopped) before the commanders go; their
+    // queue sends the halts still waiting first.
     Activate(active_, false);
     GiveCommanders(nullptr);
     motion::drive::transfer::TransferSet::UnsubscribeEverywhere(settingsSubscriber_.get());
-    session_ = session;
+    mfcext::mvc::DriveObjectsHolders::Remove(*this);
     commanders_.reset();
-    if (motion::drive::transfer::TransferSet* transfers = session_ != nullptr ? session_->GetTransferSet() : nullptr) {
-        const int groups[] = {motion::drive::transfer::kWorkingUnitsGroup, motion::drive::transfer::kJoggingGroup};
-        transfers->Subscribe(settingsSubscriber_.get(), std::span<const int>(groups));
+}
+
+void CMotionTabPanel::TakeUp(FormSession* session)
+{
+    if (session != nullptr) {
+        if (motion::drive::transfer::TransferSet* transfers = session->GetTransferSet()) {
+            const int groups[] = {motion::drive::transfer::kWorkingUnitsGroup, motion::drive::transfer::kJoggingGroup};
+            transfers->Subscribe(settingsSubscriber_.get(), std::span<const int>(groups));
+        }
+        mfcext::mvc::DriveObjectsHolders::Add(session->Session(), *this);
     }
-    Build();
-    commanders_ = session_ != nullptr ? std::make_unique<MotionCommanders>(session_->Session()) : nullptr;
+    Build(session);
+    commanders_ = session != nullptr ? std::make_unique<MotionCommanders>(session->Session()) : nullptr;
     GiveCommanders(commanders_.get());
-    TakeUnits();
+    if (session != nullptr)
+        TakeUnits();
     if (isVisible())
         PageChanged(tabs_->currentIndex());
+}
+
+void CMotionTabPanel::LetGoOfDriveObjects(mfcext::mvc::DriveSession& /*session*/)
+{
+    LetGo();
+    TakeUp(nullptr);
+    awaitingObjects_ = true;
+    QTimer::singleShot(0, this, &CMotionTabPanel::TakeUpWhenIdle);
+}
+
+void CMotionTabPanel::TakeUpWhenIdle()
+{
+    constexpr int kIdleRetryMs = 20;
+    if (!awaitingObjects_)
+        return;  // the session was given again meanwhile
+    if (mfcext::mvc::BackgroundWork::IsRunning()) {
+        QTimer::singleShot(kIdleRetryMs, this, &CMotionTabPanel::TakeUpWhenIdle);
+        return;
+    }
+    awaitingObjects_ = false;
+    TakeUp(session_);
 }
 
 void CMotionTabPanel::SetUnits(const QString& position, const QString& velocity)
@@ -241,7 +279,8 @@ void CMotionTabPanel::PageChanged(int page)
 void CMotionTabPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    TakeUnits();
+    if (!awaitingObjects_)
+        TakeUnits();
     PageChanged(tabs_->currentIndex());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/session/DriveSession.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -30,7 +32,12 @@ class QORPropertyPage;
 // each an execution pane above a status pane. Only the page shown polls the drive. Leaving a page,
 // hiding the panel or closing it (which only hides it) halts what that page runs. The pages show
 // the user's units, and take them again whenever the user's units of the session are stored.
-class CMotionTabPanel : public QWidget {
+//
+// The pages and their commanders work on the session's drive objects. When the session lets go of
+// them (a connect, an upload, a restore) the panel is told first: what runs halts, the polls end,
+// the commanders go and the pages stand on no session; once no long operation has the drive any
+// more they are made again on the session's new objects.
+class CMotionTabPanel : public QWidget, private mfcext::mvc::IDriveObjectsHolder {
     Q_OBJECT
 public:
     enum Page : int { IndexPage = 0, DynamicPage, JogPage, PvtPage, PageCount };
@@ -72,7 +79,16 @@ protected:
 private:
     class SettingsSubscriber;
 
-    void Build();
+    // The pages made again, on the session (null: on none).
+    void Build(FormSession* session);
+    // What runs halts and the pages and commanders let go of the session's drive objects.
+    void LetGo();
+    // The pages made on the session and, with one, its commanders.
+    void TakeUp(FormSession* session);
+    void LetGoOfDriveObjects(mfcext::mvc::DriveSession& session) override;
+    // After the session let go of its drive objects: the pages take its new ones, once no long
+    // operation has the drive.
+    void TakeUpWhenIdle();
     // The user's units were stored: the pages take their names. False without working units.
     bool OnUnitsStored();
     // The drive's jog settings changed (a form applied them, or they were read again): the jog
@@ -95,6 +111,8 @@ private:
     MotionJogPage* jog_ = nullptr;
     MotionPVTPage* pvt_ = nullptr;
     int active_ = -1;
+    // The session let go of its drive objects and the pages have not taken its new ones yet.
+    bool awaitingObjects_ = false;
     // Placed beside the main window when first shown; afterwards it opens where it was left.
     bool placed_ = false;
 };

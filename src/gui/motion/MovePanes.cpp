@@ -3,6 +3,7 @@
 #include "app/session/FormTransaction.h"
 #include "framework/IFormSession.h"
 #include "framework/NumberFormatter.h"
+#include "framework/views/FailedApply.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/motion/MoveEditors.h"
 #include "model/DriveModel.h"
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace jov::setup::qor::indexing {
 
@@ -432,10 +435,18 @@ bool CJogEditPane::Apply()
     editor_->StoreToModel(*session_.GetDriveModel1());
     if (!editor_->isModified())
         return true;
+    // Waited for: a drive that refuses the settings keeps the ones it had, and the engineer is told
+    // which, with the edits kept for another try.
+    auto writeBack = std::make_unique<mfcext::mvc::FormTransaction::WriteBack>(session_);
     const auto outcome = mfcext::mvc::FormTransaction(session_).Apply(
-        mfcext::mvc::FormTransaction::WriteGroup(motion::drive::transfer::kJoggingGroup));
-    if (!outcome.Succeeded())
+        mfcext::mvc::FormTransaction::WriteGroup(motion::drive::transfer::kJoggingGroup, false, true));
+    if (!outcome.Succeeded()) {
+        applyFailure_ = QStringLiteral("The drive did not take the jog settings.");
+        if (const QString putBack = mfcext::mvc::PutBackFailedApply(writeBack); !putBack.isEmpty())
+            applyFailure_ += QLatin1Char('\n') + putBack;
         return false;
+    }
+    writeBack.reset();
     // The preview's plot time lives in storage area 0, which the drive keeps apart.
     if (auto* drive = session_.GetDriveController();
         drive != nullptr && !jov::persist::storagearea::StorageAreaRegistry::GetReader(drive).Write())
@@ -444,6 +455,11 @@ bool CJogEditPane::Apply()
     editor_->setModified(false);
     ShowValues();
     return true;
+}
+
+QString CJogEditPane::TakeApplyFailure()
+{
+    return std::exchange(applyFailure_, QString());
 }
 
 void CJogEditPane::OnDetached()

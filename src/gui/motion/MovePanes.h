@@ -175,6 +175,7 @@ public:
     bool Validate() override;
     void CollectGroups(std::vector<int>& groups) override;
     bool Apply() override;
+    QString TakeApplyFailure() override;
     void OnDetached() override;
     void ShowValues() override;
     JogEditor* Jogs() const { return editor_.get(); }
@@ -193,6 +194,7 @@ private:
     std::unique_ptr<JogEditor> editor_;
     std::unique_ptr<JogUpdateSubscriber> subscriber_;
     bool detached_ = false;
+    QString applyFailure_;  // why the last apply failed
 };
 
 }  // namespace jov::setup::qor::indexing

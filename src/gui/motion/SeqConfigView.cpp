@@ -351,6 +351,15 @@ bool SequenceStepList::IsValid(int i) const
     return validator.AllValid();
 }
 
+void SequenceStepList::IndexStepTexts(const index::Index& target, QString& text, QString& comment)
+{
+    QString name = QString::fromStdString(target.Name());
+    if (name.isEmpty())
+        GetIndexTypeName(target.GetKind(), name);
+    text = QStringLiteral("%1 (Index %2)").arg(name).arg(target.Number());
+    comment = QString::fromStdString(target.Comment());
+}
+
 void SequenceStepList::Texts(int i, mfcext::mvc::IFormSession* session, QString& text, QString& comment) const
 {
     text.clear();
@@ -366,11 +375,7 @@ void SequenceStepList::Texts(int i, mfcext::mvc::IFormSession* session, QString&
             text = QStringLiteral("Invalid");
             return;
         }
-        QString name = QString::fromStdString(target->Name());
-        if (name.isEmpty())
-            GetIndexTypeName(target->GetKind(), name);
-        text = QStringLiteral("%1 (Index %2)").arg(name).arg(target->Number());
-        comment = QString::fromStdString(target->Comment());
+        IndexStepTexts(*target, text, comment);
         return;
     }
     const auto* holder = dynamic_cast<const ActionStep*>(step);
@@ -1003,9 +1008,28 @@ void CSeqConfigView::OnMoveChanged(MoveSource* source, Move* move)
     const auto* edited = dynamic_cast<const index::Index*>(move);
     if (shown == nullptr || edited == nullptr || indexDlg_ == nullptr)
         return;
-    index::Index* stored = Cache()->TableIndex(static_cast<unsigned>(edited->Number()));
-    if (stored == nullptr || stored == shown->GetIndex())
+    // A place of the table that holds no index yet gets the one the dialog shows, so that the
+    // step runs it; what is typed into the dialog reaches it when the dialog commits.
+    index::Index* stored = TableIndexAt(static_cast<unsigned>(edited->Number()), [edited] {
+        auto copy = index::MakeIndex(edited->MoveType(), edited->GetKind(), edited->Number());
+        if (copy != nullptr)
+            copy->CopyFrom(*edited);
+        return copy;
+    });
+    if (stored == nullptr)
         return;
+    if (stored == shown->GetIndex()) {
+        // The row shows the index as the dialog edits it (its type, its name) before it commits.
+        if (QTreeWidgetItem* item = list_->topLevelItem(SelectedRow())) {
+            QString text;
+            QString comment;
+            SequenceStepList::IndexStepTexts(*edited, text, comment);
+            const QSignalBlocker quiet(list_);
+            item->setText(kStepColumn, text);
+            item->setText(kCommentColumn, comment);
+        }
+        return;
+    }
     if (shown->GetIndex() != nullptr && shown->GetIndex()->Number() == stored->Number()) {
         MoveRefSub replacer(shown->GetIndex(), stored);
         Cache()->ValidateSequence(kPage, replacer);
@@ -1017,6 +1041,27 @@ void CSeqConfigView::OnMoveChanged(MoveSource* source, Move* move)
     RebuildList();
     const QSignalBlocker quiet(list_);
     SelectRow(row);
+}
+
+index::Index* CSeqConfigView::TableIndexAt(unsigned n, const std::function<std::unique_ptr<index::Index>()>& make)
+{
+    MotionCache* cache = Cache();
+    if (cache == nullptr)
+        return nullptr;
+    if (index::Index* stored = cache->TableIndex(n))
+        return stored;
+    SequenceStep* entry = cache->GetStep(kIndexTable, n);
+    if (entry == nullptr || (!entry->Items().empty() && entry->Items().front()->Category() != 3))
+        return nullptr;
+    std::unique_ptr<index::Index> made = make();
+    if (made == nullptr)
+        return nullptr;
+    entry->Items().clear();
+    auto owner = std::make_unique<MoveStep>();
+    owner->AdoptIndex(std::move(made));
+    index::Index* target = owner->GetIndex();
+    entry->Append(std::move(owner));
+    return target;
 }
 
 bool CSeqConfigView::CanDragFunctions()
@@ -1037,18 +1082,9 @@ std::unique_ptr<Step> CSeqConfigView::MakeFunctionStep(std::uint32_t word)
         return nullptr;
     if (group == 0 && kind == 2) {
         // An index step refers to the first index of the index table, made when there is none.
-        MotionCache* cache = Cache();
-        SequenceStep* entry = cache->GetStep(kIndexTable, 0);
-        index::Index* target = cache->TableIndex(0);
-        if (target == nullptr) {
-            if (!entry->Items().empty() && entry->Items().front()->Category() != 3)
-                return nullptr;
-            entry->Items().clear();
-            auto owner = std::make_unique<MoveStep>();
-            owner->AdoptIndex(index::MakeIndex(kIndexMove, index::Index::kAbsolute, 0));
-            target = owner->GetIndex();
-            entry->Append(std::move(owner));
-        }
+        index::Index* target = TableIndexAt(0, [] { return index::MakeIndex(kIndexMove, index::Index::kAbsolute, 0); });
+        if (target == nullptr)
+            return nullptr;
         auto step = std::make_unique<MoveStep>();
         step->ReferIndex(target);
         return step;

@@ -10,6 +10,7 @@
 #include <QPoint>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,6 +42,8 @@ class SequenceStepListWidget;
 // change marks the motion cache modified and tells the view. Owns nothing.
 class SequenceStepList {
 public:
+    // What the list shows of an index step running the index.
+    static void IndexStepTexts(const motion::drive::programs::index::Index& target, QString& text, QString& comment);
     SequenceStepList(motion::drive::programs::MotionCache& cache, int page, int sequence, CSeqConfigView* view);
 
     motion::drive::programs::SequenceStep* Sequence() const;
@@ -151,6 +154,10 @@ public:
     static const std::vector<std::uint32_t>& FunctionWords();
     // The step a word makes; null for a group word.
     std::unique_ptr<motion::drive::programs::Step> MakeFunctionStep(std::uint32_t word);
+    // The index at place n of the index table; when the place holds none, the one `make` makes is
+    // put there. Null when the place holds another kind of step, or nothing could be made.
+    motion::drive::programs::index::Index*
+    TableIndexAt(unsigned n, const std::function<std::unique_ptr<motion::drive::programs::index::Index>()>& make);
     // A step kind released at a point of the list's viewport: inserted before the row there, or
     // appended below the last row; false, inserting nothing, outside the list or while drags are
     // not allowed.

@@ -631,7 +631,7 @@ void CFeedbackView::ApplyPanes()
 
 QString CFeedbackView::AfterFailedApply()
 {
-    return PutBackFailedApply(writeBack_);
+    return mfcext::mvc::PutBackFailedApply(writeBack_);
 }
 
 void CFeedbackView::SyncCommandAndStorage()

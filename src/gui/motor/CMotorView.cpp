@@ -737,7 +737,7 @@ void CMotorView::ApplyPanes()
 
 QString CMotorView::AfterFailedApply()
 {
-    return PutBackFailedApply(writeBack_);
+    return mfcext::mvc::PutBackFailedApply(writeBack_);
 }
 
 void CMotorView::RunLimitsReview()

@@ -3,6 +3,7 @@
 // served on UDP that restarts into its boot loader and back into the firmware it was given.
 
 #include "app/AppFixture.h"
+#include "gui/connect/LocalConnectDialog.h"
 #include "app/ModalAnswerer.h"
 #include "app/CSessionSaveDlg.h"
 #include "app/ProgramSessionShell.h"
@@ -249,22 +250,7 @@ protected:
                             fwt::PackageFields()
                                 .Set("NAME", "OtherBoard.fcf")
                                 .Set("BOOTLOADER_REQUIREMENTS", fwt::kBootLoaderName));
-        ConnectDialogSetup setup;
-        setup.profile =
-            std::make_unique<QSettings>(sandbox_.Path(QStringLiteral("profile.conf")), QSettings::IniFormat);
-        setup.editors = std::make_unique<ChannelEditorSet>(*setup.profile, sandbox_.Path(QString()).toStdString());
-        setup.editors->ethernetChannel.SetPort(served->server.Port());
-        setup.run = [](CConnectDialog& dialog) {
-            auto* interface = dialog.findChild<QComboBox*>(QStringLiteral("interface"));
-            interface->setCurrentIndex(interface->findText(QStringLiteral("Ethernet")));
-            auto* address = dialog.findChild<QLineEdit*>(QStringLiteral("ipAddress"));
-            address->setText(QStringLiteral("127.0.0.1"));
-            Q_EMIT address->editingFinished();
-            dialog.findChild<QComboBox*>(QStringLiteral("accessControl"))->setCurrentIndex(DriveSession::kReadWrite);
-            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("connect")), Qt::LeftButton);
-            return dialog.result();
-        };
-        InstallConnectDialog(app_, std::move(setup));
+        testing::InstallLocalConnectDialog(app_, sandbox_.Path(QString()).toStdString(), served->server.Port());
     }
     QStringList BrowserItems()
     {

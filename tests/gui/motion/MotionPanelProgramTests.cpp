@@ -13,9 +13,11 @@
 #include "drivesim/RunningDrive.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "drivesim/motion/SimulationClock.h"
+#include "gui/connect/LocalConnectDialog.h"
 #include "gui/motion/JogExecPane.h"
 #include "gui/motion/MotionTestSupport.h"
 #include "app/CSessionSaveDlg.h"
+#include "app/CSynchronizeDataDialog.h"
 #include "app/FormSession.h"
 #include "app/ModalAnswerer.h"
 #include "app/ProgramSessionShell.h"
@@ -348,6 +350,69 @@ TEST_F(MotionPanelOnAMovingDrive, StopMotionWhileTheMotorJogsOnASilentDriveLeave
     EXPECT_LT(probe.LongestGapMs(), qortest::kLongestUnpaintedMs);
     EXPECT_TRUE(app_.CurrentSession()->IsConnected());
     EXPECT_TRUE(boxes_.empty()) << boxes_.front().text.toStdString();
+}
+
+// The connection breaks and the engineer connects again with the Motion Panel's Jog page open: the
+// drive was changed at the machine meanwhile, so the synchronise dialog asks, and the engineer takes
+// a moment over it while the page polls the drive the connect reached. The connect replaced the
+// session's drive objects: the page works with the new ones (nothing of it uses those that went),
+// and jogs again once the drive's configuration is uploaded.
+TEST_F(MotionPanelOnAMovingDrive, TheJogPageJogsAgainAfterAReconnectThatAskedWhichWayToSynchronise)
+{
+    drive::testing::TemporaryFolder folder{"qor-motion-panel-reconnect"};
+    testing::InstallLocalConnectDialog(app_, folder.Path().string(), served.server.Port(),
+                                       mfcext::mvc::DriveSession::kReadWrite, false);
+    Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    Frame().OnCommand(cmd::MotionPanel);
+    const auto panels = Frame().findChildren<indexing::CMotionTabPanel*>();
+    ASSERT_EQ(panels.size(), 1);
+    indexing::CMotionTabPanel* panel = panels.first();
+    panel->Tabs()->setCurrentIndex(indexing::CMotionTabPanel::JogPage);
+    ASSERT_TRUE(Until([&] { return panel->JogPane()->JogList()->count() == 2 && panel->JogPane()->Landed() > 0; }));
+
+    // The drive stops answering, and the session gives the connection up; meanwhile the drive's
+    // second jog speed is changed at the machine, so project and drive differ.
+    mfcext::mvc::DriveSession* session = app_.CurrentSession();
+    served.server.SetSilent(true);
+    ASSERT_TRUE(Until([&] { return !session->IsConnected(); }));
+    ASSERT_TRUE(catalogue.Dictionary().WithEditor([](motion::drive::config::CacheEditor& editor) {
+        return editor.setValue<double>(motion::drive::config::kJoggingConfig, 3, 30000 / indexing::kVelocityLoopRate);
+    }));
+    served.server.SetSilent(false);
+    boxes_.clear();
+
+    qortest::ModalAnswerer answerer;
+    // The project is kept unsaved.
+    answerer.sessionSave = [](CSessionSaveDlg& dialog) {
+        for (int id : {CSessionSaveDlg::IdSave, CSessionSaveDlg::IdStore})
+            if (auto* box = FindControl<QAbstractButton>(&dialog, id))
+                box->setChecked(false);
+        FindControl<QAbstractButton>(&dialog, CSessionSaveDlg::IdOk)->click();
+    };
+    answerer.synchronize = [](CSynchronizeDataDialog& dialog) {
+        QTest::qWait(1500);  // the engineer reads the dialog
+        FindControl<QAbstractButton>(&dialog, CSynchronizeDataDialog::IdUpload)->click();
+    };
+    Frame().OnCommand(cmd::Connect);
+    Settle();
+    ASSERT_TRUE(answerer.seen.contains(QStringLiteral("jov::setup::qor::CSynchronizeDataDialog")))
+        << answerer.seen.join(u',').toStdString();
+    ASSERT_EQ(app_.CurrentSession(), session);
+    ASSERT_TRUE(session->IsConnected());
+
+    indexing::CJogExecPane* jog = panel->JogPane();
+    ASSERT_TRUE(Until([&] { return jog->JogList()->count() == 2; }));
+    CPaneToolBar* toolbar = jog->ToolBar();
+    Frame().OnCommand(cmd::EnableDrive);
+    ASSERT_TRUE(Until([&] { return toolbar->ActionOf(indexing::kForwardCommand)->isEnabled(); }))
+        << jog->JogBlockedText().toStdString();
+    auto* forward = qobject_cast<QToolButton*>(toolbar->widgetForAction(toolbar->ActionOf(indexing::kForwardCommand)));
+    ASSERT_NE(forward, nullptr);
+    QTest::mousePress(forward, Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Velocity() > 15000; }));
+    QTest::mouseRelease(forward, Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return jog->Operation() == 0 && std::fabs(Velocity()) < 100; }));
 }
 
 // The same drive with its motion engine, the sequences written in the program's "Sequencing" view.

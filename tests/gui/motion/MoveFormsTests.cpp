@@ -511,6 +511,35 @@ TEST_F(JogForm, ASpeedOf0ShowsAs0)
     EXPECT_FALSE(FindControl<QLineEdit>(view, CJogEditPane::IdSpeed0)->text().isEmpty());
 }
 
+// The drive refuses the jog settings: the apply says so, naming what the drive refused; the form
+// stays modified with what was typed, for another try, and the drive keeps its speed.
+TEST_F(JogForm, AnApplyTheDriveRefusesSaysWhatItRefusedAndKeepsTheEdit)
+{
+    view = Open<CJogOnlyConfigView>();
+    const double before = Model(0).GetMotion().jogging.speeds[0];
+    served->Front().RefuseWrites([](int object) { return object == motion::drive::config::kJoggingConfig; });
+    auto* speed = FindControl<QLineEdit>(view, CJogEditPane::IdSpeed0);
+    Type(speed, QStringLiteral("123"));
+    Type(FindControl<QLineEdit>(view, CJogEditPane::IdAcceleration), QStringLiteral("1000"));
+    Type(FindControl<QLineEdit>(view, CJogEditPane::IdDeceleration), QStringLiteral("1000"));
+    view->OnApplyChanges();
+    QApplication::processEvents();
+    EXPECT_FALSE(view->LastApplySucceeded());
+    ASSERT_EQ(BoxTexts().size(), 1) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(BoxTexts().front().startsWith(QStringLiteral("Apply Changes Failed.")))
+        << BoxTexts().front().toStdString();
+    EXPECT_TRUE(
+        BoxTexts().front().contains(QStringLiteral("The drive did not take the jog settings.\nRefused by the drive: "
+                                                   "object 115, parameter 0 (Application Error)")))
+        << BoxTexts().front().toStdString();
+    EXPECT_TRUE(view->IsMarkedModified());
+    EXPECT_EQ(speed->text(), QStringLiteral("123"));
+    EXPECT_TRUE(session->IsConnected());
+    served->Front().RefuseWrites({});
+    DrainWrites(transfer::kJoggingGroup);
+    EXPECT_EQ(Model(0).GetMotion().jogging.speeds[0], before);
+}
+
 TEST_F(JogForm, ClosingWithoutApplyPutsTheDrivesJogBack)
 {
     view = Open<CJogOnlyConfigView>();

@@ -251,6 +251,44 @@ TEST_F(SequenceView, AValuePickedWithTheMouseInAStepEditorsListIsTaken)
     EXPECT_EQ(RowTexts().last().toStdString(), "Absolute (Index 15)");
 }
 
+// An index step is pointed with the mouse at a place of the index table that holds no index yet,
+// its type and dynamics given there: the step runs that index, as the engineer wrote it, also once
+// another step was looked at in between.
+TEST_F(SequenceView, AnIndexStepPointedAtAnEmptyPlaceOfTheTableRunsTheIndexWrittenThere)
+{
+    OpenView();
+    ASSERT_TRUE(view->InsertFunction(kWaitInput, -1));
+    ASSERT_TRUE(view->InsertFunction(kIndex, -1));
+    ASSERT_NE(view->IndexDialog(), nullptr);
+    auto* motion = FindControl<QComboBox>(view->IndexDialog(), indexing::CIndexEditDlg::IdMotion);
+    ChooseWithMouse(motion, QStringLiteral("Index10"));
+    EXPECT_EQ(RowTexts().last().toStdString(), "Absolute (Index 10)");
+    ChooseWithMouse(FindControl<QComboBox>(view->IndexDialog(), indexing::CIndexEditDlg::IdType),
+                    QStringLiteral("Relative"));
+    EXPECT_EQ(RowTexts().last().toStdString(), "Relative (Index 10)");
+    const struct {
+        int id;
+        const char* text;
+    } fields[] = {{indexing::CDynMoveEditPane::IdDistance, "2"},
+                  {indexing::CDynMoveEditPane::IdVelocity, "100"},
+                  {indexing::CDynMoveEditPane::IdAcceleration, "1000"},
+                  {indexing::CDynMoveEditPane::IdDeceleration, "1000"}};
+    for (const auto& field : fields)
+        Type(FindControl<QLineEdit>(view->IndexDialog(), field.id), QLatin1String(field.text));
+    view->SelectRow(0);
+    view->SelectRow(1);
+    EXPECT_EQ(RowTexts().last().toStdString(), "Relative (Index 10)");
+    EXPECT_EQ(List()->topLevelItem(1)->data(CSeqConfigView::kNumberColumn, Qt::UserRole).toInt(),
+              CSeqConfigView::kValidImage);
+    const index::Index* stored = Cache().TableIndex(10);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetKind(), index::Index::kRelative);
+    EXPECT_GT(stored->Velocity(), 0.0);
+    auto* step = dynamic_cast<programs::MoveStep*>(Sequence(0)->Items()[1].get());
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->GetIndex(), stored);
+}
+
 TEST_F(SequenceView, StepsThatOthersNameCannotBeDeleted)
 {
     OpenView(1);
