@@ -1020,9 +1020,12 @@ TEST_F(FrameDriveTest, DisconnectAndExitGiveUpAtOnceOnWhatASilentDriveLeavesUnan
     app_.SessionShell().SetSaveFileHook([&project](const QString&) { return project; });
     DeclineSaveQuestions();
     QString shownOver;  // the connection pane as the first box came
+    std::chrono::steady_clock::time_point firstBoxAt;
     app_.SetMessageBoxHook([&](const jov::mfcext::mvc::MessageBoxRequest& request) {
-        if (boxes_.empty())
+        if (boxes_.empty()) {
             shownOver = Pane(DriveStatusBar::ConnectionPane).text();
+            firstBoxAt = std::chrono::steady_clock::now();
+        }
         boxes_.push_back(request);
         return QMessageBox::Ok;
     });
@@ -1056,11 +1059,13 @@ TEST_F(FrameDriveTest, DisconnectAndExitGiveUpAtOnceOnWhatASilentDriveLeavesUnan
         ASSERT_TRUE(Frame().DriveCommands().IsOut(jov::setup::qor::DriveCommandRunner::StopLane));
         const auto start = std::chrono::steady_clock::now();
         c.leave();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000))
-            << "five attempts of the Stop take 2.3 s";
         EXPECT_TRUE(app_.CurrentSession() == nullptr || !Session().IsConnected());
         EXPECT_FALSE(Frame().DriveCommands().AnyOut());
         ASSERT_FALSE(boxes_.empty());
+        // The link is closed, and the first box says so, without waiting out the Stop's attempts
+        // (five take 2.3 s); what comes after it (the save question, Exit's save and the windows
+        // closing) is not the wait this is about.
+        EXPECT_LT(firstBoxAt - start, std::chrono::milliseconds(1000)) << "five attempts of the Stop take 2.3 s";
         EXPECT_EQ(shownOver, texts::kNotConnected) << "the window shows the closed link before it says why";
         EXPECT_EQ(boxes_.front().text.toStdString(),
                   "The drive does not answer: the connection to it was closed without waiting.\n"
