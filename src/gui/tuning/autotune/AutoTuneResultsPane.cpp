@@ -686,6 +686,7 @@ void AutoTuneResultsPaneBase::ShowResults(int layout, int mode)
     data.inputUnits = texts[closed ? ClosedInputUnits : OpenInputUnits];
     data.outputName = texts[closed ? ClosedOutputName : OpenOutputName];
     data.outputUnits = texts[closed ? ClosedOutputUnits : OpenOutputUnits];
+    data.measuredName = texts[MeasuredName];
     // The closed loop's chart frames the step the drive took (a position step may have been taken
     // smaller than announced).
     data.stepAmplitude =
