@@ -228,6 +228,7 @@ void BodePlotBase::plotValues(double autotune::FrequencyPoint::*value, double st
 void MagResponseChart::setupChart(const QString& title, const QString& xName, const QString& yName)
 {
     BodePlotBase::setupChart(title, xName, yName);
+    setUnits(QStringLiteral("Hz"), QStringLiteral("dB"));
     setFixedAxis(plot()->yAxis, {-100, 20, 20});
 }
 
@@ -239,6 +240,7 @@ void MagResponseChart::plotData()
 void PhaseResponseChart::setupChart(const QString& title, const QString& xName, const QString& yName)
 {
     BodePlotBase::setupChart(title, xName, yName);
+    setUnits(QStringLiteral("Hz"), QStringLiteral("deg"));
     setFixedAxis(plot()->yAxis, {-180, 180, 60});
 }
 
@@ -250,9 +252,16 @@ void PhaseResponseChart::plotData()
 void StepResponseChart::setupChart(const QString& title, const QString& xName, const QString& yName)
 {
     AutoTuneScopeChart::setupChart(title, xName, yName);
+    // The values' units are those of the signals shown (setValueUnits).
+    setUnits(QStringLiteral("ms"), QString());
     drawStepInput(kSetupStepLength);
     setFixedAxis(plot()->xAxis, {-1, kSetupStepLength, 10});
     setFixedAxis(plot()->yAxis, {-0.25, 1.5, 0.25});
+}
+
+void StepResponseChart::setValueUnits(const QString& units)
+{
+    setUnits(QStringLiteral("ms"), units);
 }
 
 void StepResponseChart::createSeries()
