@@ -1514,10 +1514,15 @@ void CMainFrame::CreateDriveStatus()
     // The session may have replaced its transfer set (an upload does): the browser follows the new one.
     connect(statusPanes_, &DriveStatusBar::DriveStatusUpdated, this,
             [this] { systemBrowser_->FollowTransferSet(GetSession()); });
-    // The caption takes the supervisor's state from the last drive tick: its own read would ask a
-    // drive that may not answer on this thread.
-    connect(statusPanes_, &DriveStatusBar::MessageTick, this,
-            [this] { caption_->Refresh(GetSession(), statusPanes_->Supervisor()); });
+    // The caption takes the supervisor's state from the drive tick that just landed (its own read
+    // would ask a drive that may not answer on this thread), and follows a drive lost between two.
+    connect(statusPanes_, &DriveStatusBar::DriveStatusUpdated, this, [this] {
+        jov::mfcext::mvc::DriveSession* session = GetSession();
+        if (session != nullptr && session->IsConnected())
+            caption_->Refresh(session, statusPanes_->Supervisor());
+        else
+            caption_->Refresh(session, {});
+    });
     statusPanes_->ShowNotConnected();
 
     const auto& config = app_.GetAppConfig();

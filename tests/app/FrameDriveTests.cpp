@@ -888,6 +888,9 @@ TEST_P(FrameDriveGoneQuiet, ADriveThatStopsAnsweringIsLostSoonAndLeavesTheWindow
     EXPECT_LT(std::chrono::steady_clock::now() - quiet, std::chrono::milliseconds(5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Frame().StatusPanes().IsPolling(DriveStatusBar::DriveTimer); }, 5000));
     EXPECT_EQ(Pane(DriveStatusBar::ConnectionPane).text(), texts::kNotConnected);
+    // The caption no longer tells how the lost drive was commanded.
+    EXPECT_TRUE(Frame().Caption().Message().contains("Gains : <b>N/A</b>"))
+        << Frame().Caption().Message().toStdString();
     EXPECT_LT(probe.LongestGapMs(), qortest::kLongestUnpaintedMs);
     // The lost drive's events are not shown as if they were still the drive's.
     Frame().DriveStatus().Refresh();
