@@ -39,10 +39,12 @@ TEST(TransferFunctionText, PolynomialsInZToTheMinusOne)
         std::string numeratorText, denominatorText;
     };
     const Case cases[] = {
-        {{0.5, -0.25}, {1, -1.9, 0.9}, true, "0.5 - 0.2500z^-1", "1 - 1.9000z^-1 + 0.9000z^-2"},
+        {{0.5, -0.25}, {1, -1.9, 0.9}, true, "0.5 - 0.25z^-1", "1 - 1.9z^-1 + 0.9z^-2"},
         {{2}, {1}, false, "2", "1"},
-        {{2, 0}, {1, 0}, false, "2 + 0.0000z^-1", "1 + 0.0000z^-1"},
-        {{0.00012345, 0}, {1, 0.25}, true, "0.000123 + 0.0000z^-1", "1 + 0.2500z^-1"},
+        {{2, 0}, {1, 0}, false, "2 + 0z^-1", "1 + 0z^-1"},
+        {{0.00012345, 0}, {1, 0.25}, true, "0.00012345 + 0z^-1", "1 + 0.25z^-1"},
+        // One format for every coefficient: a pole near 1 is not rounded onto it.
+        {{-0.99992, 1.2e-5}, {1, -0.99992}, true, "-0.99992 + 1.2e-05z^-1", "1 - 0.99992z^-1"},
         {{}, {1, 0.5}, false, "", ""},
         {{1, 0.5}, {}, false, "", ""},
     };
