@@ -453,16 +453,22 @@ TEST_F(AutoTunePositionPages, AroundTheVelocityLoopAStepFarFromTheModelIsSaidAnd
 }
 
 // Tuned on a drive that runs its position loop around the velocity loop, the page's check step is
-// the model's: the drive's step follows the gains the model accepted.
+// the model's: the drive's first step follows the gains the model accepted.
 TEST_F(AutoTunePositionPages, AroundTheVelocityLoopTheDriveRunsTheAppliedGainsAndItsStepFollowsTheModel)
 {
     ChooseLoop(QStringLiteral("Position Around Velocity"));
     TuneAndApply<AutoTuneCurView>();
     TuneAndApply<AutoTuneVelView>();
     ASSERT_FALSE(HasFailure());
+    // The run's log goes to the standard error: it tells of a check step taken again smaller.
+    ::testing::internal::CaptureStderr();
     TheDriveRunsThePagesGains<AutoTunePosVelView>();
+    const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_LE(lastDeparture, AT::kStepDepartureLimit);
     EXPECT_FALSE(DepartureSaid()) << Boxes();
+    // The first step already followed the model: the limits the drive's current and velocity set
+    // on it kept it linear.
+    EXPECT_EQ(log.find("departed"), std::string::npos) << log;
 }
 
 // Each position page runs only where the drive's configuration runs its loop: the drive steps the
@@ -487,6 +493,33 @@ TEST_F(AutoTunePositionPages, APositionPageOfTheOtherLoopRefusesToStartAndNamesT
     EXPECT_FALSE(BridgeOn());
     EXPECT_EQ(Running([](const auto& gains) { return gains.positionKp; }), factoryKp);
     page->close();
+}
+
+// The drive as it leaves the factory, configured for the position loop around the velocity loop:
+// its stiff velocity loop asks far more than the peak current for a velocity step the velocity
+// limit allows. The position page's first check step is one the current limit lets the loop follow
+// as its model does: it is not taken again smaller, and it is not said to depart.
+class AutoTunePositionOnTheFactoryDrive : public AutoTunePositionPages {
+protected:
+    void SetUp() override
+    {
+        Connect(motion::drive::config::kLastProtocolVersion);
+        ASSERT_TRUE(ApplyTuningLimits(*formSession, 2.0, kVelocityLimit, false));
+    }
+};
+
+TEST_F(AutoTunePositionOnTheFactoryDrive, TheCheckStepAroundTheVelocityLoopStaysWithinThePeakCurrent)
+{
+    ChooseLoop(QStringLiteral("Position Around Velocity"));
+    TuneAndApply<AutoTuneCurView>();
+    TuneAndApply<AutoTuneVelView>();
+    ASSERT_FALSE(HasFailure());
+    ::testing::internal::CaptureStderr();
+    TuneAndApply<AutoTunePosVelView>();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("departed"), std::string::npos) << log;
+    EXPECT_LE(lastDeparture, AT::kStepDepartureLimit);
+    EXPECT_FALSE(DepartureSaid()) << Boxes();
 }
 
 // The drive as it leaves the factory (its own motor, the newest protocol version), as drivesim
