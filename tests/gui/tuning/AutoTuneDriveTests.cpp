@@ -338,6 +338,14 @@ TEST_F(AutoTuneInterrupted, ADriveLostWhileThePageWaitsTakesItsRunsAway)
     auto* autoTune = mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdAutoTune);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !identify->isEnabled() && !autoTune->isEnabled(); }, 2000));
     EXPECT_FALSE(page->evaluateButton()->isEnabled());
+    // Apply says that nothing reached the drive.
+    app.boxes.clear();
+    page->MarkModified(true);
+    page->OnApplyChanges();
+    EXPECT_FALSE(page->LastApplySucceeded());
+    ASSERT_EQ(app.boxes.size(), 1u) << Boxes();
+    EXPECT_EQ(app.boxes[0].text.toStdString(), "The drive is not connected: the gains were not written to it.");
+    EXPECT_TRUE(page->IsMarkedModified());
     Faults().SetSilent(false);
     page->close();
 }
