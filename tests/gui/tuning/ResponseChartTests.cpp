@@ -163,6 +163,22 @@ TEST_F(ResponseCharts, EmptyOrUndrawableResponsesKeepTheAxes)
     EXPECT_EQ(Range(step.plot()->yAxis), QCPRange(-0.25, 1.5));
 }
 
+// A step of a small fraction of a unit (a position step of 0.0007 rev) is framed on its own size,
+// not drawn flat on the zero line of a one-unit axis.
+TEST_F(ResponseCharts, AStepSmallerThanOneUnitIsFramedOnItsOwnSize)
+{
+    StepResponseChart step;
+    step.setupChart(kStepChartTitle, kTimeAxisName, kAmplitudeAxisName);
+    std::vector<StepPoint> ramp;
+    for (int i = 0; i <= 40; ++i)
+        ramp.push_back({i * 0.0005, 0.0007, std::min(0.0007, i * 0.00007)});
+    step.setResponses(ramp, ramp, 0.0007);
+    step.redraw();
+    const QCPRange shown = Range(step.plot()->yAxis);
+    EXPECT_GE(shown.upper, 0.0007);
+    EXPECT_LT(shown.upper, 0.002);
+}
+
 // Drags a cursor of the chart by its line to the pixel column of x, as a user does with the mouse.
 void DragCursor(AutoTuneScopeChart& chart, int cursor, double x)
 {
