@@ -69,7 +69,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -843,8 +842,7 @@ void CMainFrame::CreatePanes()
     resizeDocks({browser, status}, {browserWidth, 200}, Qt::Horizontal);
     systemBrowser_->RebuildTree();
 
-    // The help pane follows the window that gets the focus: a form's own topic, the panes' own
-    // (and the form that becomes active, OnFormActivated).
+    // The help pane follows the window that gets the focus: a form's own topic, the panes' own.
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         int topic = 0;
         int page = 0;
@@ -852,17 +850,6 @@ void CMainFrame::CreatePanes()
             helpBar_->ShowHelpFor(topic, page, false);
         }
     });
-}
-
-void CMainFrame::OnFormActivated(jov::mfcext::mvc::CJOVFormView& form)
-{
-    // A form opened from the System Browser leaves the focus in the browser: the help follows
-    // the form all the same.
-    int topic = 0;
-    int page = 0;
-    if (helpBar_ != nullptr && HelpTopicOf(&form, topic, page)) {
-        helpBar_->ShowHelpFor(topic, page, false);
-    }
 }
 
 bool CMainFrame::HelpTopicOf(QWidget* widget, int& topic, int& page) const
@@ -1305,27 +1292,6 @@ void CMainFrame::ToggleFaultLogPane(int paneId)
     }
     pane->show();
     pane->raise();
-    FitStatusTabs();
-}
-
-void CMainFrame::FitStatusTabs()
-{
-    QDockWidget* status = panes_[DriveStatusPane];
-    const QString title = status->windowTitle();
-    for (const QTabBar* tabs : findChildren<QTabBar*>()) {
-        int wanted = 0;
-        bool statusTabs = false;
-        for (int i = 0; i < tabs->count(); ++i) {
-            statusTabs = statusTabs || tabs->tabText(i) == title;
-            wanted += tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)) +
-                      tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
-        }
-        // The tabs take the dock's width less its frame.
-        wanted += 2 * style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth) + 4;
-        if (statusTabs && tabs->isVisible() && status->width() < wanted) {
-            resizeDocks({status}, {wanted}, Qt::Horizontal);
-        }
-    }
 }
 
 void CMainFrame::ToggleStatusPanes()
@@ -1379,7 +1345,6 @@ void CMainFrame::ShowDiagnosticPanes()
     counters->show();
     status->show();
     status->raise();
-    FitStatusTabs();
     diagnosticPanesShown_ = true;
 }
 
@@ -1549,15 +1514,14 @@ void CMainFrame::CreateDriveStatus()
     // The session may have replaced its transfer set (an upload does): the browser follows the new one.
     connect(statusPanes_, &DriveStatusBar::DriveStatusUpdated, this,
             [this] { systemBrowser_->FollowTransferSet(GetSession()); });
-    // The caption takes the supervisor's state from the last drive tick: its own read would ask a
-    // drive that may not answer on this thread.
-    connect(statusPanes_, &DriveStatusBar::MessageTick, this,
-            [this] { caption_->Refresh(GetSession(), statusPanes_->Supervisor()); });
-    // A drive the status tick found lost: the caption says the stored configuration again, not
-    // how the lost drive was commanded (its ticks stop, so the message tick no longer comes).
+    // The caption takes the supervisor's state from the drive tick that just landed (its own read
+    // would ask a drive that may not answer on this thread), and follows a drive lost between two.
     connect(statusPanes_, &DriveStatusBar::DriveStatusUpdated, this, [this] {
-        if (GetSession() == nullptr || !GetSession()->IsConnected())
-            caption_->Refresh(GetSession(), drive_commands::SupervisorReading());
+        jov::mfcext::mvc::DriveSession* session = GetSession();
+        if (session != nullptr && session->IsConnected())
+            caption_->Refresh(session, statusPanes_->Supervisor());
+        else
+            caption_->Refresh(session, {});
     });
     statusPanes_->ShowNotConnected();
 

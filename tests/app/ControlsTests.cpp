@@ -119,11 +119,11 @@ TEST(NumEdit, ALetterIsUndoneAndARangeViolationPutsTheBoundIn)
 
     edit.SetValue(7);
     EXPECT_FALSE(edit.CheckRange(0.001, 5));
-    EXPECT_EQ(edit.LastInvalidMessage(), QStringLiteral("Value must be less than 5."));
+    EXPECT_EQ(edit.LastInvalidMessage(), QStringLiteral("Value must be at most 5."));
     EXPECT_EQ(edit.Value(), 5.0);
     edit.SetValue(0.0001);
     EXPECT_FALSE(edit.CheckRange(0.001, 5));
-    EXPECT_EQ(edit.LastInvalidMessage(), QStringLiteral("Value must be greater than 0.001."));
+    EXPECT_EQ(edit.LastInvalidMessage(), QStringLiteral("Value must be at least 0.001."));
     EXPECT_TRUE(edit.CheckRange(0.001, 5));
 }
 

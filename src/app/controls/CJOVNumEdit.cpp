@@ -117,10 +117,10 @@ bool CJOVNumEdit::CheckRange(double minimum, double maximum)
     const double lower = RoundValue(minimum);
     QString message;
     if (value_ < lower) {
-        message = QStringLiteral("Value must be greater than %1.").arg(QString::number(lower, 'g', 6));
+        message = QStringLiteral("Value must be at least %1.").arg(QString::number(lower, 'g', 6));
         SetValue(lower);
     } else if (value_ > maximum) {
-        message = QStringLiteral("Value must be less than %1.").arg(QString::number(maximum, 'g', 6));
+        message = QStringLiteral("Value must be at most %1.").arg(QString::number(maximum, 'g', 6));
         SetValue(maximum);
     } else {
         return true;

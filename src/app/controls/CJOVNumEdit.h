@@ -24,7 +24,8 @@ public:
     virtual bool ParseText(const QString& text, double& value) const;
     double RoundValue(double value) const;
     // False, with an "Invalid Value" balloon and the violated bound put in, when the value lies
-    // outside minimum (rounded to the digits) .. maximum.
+    // outside minimum (rounded to the digits) .. maximum; the bounds themselves are allowed, and
+    // the message says so ("at most").
     bool CheckRange(double minimum, double maximum);
     void ShowInvalidValue(const QString& message);
     const QString& LastInvalidMessage() const { return lastInvalid_; }

@@ -362,7 +362,6 @@ void DriveStatusBar::UpdateMotionPane(DriveSession& session, const drive_command
 
 void DriveStatusBar::UpdateMessagePane()
 {
-    Q_EMIT MessageTick();
     QLabel* pane = panes_[MessagePane];
     const QString next =
         texts::NextMessage(pane->text(), sources_.hotKeyName(), sources_.hiddenFeatures(), sources_.buildDate());

@@ -99,8 +99,6 @@ public:
 Q_SIGNALS:
     // After every drive-status tick (the commands and the caption follow it).
     void DriveStatusUpdated();
-    // Before every message-pane tick (the caption bar refreshes then).
-    void MessageTick();
 
 private:
     QLabel* AddPane(int id, const QString& text, bool framed, int stretch = 0);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace jov::setup::qor {
 
@@ -26,6 +27,12 @@ QString CsvField(const QString& text)
     QString quoted = text;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString ColumnName(const QString& series, const char* axis, const QString& units)
+{
+    const QString name = series + QLatin1Char(' ') + QLatin1String(axis);
+    return CsvField(units.isEmpty() ? name : name + QStringLiteral(" (") + units + QLatin1Char(')'));
 }
 
 }  // namespace
@@ -124,6 +131,14 @@ void BaseQORChart::resetZoom()
     setDirty();
 }
 
+void BaseQORChart::setUnits(const QString& x, const QString& y)
+{
+    xUnits_ = x;
+    yUnits_ = y;
+    if (cursors_ != nullptr)
+        cursors_->refresh();
+}
+
 void BaseQORChart::enableCursors()
 {
     if (cursors_ == nullptr)
@@ -146,7 +161,8 @@ bool BaseQORChart::exportPng(const QString& path, QString& error)
 
 bool BaseQORChart::exportPdf(const QString& path, QString& error)
 {
-    if (plot_->savePdf(path, std::max(plot_->width(), 640), std::max(plot_->height(), 480)))
+    if (plot_->savePdf(path, std::max(plot_->width(), 640), std::max(plot_->height(), 480), QCP::epAllowCosmetic,
+                       QString(), exportTitle()))
         return true;
     error = tr("Could not write the document to %1.").arg(path);
     return false;
@@ -155,23 +171,27 @@ bool BaseQORChart::exportPdf(const QString& path, QString& error)
 QString BaseQORChart::csvText() const
 {
     QStringList header;
-    int rows = 0;
+    // The points of each series within the x range shown.
+    const QCPRange shown = plot_->xAxis->range();
+    std::vector<std::vector<QCPGraphData>> columns;
+    std::size_t rows = 0;
     for (int i = 0; i < plot_->graphCount(); ++i) {
         const QString name = plot_->graph(i)->name();
-        header << CsvField(name + QLatin1String(" X")) << CsvField(name + QLatin1String(" Y"));
-        rows = std::max(rows, plot_->graph(i)->data()->size());
+        header << ColumnName(name, "X", xUnits_) << ColumnName(name, "Y", yUnits_);
+        std::vector<QCPGraphData>& points = columns.emplace_back();
+        for (const QCPGraphData& point : *plot_->graph(i)->data())
+            if (shown.contains(point.key))
+                points.push_back(point);
+        rows = std::max(rows, points.size());
     }
     QString text = header.join(QLatin1Char(',')) + QLatin1Char('\n');
-    for (int row = 0; row < rows; ++row) {
+    for (std::size_t row = 0; row < rows; ++row) {
         QStringList fields;
-        for (int i = 0; i < plot_->graphCount(); ++i) {
-            const auto& data = *plot_->graph(i)->data();
-            if (row < data.size()) {
-                const auto point = data.at(row);
-                fields << QString::number(point->key, 'g', 10) << QString::number(point->value, 'g', 10);
-            } else {
+        for (const std::vector<QCPGraphData>& points : columns) {
+            if (row < points.size())
+                fields << QString::number(points[row].key, 'g', 10) << QString::number(points[row].value, 'g', 10);
+            else
                 fields << QString() << QString();
-            }
         }
         text += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
     }

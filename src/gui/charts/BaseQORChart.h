@@ -70,11 +70,20 @@ public:
     // The chart's cursors; null unless enabled.
     ChartCursors* cursors() const { return cursors_; }
 
+    // The units of the x values and of the series' values ("ms", "dB"; empty for none), for the
+    // cursors' read-out and the exported columns.
+    void setUnits(const QString& x, const QString& y);
+    const QString& xUnits() const { return xUnits_; }
+    const QString& yUnits() const { return yUnits_; }
+    // The title an exported document carries.
+    virtual QString exportTitle() const { return windowTitle(); }
+
     // The exports of the context menu; false with `error` set when the file cannot be written.
     virtual bool exportPng(const QString& path, QString& error);
     virtual bool exportPdf(const QString& path, QString& error);
     bool exportCsv(const QString& path, QString& error);
-    // The series as comma-separated columns: an x and a y column per series, named after it.
+    // The series as comma-separated columns: an x and a y column per series, named after it with
+    // the units, of the points within the x range shown (as zoomed).
     virtual QString csvText() const;
 
 protected:
@@ -95,6 +104,8 @@ private:
     };
     std::vector<HomeRange> homeRanges_;
     ChartCursors* cursors_ = nullptr;
+    QString xUnits_;
+    QString yUnits_;
 };
 
 }  // namespace jov::setup::qor

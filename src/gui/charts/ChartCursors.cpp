@@ -19,9 +19,17 @@ bool IsLog(const QCPAxis* axis)
     return axis->scaleType() == QCPAxis::stLogarithmic;
 }
 
+// The smallest the read-out is made to fit a narrow chart.
+constexpr int kSmallestReadoutPoints = 6;
+
 QString Number(double value)
 {
     return QString::number(value, 'g', 5);
+}
+
+QString WithUnits(const QString& number, const QString& units)
+{
+    return units.isEmpty() ? number : number + QLatin1Char(' ') + units;
 }
 
 }  // namespace
@@ -134,11 +142,19 @@ bool ChartCursors::valueAt(int series, double x, double& value) const
 
 QString ChartCursors::readout() const
 {
+    return text_ != nullptr ? text_->text() : readout(false);
+}
+
+QString ChartCursors::readout(bool brief) const
+{
     const QCustomPlot* plot = chart_.plot();
     const double x0 = positions_[0];
     const double x1 = positions_[1];
     QStringList lines;
-    lines << tr("Cursor 1: %1   Cursor 2: %2   Difference: %3").arg(Number(x0), Number(x1), Number(x1 - x0));
+    const auto x = [this](double value) { return WithUnits(Number(value), chart_.xUnits()); };
+    const auto y = [this](double value) { return WithUnits(Number(value), chart_.yUnits()); };
+    lines << (brief ? tr("C1: %1  C2: %2  \u0394: %3") : tr("Cursor 1: %1   Cursor 2: %2   Difference: %3"))
+                 .arg(x(x0), x(x1), x(x1 - x0));
     // A row per series with a point at a cursor: its value at each and the difference.
     for (int i = 0; i < plot->graphCount(); ++i) {
         double value0 = 0;
@@ -148,9 +164,9 @@ QString ChartCursors::readout() const
         if (!has0 && !has1)
             continue;
         const QString none = QStringLiteral("-");
-        lines << QStringLiteral("%1: %2   %3   %4")
-                     .arg(plot->graph(i)->name(), has0 ? Number(value0) : none, has1 ? Number(value1) : none,
-                          has0 && has1 ? Number(value1 - value0) : none);
+        lines << (brief ? QStringLiteral("%1: %2  %3  %4") : QStringLiteral("%1: %2   %3   %4"))
+                     .arg(plot->graph(i)->name(), has0 ? y(value0) : none, has1 ? y(value1) : none,
+                          has0 && has1 ? y(value1 - value0) : none);
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -163,7 +179,39 @@ void ChartCursors::update()
         lines_[i]->point1->setCoords(positions_[i], 0);
         lines_[i]->point2->setCoords(positions_[i], 1);
     }
-    text_->setText(readout());
+    fitReadout();
+}
+
+void ChartCursors::refresh()
+{
+    if (shown_) {
+        update();
+        chart_.setDirty();
+    }
+}
+
+QFont ChartCursors::readoutFont() const
+{
+    return text_ != nullptr ? text_->font() : chart_.plot()->font();
+}
+
+void ChartCursors::fitReadout()
+{
+    // The read-out stays inside the plot area, its padding included: where the whole words do not
+    // fit, the brief ones are drawn, smaller where need be.
+    const QMargins padding = text_->padding();
+    const int room = chart_.plot()->axisRect()->width() - padding.left() - padding.right() - 4;
+    QFont font = chart_.plot()->font();
+    const auto width = [&font](const QString& text) {
+        return QFontMetrics(font).boundingRect(QRect(), Qt::AlignLeft, text).width();
+    };
+    QString text = readout(false);
+    if (width(text) > room)
+        text = readout(true);
+    while (font.pointSize() > kSmallestReadoutPoints && width(text) > room)
+        font.setPointSize(font.pointSize() - 1);
+    text_->setFont(font);
+    text_->setText(text);
 }
 
 int ChartCursors::cursorNear(double pixelX) const

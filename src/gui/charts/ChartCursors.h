@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QString>
 
@@ -29,9 +30,15 @@ public:
     // The x value of cursor 0 or 1.
     double position(int cursor) const { return positions_[static_cast<std::size_t>(cursor)]; }
     void setPosition(int cursor, double x);
+    // Shows the read-out again (the chart's units changed).
+    void refresh();
     // The read-out as shown: the cursors' x values and their difference, then a row per series
-    // with a point at a cursor: its value at each ("-" where it has none) and the difference.
+    // with a point at a cursor: its value at each ("-" where it has none) and the difference;
+    // brief labels on a narrow chart.
     QString readout() const;
+    // The font the read-out is drawn in: the chart's, smaller where the read-out would not fit
+    // across the plot area.
+    QFont readoutFont() const;
     // The value of the series of that index at x; false when it has no points on both sides of x
     // (or at x).
     bool valueAt(int series, double x, double& value) const;
@@ -44,6 +51,9 @@ private:
     int cursorNear(double pixelX) const;
     void place();
     void update();
+    void fitReadout();
+    // The read-out in whole words, or brief ("C1", "C2", a delta) for a narrow chart.
+    QString readout(bool brief) const;
 
     BaseQORChart& chart_;
     bool shown_ = false;

@@ -26,14 +26,16 @@ std::string Formatted(const char* format, double value)
 }
 
 // The polynomial's text; true when a coefficient after the first is not 0.
+// Every coefficient in one format, to six significant digits: a pole at 0.99992 is not shown as 1
+// (an integrator), nor a small coefficient as 0.0000.
 bool FormatPolynomial(const std::vector<double>& coefficients, std::string& text)
 {
-    text = Formatted("%.3g", coefficients.front());
+    text = Formatted("%.6g", coefficients.front());
     bool higher = false;
     for (std::size_t i = 1; i < coefficients.size(); ++i) {
         const double coefficient = coefficients[i];
         text += coefficient >= 0 ? " + " : " - ";
-        text += Formatted("%.4f", std::abs(coefficient)) + "z^-" + std::to_string(i);
+        text += Formatted("%.6g", std::abs(coefficient)) + "z^-" + std::to_string(i);
         higher = higher || coefficient != 0;
     }
     return higher;

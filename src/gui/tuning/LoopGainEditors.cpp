@@ -662,8 +662,10 @@ std::string PositionLoopEditor::units(int gain) const
     const bool legacy = variant_ == Variant::Legacy;
     switch (gain) {
         case Gain1: return drivesCurrent_ ? "A/ct" : "(ct/s)/ct";
-        case Gain2: return !legacy ? "Hz" : drivesCurrent_ ? "(A/ct)/s" : "(ct/s)/ct";
-        case Gain3: return !legacy ? "Hz" : drivesCurrent_ ? "(A/ct)*s" : "(ct/s)/ct";
+        // The integral and the derivative gain carry the proportional gain's units over and times
+        // a second, whichever loop the position loop commands.
+        case Gain2: return !legacy ? "Hz" : drivesCurrent_ ? "(A/ct)/s" : "((ct/s)/ct)/s";
+        case Gain3: return !legacy ? "Hz" : drivesCurrent_ ? "(A/ct)*s" : "((ct/s)/ct)*s";
         case VelocityFeedForward: return "(ct/s)/(ct/s)";
         default: return "A/((ct/s)/s)";
     }

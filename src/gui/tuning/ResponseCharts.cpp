@@ -228,6 +228,7 @@ void BodePlotBase::plotValues(double autotune::FrequencyPoint::*value, double st
 void MagResponseChart::setupChart(const QString& title, const QString& xName, const QString& yName)
 {
     BodePlotBase::setupChart(title, xName, yName);
+    setUnits(QStringLiteral("Hz"), QStringLiteral("dB"));
     setFixedAxis(plot()->yAxis, {-100, 20, 20});
 }
 
@@ -239,6 +240,7 @@ void MagResponseChart::plotData()
 void PhaseResponseChart::setupChart(const QString& title, const QString& xName, const QString& yName)
 {
     BodePlotBase::setupChart(title, xName, yName);
+    setUnits(QStringLiteral("Hz"), QStringLiteral("deg"));
     setFixedAxis(plot()->yAxis, {-180, 180, 60});
 }
 
@@ -250,9 +252,16 @@ void PhaseResponseChart::plotData()
 void StepResponseChart::setupChart(const QString& title, const QString& xName, const QString& yName)
 {
     AutoTuneScopeChart::setupChart(title, xName, yName);
+    // The values' units are those of the signals shown (setValueUnits).
+    setUnits(QStringLiteral("ms"), QString());
     drawStepInput(kSetupStepLength);
     setFixedAxis(plot()->xAxis, {-1, kSetupStepLength, 10});
     setFixedAxis(plot()->yAxis, {-0.25, 1.5, 0.25});
+}
+
+void StepResponseChart::setValueUnits(const QString& units)
+{
+    setUnits(QStringLiteral("ms"), units);
 }
 
 void StepResponseChart::createSeries()
@@ -314,7 +323,18 @@ void StepResponseChart::plotData()
                              : largest > 10  ? 2.5
                              : largest > 5   ? 1.25
                                              : 0.25;
-    setAxisRange(plot()->yAxis, 0, std::max(1.0, largest), valueStep);
+    double top = std::max(1.0, largest);
+    double tick = valueStep;
+    if (largest > 0 && largest < 0.1) {
+        // A step of less than a tenth of a unit (a position step of a small fraction of a
+        // revolution) is framed on its own size: on the axis of one unit it would lie flat on the
+        // zero line.
+        const double decade = std::pow(10.0, std::floor(std::log10(largest)));
+        const double ratio = largest / decade;
+        tick = decade * (ratio > 5 ? 2.5 : ratio > 2 ? 1.0 : 0.5);
+        top = largest;
+    }
+    setAxisRange(plot()->yAxis, 0, top, tick);
 
     for (const auto& [points, series] : {std::pair{&model, modelSeries_}, std::pair{&measured, measuredSeries_}}) {
         for (const autotune::StepPoint& point : *points) {

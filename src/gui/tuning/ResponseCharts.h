@@ -44,6 +44,7 @@ public:
     void setFixedAxis(QCPAxis* axis, const AxisRange& range);
     AxisRange axisRange(QCPAxis* axis) const;
     QString title() const;
+    QString exportTitle() const override { return title(); }
     int modelSeriesIndex() const { return modelSeries_; }
 
 protected:
@@ -110,6 +111,8 @@ public:
     // Times in seconds, as recorded; the chart draws them in milliseconds.
     void setResponses(const std::vector<autotune::StepPoint>& model, const std::vector<autotune::StepPoint>& measured,
                       double stepAmplitude);
+    // The units of the step and its responses, for the cursors' read-out.
+    void setValueUnits(const QString& units);
     int measuredSeriesIndex() const { return measuredSeries_; }
     int stepSeriesIndex() const { return stepSeries_; }
 

@@ -140,15 +140,19 @@ void AutoTuneResultsChartsPaneBase::fillStepLegend(QTreeWidget* legend, const Au
     legend->clear();
     AddRow(legend, StepInputSeriesId, data.inputName, data.inputUnits);
     AddRow(legend, ModelSeriesId, data.outputName, data.outputUnits);
-    AddRow(legend, MeasuredSeriesId, data.outputName, data.outputUnits);
+    AddRow(legend, MeasuredSeriesId, data.measuredName.isEmpty() ? data.outputName : data.measuredName,
+           data.outputUnits);
     legend->show();
 }
 
-void AutoTuneResultsChartsPaneBase::fillBodeLegend(QTreeWidget* legend) const
+void AutoTuneResultsChartsPaneBase::fillBodeLegend(QTreeWidget* legend, const AutoTuneChartData& data) const
 {
     legend->clear();
-    AddRow(legend, ModelSeriesId, kModelResponseLegend, QString());
-    AddRow(legend, MeasuredSeriesId, kActualResponseLegend, QString());
+    // A row for each response drawn: a run that took no closed-loop sweep has no actual response.
+    if (!data.modelResponse.empty())
+        AddRow(legend, ModelSeriesId, kModelResponseLegend, QString());
+    if (!data.measuredResponse.empty())
+        AddRow(legend, MeasuredSeriesId, kActualResponseLegend, QString());
     legend->show();
 }
 
@@ -173,8 +177,9 @@ void AutoTuneResultsChartsPaneAllCharts::SetChartData(const AutoTuneChartData& d
     magnitude_->setResponses(data.modelResponse, data.measuredResponse);
     phase_->setResponses(data.modelResponse, data.measuredResponse);
     step_->setResponses(data.stepModel, data.stepMeasured, data.stepAmplitude);
+    step_->setValueUnits(data.outputUnits);
     fillStepLegend(stepLegend_, data);
-    fillBodeLegend(bodeLegend_);
+    fillBodeLegend(bodeLegend_, data);
 }
 
 AutoTuneResultsChartsPaneBodeCharts::AutoTuneResultsChartsPaneBodeCharts(QWidget* parent)
@@ -193,7 +198,7 @@ void AutoTuneResultsChartsPaneBodeCharts::SetChartData(const AutoTuneChartData& 
     ClearCharts();
     magnitude_->setResponses(data.modelResponse, data.measuredResponse);
     phase_->setResponses(data.modelResponse, data.measuredResponse);
-    fillBodeLegend(bodeLegend_);
+    fillBodeLegend(bodeLegend_, data);
 }
 
 AutoTuneResultsChartsPaneSingleBodeChart::AutoTuneResultsChartsPaneSingleBodeChart(int kind, QWidget* parent)
@@ -211,7 +216,7 @@ void AutoTuneResultsChartsPaneSingleBodeChart::SetChartData(const AutoTuneChartD
 {
     ClearCharts();
     static_cast<BodePlotBase*>(charts().front())->setResponses(data.modelResponse, data.measuredResponse);
-    fillBodeLegend(bodeLegend_);
+    fillBodeLegend(bodeLegend_, data);
 }
 
 AutoTuneResultsChartsPaneStepChart::AutoTuneResultsChartsPaneStepChart(QWidget* parent)
@@ -228,6 +233,7 @@ void AutoTuneResultsChartsPaneStepChart::SetChartData(const AutoTuneChartData& d
 {
     ClearCharts();
     step_->setResponses(data.stepModel, data.stepMeasured, data.stepAmplitude);
+    step_->setValueUnits(data.outputUnits);
     fillStepLegend(stepLegend_, data);
 }
 

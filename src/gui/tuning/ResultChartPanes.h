@@ -24,6 +24,8 @@ struct AutoTuneChartData {
     QString inputUnits;
     QString outputName;
     QString outputUnits;
+    // The measured response's own name in the step legend; the output's name when empty.
+    QString measuredName;
     double stepAmplitude = 1.0;
     std::vector<motion::host::AutoTune::StepPoint> stepModel;
     std::vector<motion::host::AutoTune::StepPoint> stepMeasured;
@@ -76,7 +78,7 @@ protected:
     PhaseResponseChart* makePhaseChart(int controlId);
     QTreeWidget* makeLegend(int controlId, bool withUnits);
     void fillStepLegend(QTreeWidget* legend, const AutoTuneChartData& data) const;
-    void fillBodeLegend(QTreeWidget* legend) const;
+    void fillBodeLegend(QTreeWidget* legend, const AutoTuneChartData& data) const;
 
 private:
     int templateId_;

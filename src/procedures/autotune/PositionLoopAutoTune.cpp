@@ -143,7 +143,13 @@ double PositionAroundVelocityAutoTune::LimitedStepAmplitude(double amplitude, do
     const auto* units = model->GetApplication().workingUnits.GetWorkingUnits();
     const double perUnit = units != nullptr ? units->ToUserUnits(kVelocityUnits, 1.0) : 1.0;
     const double countsPerSecond = limit * perUnit * scaling.velocityCountsPerUnit;
-    return std::min(amplitude, 0.5 * countsPerSecond / kp / scaling.positionCountsPerUnit);
+    double limited = std::min(amplitude, 0.5 * countsPerSecond / kp / scaling.positionCountsPerUnit);
+    // The velocity loop's proportional gain the drive runs, amperes per count a second.
+    const double velocityGain = model->GetControl().gainSet0.velocityGain1;
+    const double peakCurrent = Settings().peakCurrentLimit;
+    if (velocityGain > 0 && peakCurrent > 0)
+        limited = std::min(limited, 0.5 * peakCurrent / velocityGain / kp / scaling.positionCountsPerUnit);
+    return limited;
 }
 
 // ------------------------------------------------------------ around current

@@ -139,7 +139,10 @@ protected:
     TuneRecord<AutoTuneDLL_TransferFunction> BuildClosedLoop(const AutoTuneResults& source, double kp,
                                                              double kiFrequency, double kdTerm) override;
     bool ChecksModelStep() const override { return true; }
-    // At most half the smaller velocity limit at the step's start: the step times the gain.
+    // The velocity the step commands at its start (the step times the gain) is at most half the
+    // smaller velocity limit, and the velocity loop's answer to it (that velocity times the
+    // velocity gain) at most half the peak current: a step the current limit holds back follows
+    // a ramp the linear model does not know.
     double LimitedStepAmplitude(double amplitude, double kp,
                                 const DataAcquisition::SignalScaling& scaling) const override;
     int SmallerStepsOnDeparture() const override { return 2; }

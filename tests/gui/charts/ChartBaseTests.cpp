@@ -140,12 +140,30 @@ TEST_F(ChartBase, ExportsPictureDocumentAndColumns)
     EXPECT_EQ(chart.csvText(), "Model X,Model Y,\"Measured, raw X\",\"Measured, raw Y\"\n"
                                "1,0.5,1,0.75\n"
                                "2,0.25,,\n");
+    // With units, each column names its own; zoomed in, only the points shown are exported.
+    chart.setUnits("ms", "A");
+    chart.plot()->xAxis->setRange(1.5, 3);
+    EXPECT_EQ(chart.csvText(), "Model X (ms),Model Y (A),\"Measured, raw X (ms)\",\"Measured, raw Y (A)\"\n"
+                               "2,0.25,,\n");
+    chart.setWindowTitle("Step-Response");
     QTemporaryDir dir;
     QString error;
     for (const auto writer : {&BaseQORChart::exportPng, &BaseQORChart::exportPdf, &BaseQORChart::exportCsv}) {
         const QString path = dir.filePath("chart");
         ASSERT_TRUE((chart.*writer)(path, error)) << error.toStdString();
-        EXPECT_GT(QFile(path).size(), 0);
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        EXPECT_GT(bytes.size(), 0);
+        if (writer == &BaseQORChart::exportPdf) {
+            // The document's title is the chart's (PDF text strings in UTF-16, big-endian).
+            QByteArray title;
+            for (const QChar c : QStringLiteral("Step-Response"))
+                title.append('\0').append(static_cast<char>(c.unicode()));
+            EXPECT_TRUE(bytes.contains("/Title")) << "no title";
+            EXPECT_TRUE(bytes.contains(title)) << "not the chart's title";
+        }
+        written.close();
         QFile::remove(path);
         EXPECT_FALSE((chart.*writer)(dir.filePath("missing/chart"), error));
         EXPECT_TRUE(error.contains("missing/chart")) << error.toStdString();

@@ -408,10 +408,10 @@ TEST_F(ManualComm2Form, ClampsTheOffsetAndRedrawsThePattern)
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     EXPECT_DOUBLE_EQ(offset->Value(), -60);
-    EXPECT_EQ(offset->LastInvalidMessage().toStdString(), "Value must be greater than -60.");
+    EXPECT_EQ(offset->LastInvalidMessage().toStdString(), "Value must be at least -60.");
     EXPECT_TRUE(offset->hasFocus());
     EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Value must be greater than -60.")))
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Value must be at least -60.")))
         << QToolTip::text().toStdString();
     EXPECT_EQ(offset->text(), QStringLiteral("-60.000")) << "the bound is written into the edit";
     EXPECT_EQ(form2->Dial()->AngleOffset(), -60);
@@ -490,7 +490,7 @@ TEST_F(ManualComm2Form, AnOffsetThatEndsAsItWasLeavesTheFormUnmodified)
     form2->Apply();
     ASSERT_FALSE(form2->IsMarkedModified());
     commit(QStringLiteral("-90"));
-    EXPECT_EQ(offset->LastInvalidMessage().toStdString(), "Value must be greater than -60.");
+    EXPECT_EQ(offset->LastInvalidMessage().toStdString(), "Value must be at least -60.");
     EXPECT_DOUBLE_EQ(offset->Value(), -60);
     EXPECT_FALSE(form2->IsMarkedModified()) << "clamped back to the applied offset";
 }

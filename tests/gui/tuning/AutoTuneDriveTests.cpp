@@ -82,6 +82,13 @@ protected:
         });
     }
     double PeakCurrent() { return Model(0).GetElectrical().GetPowerBoard().ratedPeakCurrent; }
+    bool BridgeOn()
+    {
+        return tunedDrive->With([&](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            return moving->Motion().With(
+                [&](motion::drivesim::MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
+        });
+    }
     std::string Boxes() const
     {
         std::string all;
@@ -227,13 +234,6 @@ TEST_F(AutoTuneClosedWithoutApply, ResultsOfOneDriveAreNotOfferedAfterConnecting
 // off and its own gains, never the run's test gains.
 class AutoTuneInterrupted : public AutoTuneClosedWithoutApply {
 protected:
-    bool BridgeOn()
-    {
-        return tunedDrive->With([&](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
-            return moving->Motion().With(
-                [&](motion::drivesim::MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
-        });
-    }
     // Clicks "Auto-Tune" (answered "Start") and runs `interrupt` once the run's progress window
     // shows a share of the run done; true when the click came back.
     bool AutoTuneAndInterrupt(AutoTuneViewBase& view, const std::function<void()>& interrupt)
@@ -338,6 +338,14 @@ TEST_F(AutoTuneInterrupted, ADriveLostWhileThePageWaitsTakesItsRunsAway)
     auto* autoTune = mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdAutoTune);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !identify->isEnabled() && !autoTune->isEnabled(); }, 2000));
     EXPECT_FALSE(page->evaluateButton()->isEnabled());
+    // Apply says that nothing reached the drive.
+    app.boxes.clear();
+    page->MarkModified(true);
+    page->OnApplyChanges();
+    EXPECT_FALSE(page->LastApplySucceeded());
+    ASSERT_EQ(app.boxes.size(), 1u) << Boxes();
+    EXPECT_EQ(app.boxes[0].text.toStdString(), "The drive is not connected: the gains were not written to it.");
+    EXPECT_TRUE(page->IsMarkedModified());
     Faults().SetSilent(false);
     page->close();
 }
@@ -369,9 +377,25 @@ protected:
         page->OnApplyChanges();
         app.boxAnswer = QMessageBox::Ok;
         EXPECT_TRUE(page->LastApplySucceeded()) << Boxes();
+        const auto& record = *page->resultsPane()->record();
+        lastDeparture = AT::StepDeparture(record.measuredClosedLoopStep, record.modelClosedLoopStep);
         page->close();
         return kp;
     }
+    // The loop of configuration 0 chosen on its form and applied, as an engineer does before
+    // tuning the position loop around it.
+    void ChooseLoop(const QString& loop)
+    {
+        const auto form = OpenPage<CCommandSource0View>(*formSession);
+        auto* choice = mfcext::mvc::FindControl<QComboBox>(form.get(), CCommandSourceView::IdLoopConfiguration);
+        app.boxAnswer = QMessageBox::Yes;
+        Choose(choice, loop);
+        app.boxAnswer = QMessageBox::Ok;
+        form->OnApplyChanges();
+        ASSERT_TRUE(form->LastApplySucceeded()) << Boxes();
+    }
+    // How far the last page's check step departed from its model (a share of the step).
+    double lastDeparture = 0.0;
     bool DepartureSaid() const
     {
         return std::any_of(app.boxes.begin(), app.boxes.end(),
@@ -394,6 +418,7 @@ protected:
 
 TEST_F(AutoTunePositionPages, AroundTheCurrentLoopTheDriveRunsTheAppliedGains)
 {
+    ChooseLoop(QStringLiteral("Position Around Current"));
     TuneAndApply<AutoTuneCurView>();
     ASSERT_FALSE(HasFailure());
     TheDriveRunsThePagesGains<AutoTunePosCurView>();
@@ -404,6 +429,7 @@ TEST_F(AutoTunePositionPages, AroundTheCurrentLoopTheDriveRunsTheAppliedGains)
 // nothing, and the closed page gives the drive its own position gains back.
 TEST_F(AutoTunePositionPages, AroundTheVelocityLoopAStepFarFromTheModelIsSaidAndApplyAsksFirst)
 {
+    ChooseLoop(QStringLiteral("Position Around Velocity"));
     TuneAndApply<AutoTuneCurView>();
     TuneAndApply<AutoTuneVelView>();
     ASSERT_FALSE(HasFailure());
@@ -434,12 +460,74 @@ TEST_F(AutoTunePositionPages, AroundTheVelocityLoopAStepFarFromTheModelIsSaidAnd
         [&] { return Running([](const auto& gains) { return gains.positionKp; }) == factoryKp; }, 20000));
 }
 
-TEST_F(AutoTunePositionPages, AroundTheVelocityLoopTheDriveRunsTheAppliedGains)
+// Tuned on a drive that runs its position loop around the velocity loop, the page's check step is
+// the model's: the drive's first step follows the gains the model accepted.
+TEST_F(AutoTunePositionPages, AroundTheVelocityLoopTheDriveRunsTheAppliedGainsAndItsStepFollowsTheModel)
 {
+    ChooseLoop(QStringLiteral("Position Around Velocity"));
     TuneAndApply<AutoTuneCurView>();
     TuneAndApply<AutoTuneVelView>();
     ASSERT_FALSE(HasFailure());
+    // The run's log goes to the standard error: it tells of a check step taken again smaller.
+    ::testing::internal::CaptureStderr();
     TheDriveRunsThePagesGains<AutoTunePosVelView>();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_LE(lastDeparture, AT::kStepDepartureLimit);
+    EXPECT_FALSE(DepartureSaid()) << Boxes();
+    // The first step already followed the model: the limits the drive's current and velocity set
+    // on it kept it linear.
+    EXPECT_EQ(log.find("departed"), std::string::npos) << log;
+}
+
+// Each position page runs only where the drive's configuration runs its loop: the drive steps the
+// position loop on the loop of that configuration, so gains for the other would act on the wrong
+// loop. The page says which loop to choose where, and nothing starts.
+TEST_F(AutoTunePositionPages, APositionPageOfTheOtherLoopRefusesToStartAndNamesTheLoopToChoose)
+{
+    ChooseLoop(QStringLiteral("Position Around Current"));
+    TuneAndApply<AutoTuneCurView>();
+    TuneAndApply<AutoTuneVelView>();
+    ASSERT_FALSE(HasFailure());
+    const double factoryKp = Running([](const auto& gains) { return gains.positionKp; });
+    const auto page = Open<AutoTunePosVelView>();
+    app.boxes.clear();
+    mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), Pane::IdAutoTune)->click();
+    ASSERT_EQ(app.boxes.size(), 1u) << Boxes();
+    EXPECT_EQ(app.boxes[0].text.toStdString(),
+              "AutoTune cannot start: the drive runs Configuration 0 with the loop \"Position Around Current\", and "
+              "the drive steps its position loop on the loop the configuration runs. Choose the loop \"Position "
+              "Around Velocity\" on the Configuration 0 form, apply it, then start again.");
+    EXPECT_FALSE(page->evaluateButton()->isEnabled());
+    EXPECT_FALSE(BridgeOn());
+    EXPECT_EQ(Running([](const auto& gains) { return gains.positionKp; }), factoryKp);
+    page->close();
+}
+
+// The drive as it leaves the factory, configured for the position loop around the velocity loop:
+// its stiff velocity loop asks far more than the peak current for a velocity step the velocity
+// limit allows. The position page's first check step is one the current limit lets the loop follow
+// as its model does: it is not taken again smaller, and it is not said to depart.
+class AutoTunePositionOnTheFactoryDrive : public AutoTunePositionPages {
+protected:
+    void SetUp() override
+    {
+        Connect(motion::drive::config::kLastProtocolVersion);
+        ASSERT_TRUE(ApplyTuningLimits(*formSession, 2.0, kVelocityLimit, false));
+    }
+};
+
+TEST_F(AutoTunePositionOnTheFactoryDrive, TheCheckStepAroundTheVelocityLoopStaysWithinThePeakCurrent)
+{
+    ChooseLoop(QStringLiteral("Position Around Velocity"));
+    TuneAndApply<AutoTuneCurView>();
+    TuneAndApply<AutoTuneVelView>();
+    ASSERT_FALSE(HasFailure());
+    ::testing::internal::CaptureStderr();
+    TuneAndApply<AutoTunePosVelView>();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("departed"), std::string::npos) << log;
+    EXPECT_LE(lastDeparture, AT::kStepDepartureLimit);
+    EXPECT_FALSE(DepartureSaid()) << Boxes();
 }
 
 // The drive as it leaves the factory (its own motor, the newest protocol version), as drivesim

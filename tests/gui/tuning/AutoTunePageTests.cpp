@@ -224,6 +224,38 @@ TEST_F(AutoTunePages, EqualTestFrequenciesRefuseBothRunsAndStartNothing)
     EXPECT_EQ(script->started, 0);
 }
 
+// A test frequency typed beyond the page's range is refused with the bound it may reach, and the
+// field gets back the frequency it had: the bound put in would leave both frequencies equal.
+TEST_F(AutoTunePages, ATestFrequencyOutOfRangeIsRefusedAndTheLastOneComesBack)
+{
+    const auto view = OpenCurrentPage();
+    AutoTuneResultsPaneBase* pane = view->resultsPane();
+    CJOVNumEdit* minimum = NumEdit(pane, Pane::IdMinFreq);
+    const double before = minimum->Value();
+    const QString shown = minimum->text();
+    const double highest = pane->GetMaxFrequencyLimit();
+    for (const QString& typed : {QString::number(highest * 2), QStringLiteral("-1")}) {
+        minimum->setFocus();
+        minimum->selectAll();
+        QTest::keyClicks(minimum, typed);
+        QTest::keyClick(minimum, Qt::Key_Return);
+        EXPECT_EQ(minimum->Value(), before) << typed.toStdString();
+        EXPECT_EQ(minimum->text(), shown) << typed.toStdString();
+    }
+    EXPECT_EQ(minimum->LastInvalidMessage(),
+              QStringLiteral("Value must be at least %1.").arg(QString::number(pane->GetMinFrequencyLimit(), 'g', 6)));
+    minimum->selectAll();
+    QTest::keyClicks(minimum, QString::number(highest * 2));
+    QTest::keyClick(minimum, Qt::Key_Return);
+    EXPECT_EQ(minimum->LastInvalidMessage(),
+              QStringLiteral("Value must be at most %1.").arg(QString::number(highest, 'g', 6)));
+    // A frequency within the range is taken.
+    minimum->selectAll();
+    QTest::keyClicks(minimum, QStringLiteral("20"));
+    QTest::keyClick(minimum, Qt::Key_Return);
+    EXPECT_EQ(minimum->Value(), 20.0);
+}
+
 // A limit the run takes its size from that is 0 refuses the run at once, naming the limit and where
 // it is set; nothing is asked and nothing starts. A limit set while the page is open counts.
 TEST_F(AutoTunePages, ALimitTheRunNeedsAtZeroRefusesAtOnceAndOneSetWithThePageOpenCounts)

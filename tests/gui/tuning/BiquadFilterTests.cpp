@@ -220,6 +220,8 @@ TEST_F(BiquadForms, AppliedStageIsWhatTheDriveHoldsAfterAReconnect)
     }
     Reconnect();
     const auto view = Open<Biquad2FiltersView>();
+    // The title names the configuration whose filters the form holds.
+    EXPECT_EQ(view->windowTitle().toStdString(), "Biquad Filters Config 1");
     Pane* pane = view->Pane(1);
     EXPECT_EQ(pane->Editor()->stage(), 3);
     EXPECT_EQ(Combo(pane, Pane::IdLocation)->currentText().toStdString(), "Velocity Feedback");

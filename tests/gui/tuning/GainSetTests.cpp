@@ -228,7 +228,7 @@ TEST_F(GainSets, AGainAboveItsRangeIsRefusedEachTimeAndStaysPut)
         Type(gain->Edit(), QStringLiteral("99999999"));
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
-        EXPECT_TRUE(gain->Edit()->LastInvalidMessage().startsWith("Value must be less than")) << attempt;
+        EXPECT_TRUE(gain->Edit()->LastInvalidMessage().startsWith("Value must be at most")) << attempt;
         EXPECT_TRUE(QToolTip::isVisible()) << "the balloon, attempt " << attempt;
         EXPECT_EQ(editor.value(PositionLoopEditor::Gain1), before) << attempt;
         EXPECT_EQ(Model(1).GetControl().gainSet0.positionGain1, stored) << attempt;

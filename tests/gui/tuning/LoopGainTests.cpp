@@ -189,6 +189,18 @@ TEST_F(LoopGains, SettersRoundToTheResolutionAndRefuseOutOfRange)
     EXPECT_FALSE(editor->isModified());
 }
 
+// On an older drive whose position loop commands the velocity loop, each position gain has its own
+// units: the integral and derivative gains are not in the proportional gain's.
+TEST_F(LoopGains, LegacyPositionGainsAroundTheVelocityLoopHaveTheirOwnUnits)
+{
+    Connect(kLastLegacy);
+    const auto editor = CreatePositionLoopEditor(*formSession, 0);
+    EXPECT_EQ(editor->title(PositionLoopEditor::Gain2), "Ki:");
+    EXPECT_EQ(editor->units(PositionLoopEditor::Gain1), "(ct/s)/ct");
+    EXPECT_EQ(editor->units(PositionLoopEditor::Gain2), "((ct/s)/ct)/s");
+    EXPECT_EQ(editor->units(PositionLoopEditor::Gain3), "((ct/s)/ct)*s");
+}
+
 TEST_F(LoopGains, FluxGainsAreNotRoundedAndTheFieldWeakeningSpeedIsScaled)
 {
     Connect(kCutoffLoops);

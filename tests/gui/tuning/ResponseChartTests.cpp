@@ -163,6 +163,22 @@ TEST_F(ResponseCharts, EmptyOrUndrawableResponsesKeepTheAxes)
     EXPECT_EQ(Range(step.plot()->yAxis), QCPRange(-0.25, 1.5));
 }
 
+// A step of a small fraction of a unit (a position step of 0.0007 rev) is framed on its own size,
+// not drawn flat on the zero line of a one-unit axis.
+TEST_F(ResponseCharts, AStepSmallerThanOneUnitIsFramedOnItsOwnSize)
+{
+    StepResponseChart step;
+    step.setupChart(kStepChartTitle, kTimeAxisName, kAmplitudeAxisName);
+    std::vector<StepPoint> ramp;
+    for (int i = 0; i <= 40; ++i)
+        ramp.push_back({i * 0.0005, 0.0007, std::min(0.0007, i * 0.00007)});
+    step.setResponses(ramp, ramp, 0.0007);
+    step.redraw();
+    const QCPRange shown = Range(step.plot()->yAxis);
+    EXPECT_GE(shown.upper, 0.0007);
+    EXPECT_LT(shown.upper, 0.002);
+}
+
 // Drags a cursor of the chart by its line to the pixel column of x, as a user does with the mouse.
 void DragCursor(AutoTuneScopeChart& chart, int cursor, double x)
 {
@@ -191,14 +207,17 @@ TEST_F(ResponseCharts, CursorsReadTheSeriesWhereTheUserDragsThem)
     for (int i = 0; i <= 40; ++i)
         ramp.push_back({i * 0.0005, 1.0, std::min(1.0, i * 0.05)});
     step.setResponses(ramp, {}, 1.0);
+    step.setValueUnits(QStringLiteral("A"));
     step.redraw();
 
     struct Case {
         AutoTuneScopeChart* chart;
         double to;          // where cursor 1 is dragged
         double modelValue;  // the model's value there
+        QString xUnits;
+        QString yUnits;
     };
-    for (const Case& c : {Case{&magnitude, std::sqrt(10.0 * 100.0), -10}, Case{&step, 5, 0.5}}) {
+    for (const Case& c : {Case{&magnitude, std::sqrt(10.0 * 100.0), -10, "Hz", "dB"}, Case{&step, 5, 0.5, "ms", "A"}}) {
         AutoTuneScopeChart& chart = *c.chart;
         chart.resize(800, 500);
         chart.show();
@@ -223,14 +242,26 @@ TEST_F(ResponseCharts, CursorsReadTheSeriesWhereTheUserDragsThem)
         const QStringList readout = chart.cursors()->readout().split(QLatin1Char('\n'));
         const double other = chart.cursors()->position(1);
         ASSERT_GE(readout.size(), 2) << readout.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(readout[0], QStringLiteral("Cursor 1: %1   Cursor 2: %2   Difference: %3")
-                                  .arg(QString::number(at, 'g', 5), QString::number(other, 'g', 5),
-                                       QString::number(other - at, 'g', 5)));
+        const auto x = [&](double value) { return QString::number(value, 'g', 5) + ' ' + c.xUnits; };
+        const auto y = [&](double value) { return QString::number(value, 'g', 5) + ' ' + c.yUnits; };
+        EXPECT_EQ(readout[0],
+                  QStringLiteral("Cursor 1: %1   Cursor 2: %2   Difference: %3").arg(x(at), x(other), x(other - at)));
         double modelThere = 0;
         ASSERT_TRUE(chart.cursors()->valueAt(chart.modelSeriesIndex(), other, modelThere));
-        EXPECT_EQ(readout[1], QStringLiteral("Model: %1   %2   %3")
-                                  .arg(QString::number(model, 'g', 5), QString::number(modelThere, 'g', 5),
-                                       QString::number(modelThere - model, 'g', 5)));
+        EXPECT_EQ(readout[1],
+                  QStringLiteral("Model: %1   %2   %3").arg(y(model), y(modelThere), y(modelThere - model)));
+        // On a chart as narrow as the results page's, the read-out is drawn small enough to stay
+        // within the plot area.
+        chart.resize(330, 300);
+        QApplication::processEvents();
+        chart.plot()->replot();
+        const int width = QFontMetrics(chart.cursors()->readoutFont())
+                              .boundingRect(QRect(), Qt::AlignLeft, chart.cursors()->readout())
+                              .width();
+        EXPECT_LE(width, chart.plot()->axisRect()->width()) << chart.title().toStdString();
+        chart.resize(800, 500);
+        QApplication::processEvents();
+        chart.plot()->replot();
         // A press away from both lines pans the view as before.
         const QRect plotArea = chart.plot()->axisRect()->rect();
         const QPoint away(plotArea.left() + 10, plotArea.center().y());

@@ -30,7 +30,8 @@ protected:
         AutoTuneChartData data;
         data.inputName = "Current Command";
         data.inputUnits = "A";
-        data.outputName = "Current Measured";
+        data.outputName = "Current Measured (CL Model)";
+        data.measuredName = "Current Measured (Actual)";
         data.outputUnits = "A";
         data.stepAmplitude = 0.5;
         for (int i = 0; i <= 20; ++i)
@@ -95,10 +96,13 @@ TEST_F(ResultChartPanes, WithoutDataTheChartsShowTheirAxesAndNoLegend)
     EXPECT_EQ(pane->charts()[1]->plot()->xAxis->range(), QCPRange(1, 4000));
 }
 
+// The model's and the measured step each under its own name; the Bode legend lists only the
+// responses drawn (a run without a closed-loop sweep has no actual one).
 TEST_F(ResultChartPanes, AllPlotsLegendsNameTheSignalsByTheirSeries)
 {
     const auto pane = Make(Pane::AllPlots);
-    pane->SetChartData(Data());
+    AutoTuneChartData data = Data();
+    pane->SetChartData(data);
     pane->Redraw();
     const QTreeWidget* step =
         mfcext::mvc::FindControl<QTreeWidget>(pane.get(), AutoTuneResultsChartsPaneAllCharts::IdStepLegend);
@@ -108,10 +112,15 @@ TEST_F(ResultChartPanes, AllPlotsLegendsNameTheSignalsByTheirSeries)
     ASSERT_NE(bode, nullptr);
     EXPECT_TRUE(step->isVisible());
     using Row = std::tuple<int, QString, QString>;
-    EXPECT_EQ(
-        Rows(step),
-        (std::vector<Row>{{4, "Current Command", "A"}, {1, "Current Measured", "A"}, {3, "Current Measured", "A"}}));
+    EXPECT_EQ(Rows(step), (std::vector<Row>{{4, "Current Command", "A"},
+                                            {1, "Current Measured (CL Model)", "A"},
+                                            {3, "Current Measured (Actual)", "A"}}));
     EXPECT_EQ(Rows(bode), (std::vector<Row>{{1, "Model Response", ""}, {3, "Actual Response", ""}}));
+    data.measuredResponse.clear();
+    pane->SetChartData(data);
+    EXPECT_EQ(Rows(bode), (std::vector<Row>{{1, "Model Response", ""}}));
+    pane->SetChartData(Data());
+    pane->Redraw();
     EXPECT_EQ(pane->charts()[0]->seriesAt(pane->charts()[0]->modelSeriesIndex())->data()->size(), 21);
     EXPECT_EQ(pane->charts()[2]->seriesAt(pane->charts()[2]->modelSeriesIndex())->data()->size(), 3);
 }

@@ -39,10 +39,12 @@ TEST(TransferFunctionText, PolynomialsInZToTheMinusOne)
         std::string numeratorText, denominatorText;
     };
     const Case cases[] = {
-        {{0.5, -0.25}, {1, -1.9, 0.9}, true, "0.5 - 0.2500z^-1", "1 - 1.9000z^-1 + 0.9000z^-2"},
+        {{0.5, -0.25}, {1, -1.9, 0.9}, true, "0.5 - 0.25z^-1", "1 - 1.9z^-1 + 0.9z^-2"},
         {{2}, {1}, false, "2", "1"},
-        {{2, 0}, {1, 0}, false, "2 + 0.0000z^-1", "1 + 0.0000z^-1"},
-        {{0.00012345, 0}, {1, 0.25}, true, "0.000123 + 0.0000z^-1", "1 + 0.2500z^-1"},
+        {{2, 0}, {1, 0}, false, "2 + 0z^-1", "1 + 0z^-1"},
+        {{0.00012345, 0}, {1, 0.25}, true, "0.00012345 + 0z^-1", "1 + 0.25z^-1"},
+        // One format for every coefficient: a pole near 1 is not rounded onto it.
+        {{-0.99992, 1.2e-5}, {1, -0.99992}, true, "-0.99992 + 1.2e-05z^-1", "1 - 0.99992z^-1"},
         {{}, {1, 0.5}, false, "", ""},
         {{1, 0.5}, {}, false, "", ""},
     };
@@ -178,8 +180,8 @@ TEST_F(TransferFunctionDialog, ShowsTheFractionAndTheWholeSamplePeriod)
 {
     AutoTuneTransferFuncDlg dialog({0.5, -0.25}, {1, -1.9, 0.9}, 49.9);
     EXPECT_EQ(dialog.windowTitle(), "AutoTune Transfer Func");
-    EXPECT_EQ(dialog.numeratorText(), "0.5 - 0.2500z^-1");
-    EXPECT_EQ(dialog.denominatorText(), "1 - 1.9000z^-1 + 0.9000z^-2");
+    EXPECT_EQ(dialog.numeratorText(), "0.5 - 0.25z^-1");
+    EXPECT_EQ(dialog.denominatorText(), "1 - 1.9z^-1 + 0.9z^-2");
     EXPECT_EQ(dialog.samplePeriodText(), "49 uSec");
     // Polynomials that are both constant show nothing.
     AutoTuneTransferFuncDlg constant({2}, {1}, 50);
@@ -247,7 +249,7 @@ TEST_F(TransferFunctionDialog, AnExportedFileImportsIntoAnotherDialog)
     EXPECT_EQ(app.boxes[0].title, "AutoTune Transfer Function Import");
     EXPECT_EQ(app.boxes[0].text, bad + ": Coefficient 1 of the Numerator (Coef1) is not a number: \"x\".");
     EXPECT_FALSE(second.imported());
-    EXPECT_EQ(second.numeratorText(), "3 + 1.0000z^-1");
+    EXPECT_EQ(second.numeratorText(), "3 + 1z^-1");
     EXPECT_TRUE(second.sourceText().isEmpty());
 
     second.setImportFileChooser([&](QWidget*) { return path; });

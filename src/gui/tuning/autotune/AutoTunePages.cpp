@@ -275,6 +275,16 @@ void AutoTuneViewBase::Apply()
 {
     if (results_ == nullptr)
         return;
+    // The results are the connected drive's: with the drive gone nothing would reach it, and the
+    // gains would only change the copy the program keeps.
+    mfcext::mvc::IFormSession* session = GetFormSession();
+    if (session == nullptr || !session->IsConnected()) {
+        mfcext::mvc::FormMessageBox(tr("The drive is not connected: the gains were not written to it."),
+                                    QMessageBox::Ok, QMessageBox::Critical, tr("Apply Failed"));
+        SetLastApplySucceeded(false);
+        MarkModified(true);
+        return;
+    }
     if (results_->StepDepartsFromModel() &&
         mfcext::mvc::FormMessageBox(results_->StepDepartureText() + tr("\n\nApply the gains anyway?"),
                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,

@@ -157,10 +157,18 @@ AutoTuneResultsPaneBase::AutoTuneResultsPaneBase(int loopKey, mfcext::mvc::IForm
     connect(magnify_, &QToolButton::clicked, this, [this] { OnMagnify(); });
     connect(transferFunc_, &QPushButton::clicked, this, [this] { OnTransferFunction(); });
     connect(layout_, &QComboBox::activated, this, [this](int index) { OnLayoutChanged(index); });
+    // A test frequency out of range is refused and the last one taken comes back: the bound put in
+    // its place would leave the two frequencies equal.
+    const auto checkFrequency = [this](CJOVNumEdit* edit, double& accepted) {
+        if (edit->CheckRange(GetMinFrequencyLimit(), GetMaxFrequencyLimit()))
+            accepted = edit->Value();
+        else
+            edit->SetValue(accepted);
+    };
     connect(minFrequency_, &QLineEdit::editingFinished, this,
-            [this] { minFrequency_->CheckRange(GetMinFrequencyLimit(), GetMaxFrequencyLimit()); });
+            [this, checkFrequency] { checkFrequency(minFrequency_, acceptedMinimum_); });
     connect(maxFrequency_, &QLineEdit::editingFinished, this,
-            [this] { maxFrequency_->CheckRange(GetMinFrequencyLimit(), GetMaxFrequencyLimit()); });
+            [this, checkFrequency] { checkFrequency(maxFrequency_, acceptedMaximum_); });
     connect(damping_, &QLineEdit::editingFinished, this, [this] { damping_->CheckRange(0.25, 1.0); });
     connect(maxBandwidth_, &QLineEdit::editingFinished, this,
             [this] { maxBandwidth_->CheckRange(0.1, GetMaxBandwidthLimit()); });
@@ -249,6 +257,8 @@ void AutoTuneResultsPaneBase::InitControls()
     UpdateControls();
     maxFrequency_->SetValue(defaultMaximum_);
     minFrequency_->SetValue(defaultMinimum_);
+    acceptedMaximum_ = defaultMaximum_;
+    acceptedMinimum_ = defaultMinimum_;
     maxBandwidth_->SetValue(GetMaxBandwidthLimit());
     damping_->SetValue(1.0);
     ShowBandwidthTargets(false);
@@ -686,6 +696,7 @@ void AutoTuneResultsPaneBase::ShowResults(int layout, int mode)
     data.inputUnits = texts[closed ? ClosedInputUnits : OpenInputUnits];
     data.outputName = texts[closed ? ClosedOutputName : OpenOutputName];
     data.outputUnits = texts[closed ? ClosedOutputUnits : OpenOutputUnits];
+    data.measuredName = texts[MeasuredName];
     // The closed loop's chart frames the step the drive took (a position step may have been taken
     // smaller than announced).
     data.stepAmplitude =

@@ -264,6 +264,9 @@ private:
     QLineEdit* bandwidthEdit_;
     CJOVNumEdit* minFrequency_;
     CJOVNumEdit* maxFrequency_;
+    // The test frequencies last taken (Hz), given back when a typed one is refused.
+    double acceptedMinimum_ = 0.0;
+    double acceptedMaximum_ = 0.0;
     CJOVNumEdit* damping_;
     CJOVNumEdit* maxBandwidth_;
     QWidget* chartPlaceholder_;

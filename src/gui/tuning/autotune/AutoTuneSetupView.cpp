@@ -176,8 +176,11 @@ AutoTuneSetupView::AutoTuneSetupView(mfcext::mvc::IFormSession* session, QWidget
     field(IdMaxSpeed, tr("Max Speed:"), tr("rpm"));
     field(IdKt, tr("Motor Kt:"), tr("Nm/A"));
     field(IdPoles, tr("Motor Poles:"), QString());
-    field(IdInertia, tr("Motor Inertia:"), QStringLiteral("kg·m²"))
-        ->setPlaceholderText(tr("identified by the auto-tune"));
+    QLineEdit* inertia = field(IdInertia, tr("Motor Inertia:"), QStringLiteral("kg·m²"));
+    inertia->setPlaceholderText(tr("identified by the auto-tune"));
+    // The placeholder is read whole, not cut at the field's edge.
+    inertia->setMinimumWidth(inertia->fontMetrics().horizontalAdvance(inertia->placeholderText()) +
+                             inertia->fontMetrics().averageCharWidth() * 3);
     auto* update = new QPushButton(tr("&Update"), motorGroup);
     mfcext::mvc::SetControlId(update, IdUpdate);
     AddControl(IdUpdate, update);

@@ -1,5 +1,6 @@
 #include "gui/tuning/autotune/LoopResultsPanes.h"
 
+#include "app/frame/DriveCommands.h"
 #include "app/session/DriveSession.h"
 #include "app/session/FormTransaction.h"
 #include "config/units/UnitCatalogue.h"
@@ -8,6 +9,7 @@
 #include "framework/IFormSession.h"
 #include "gui/tuning/LoopGainEditors.h"
 #include "model/DriveModel.h"
+#include "model/control/CommandConfiguration.h"
 #include "model/devices/FeedbackDevices.h"
 #include "model/electrical/Motor.h"
 #include "procedures/autotune/AutoTuneException.h"
@@ -172,7 +174,37 @@ QString LoopResultsPane::LimitsRefusal() const
                       start, factor * data.velocityLimitA, units.constData(), std::abs(factor * data.velocityLimitB),
                       units.constData());
     }
-    return {};
+    return LoopModeRefusal();
+}
+
+QString LoopResultsPane::LoopModeRefusal() const
+{
+    const std::int32_t required = RequiredLoopMode();
+    mfcext::mvc::DriveSession* drive = driveSession();
+    const auto reference = session().GetDriveModel0();
+    if (required == 0 || drive == nullptr || reference == nullptr)
+        return {};
+    // The configuration the drive runs, as it reports it; one it does not report cannot be told.
+    const drive_commands::SupervisorReading reading = drive_commands::ReadSupervisor(*drive);
+    const int active = reading.configuration.f0;
+    if (!reading.read || (active != 0 && active != 1))
+        return {};
+    const std::int32_t mode = reference->GetControl().driveConfiguration.GetConfiguration(active).GetMode();
+    if (mode == required)
+        return {};
+    const auto name = [](std::int32_t loop) {
+        switch (loop) {
+            case model::OperatingMode::Current: return "Current";
+            case model::OperatingMode::Velocity: return "Velocity";
+            case model::OperatingMode::PositionOverCurrent: return "Position Around Current";
+            case model::OperatingMode::PositionOverVelocity: return "Position Around Velocity";
+            default: return "no loop";
+        }
+    };
+    return Format("AutoTune cannot start: the drive runs Configuration %d with the loop \"%s\", and the drive "
+                  "steps its position loop on the loop the configuration runs. Choose the loop \"%s\" on the "
+                  "Configuration %d form, apply it, then start again.",
+                  active, name(mode), name(required), active);
 }
 
 AT::AutoTuneTestSettings LoopResultsPane::TestSettings() const
@@ -480,6 +512,11 @@ void AutoTunePosCurResultsPane::BuildTexts()
 
 AutoTunePosCurResultsPane::~AutoTunePosCurResultsPane() = default;
 
+std::int32_t AutoTunePosCurResultsPane::RequiredLoopMode() const
+{
+    return model::OperatingMode::PositionOverCurrent;
+}
+
 void AutoTunePosCurResultsPane::ApplyResults()
 {
     mfcext::mvc::DriveSession* drive = driveSession();
@@ -545,6 +582,11 @@ void AutoTunePosVelResultsPane::BuildTexts()
 }
 
 AutoTunePosVelResultsPane::~AutoTunePosVelResultsPane() = default;
+
+std::int32_t AutoTunePosVelResultsPane::RequiredLoopMode() const
+{
+    return model::OperatingMode::PositionOverVelocity;
+}
 
 void AutoTunePosVelResultsPane::ApplyResults()
 {

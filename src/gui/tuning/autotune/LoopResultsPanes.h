@@ -2,6 +2,7 @@
 
 #include "gui/tuning/autotune/AutoTuneResultsPane.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,12 @@ protected:
     virtual void BuildTexts() = 0;
     // The loop's runs take their size from the velocity limits (a tenth of the positive one).
     virtual bool UsesVelocityLimits() const { return true; }
+    // The operating mode the configuration the drive runs must have (0: any). The drive steps and
+    // sweeps its position loop on the loop that configuration uses: gains tuned for the position
+    // loop around the velocity loop would act on the current loop itself, and the other way round.
+    virtual std::int32_t RequiredLoopMode() const { return 0; }
+    // Why the configuration the drive runs refuses the pane's runs; empty when it does not.
+    QString LoopModeRefusal() const;
 
     SignalTexts signalTexts_;
     QString identifyText_;
@@ -131,6 +138,7 @@ public:
     double GetMaxBandwidthLimit() const override;
     bool HasBandwidthTargets() const override { return true; }
     int GetDefaultLayout(int mode) const override { return mode == 0 ? 1 : 0; }
+    std::int32_t RequiredLoopMode() const override;
 
 protected:
     void BuildTexts() override;
@@ -147,6 +155,7 @@ public:
     double GetStepAmplitude(int mode) const override;
     double GetMaxBandwidthLimit() const override;
     bool ChecksStepDeparture() const override { return true; }
+    std::int32_t RequiredLoopMode() const override;
     bool HasBandwidthTargets() const override { return true; }
     int GetDefaultLayout(int mode) const override { return mode == 0 ? 1 : 0; }
 

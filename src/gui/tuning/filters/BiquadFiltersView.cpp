@@ -393,7 +393,8 @@ void BiquadSettingPane::RevertChanges()
 BiquadFiltersView::BiquadFiltersView(int templateId, int filterSet, mfcext::mvc::IFormSession* session, QWidget* parent)
     : CJOVSetupView(templateId, 0, session, parent), filterSet_(filterSet)
 {
-    setWindowTitle(tr("Biquad Filters"));
+    // The two forms are told apart by the configuration whose filters they hold.
+    setWindowTitle(tr("Biquad Filters Config %1").arg(filterSet_));
     auto* layout = new QHBoxLayout(this);
     const std::pair<int, const char*> groups[] = {{IdFilter1, "Filter 1"}, {IdFilter2, "Filter 2"}};
     for (std::size_t i = 0; i < std::size(groups); ++i) {
@@ -409,7 +410,7 @@ BiquadFiltersView::BiquadFiltersView(int templateId, int filterSet, mfcext::mvc:
 void BiquadFiltersView::InitView()
 {
     if (QWidget* frame = TitleWindow(); frame != nullptr && frame != this)
-        frame->setWindowTitle(tr("Biquad Filters"));
+        frame->setWindowTitle(tr("Biquad Filters Config %1").arg(filterSet_));
     SetHelpTopic(701, 780);
     mfcext::mvc::IFormSession* session = GetFormSession();
     if (session == nullptr || session->GetDriveModel1() == nullptr || panes_[0] != nullptr)
