@@ -296,10 +296,12 @@ TEST(MovingDrive, TheCurrentLimitFoldsBackToTheContinuousCurrentAndRecovers)
     const auto command = [&](double amperes) {
         ASSERT_EQ(drive.Write<std::int16_t>(0x6071, static_cast<std::int16_t>(std::lround(amperes / 20 * 1000))), 0);
     };
+    // An I2t budget: 18 A uses up what 20 A uses in 100 ms in (20^2 - 10^2) / (18^2 - 10^2) x 100 ms
+    // = 134 ms; then the limit falls by 10 A in 100 ms.
     const struct {
         int milliseconds;  // since the command
         double amperes;    // the torque current then
-    } held[] = {{50, 18}, {95, 18}, {150, 15}, {250, 10}, {400, 10}};
+    } held[] = {{50, 18}, {130, 18}, {200, 13.4}, {250, 10}, {400, 10}};
     command(18);
     int elapsed = 0;
     for (const auto& at : held) {
@@ -313,7 +315,16 @@ TEST(MovingDrive, TheCurrentLimitFoldsBackToTheContinuousCurrentAndRecovers)
     drive.Wait(milliseconds(300));
     command(18);
     drive.Wait(milliseconds(50));
-    EXPECT_NEAR(torqueCurrent(), 18, 0.3) << "rested as long as it was held above the continuous current";
+    EXPECT_NEAR(torqueCurrent(), 18, 0.3) << "the limit back at the peak, the budget filled again by resting";
+
+    // Just above the continuous current the budget lasts far longer than the peak time.
+    command(0);
+    drive.Wait(milliseconds(2000));
+    command(12);
+    drive.Wait(milliseconds(500));
+    EXPECT_NEAR(torqueCurrent(), 12, 0.3) << "12 A lasts (20^2 - 10^2) / (12^2 - 10^2) x 100 ms = 680 ms";
+    drive.Wait(milliseconds(400));
+    EXPECT_NEAR(torqueCurrent(), 10, 0.3) << "then it folds back as well";
 }
 
 // A fault is an active event in the drive's event words until it is reset, stays in their history,

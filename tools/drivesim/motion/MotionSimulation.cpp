@@ -35,7 +35,12 @@ MotionSimulation::MotionSimulation(const SimulationSettings& settings)
       substepPeriod_(period_ / settings.substeps), velocityDivider_(settings.hardware.velocityLoopDivider),
       motor_(settings.motor), encoder_(settings.hardware, EncoderZero(settings)), halls_(settings.hardware),
       loops_(settings.hardware, settings.motor.kind),
-      bus_(settings.hardware.busVoltage, settings.hardware.busCapacitance), noise_(settings.seed),
+      bus_(settings.hardware.busVoltage, settings.hardware.busCapacitance),
+      winding_({settings.motor.thermalResistance, settings.motor.thermalTimeConstant},
+               settings.hardware.ambientTemperature),
+      stage_({settings.hardware.stageThermalResistance, settings.hardware.stageTimeConstant},
+             settings.hardware.ambientTemperature),
+      noise_(settings.seed),
       followingErrorWindow_(settings.hardware.followingErrorLimit)
 {
     loops_.SetGains(TunedGains(settings_));
@@ -451,7 +456,20 @@ void MotionSimulation::FoldBack(double seconds)
     const double magnitude =
         std::sqrt(signals_.id * signals_.id + signals_.iq * signals_.iq) / settings_.hardware.currentScale;
     foldback_.Cycle(magnitude, peak, seconds);
-    loops_.SetCurrentLimit(foldback_.Limit(peak));
+    // Copper losses of the winding and conduction losses of the bridge, from the currents that
+    // flow (amplitude-invariant: a three-phase winding takes 3/2 of R times the vector's square).
+    const StatorCurrents currents = motor_.Currents();
+    const double squared = currents.alpha * currents.alpha + currents.beta * currents.beta;
+    const double phases = settings_.motor.kind == MotorKind::Brushless ? 1.5 : 1.0;
+    winding_.Heat(phases * settings_.motor.resistance * squared, seconds);
+    stage_.Heat(phases * settings_.hardware.bridgeResistance * squared, seconds);
+    regulator_.Cycle(winding_.Temperature(), stage_.Temperature(), seconds);
+    const DriveHardware& hardware = settings_.hardware;
+    if (stage_.Temperature() >= hardware.stageCutoffTemperature)
+        stageOverTemperature_ = true;
+    else if (stage_.Temperature() <= hardware.stageReEnableTemperature)
+        stageOverTemperature_ = false;
+    loops_.SetCurrentLimit(foldback_.Limit(peak) * regulator_.Factor());
 }
 
 std::pair<double, double> MotionSimulation::PositionTargetMotion(double target)
@@ -509,6 +527,7 @@ void MotionSimulation::Step()
         signals_.vd = signals_.vq = 0;
         signals_.idTarget = signals_.iqTarget = 0;
         signals_.fieldCommand = false;
+        fieldCurrent_ = signals_.iq;
     }
     signals_.time = Time();
     signals_.faultCode = power_.ErrorCode();
@@ -534,7 +553,10 @@ void MotionSimulation::Run(std::int64_t cycles)
     for (std::int64_t cycle = 0; cycle < cycles; ++cycle) {
         if (AtRest()) {
             // Nothing changes but the time: a drive idle for hours catches up at once (its
-            // current limit recovers meanwhile); its inputs are judged as they now stand.
+            // current limit recovers and it cools meanwhile); its sensors read what now flows and
+            // its inputs are judged as they now stand.
+            Measure();
+            fieldCurrent_ = signals_.iq;
             FoldBack(static_cast<double>(cycles - cycle) * period_);
             React();
             cycles_ += cycles - cycle;
@@ -587,6 +609,10 @@ void MotionSimulation::Supervise()
     }
     if (bus_.Voltage() > settings_.hardware.OverVoltageTrip()) {
         power_.RaiseFault(kOverVoltage);
+        return;
+    }
+    if (stageOverTemperature_) {
+        power_.RaiseFault(kDriveOverTemperature);
         return;
     }
     const bool positionMode =

@@ -12,6 +12,8 @@
 #include "drivesim/motion/MotionRoutines.h"
 #include "drivesim/motion/ServoLoops.h"
 #include "drivesim/motion/TestGenerator.h"
+#include "drivesim/motion/ThermalBody.h"
+#include "drivesim/motion/ThermalRegulator.h"
 
 #include <cstdint>
 #include <functional>
@@ -80,6 +82,7 @@ public:
     static constexpr std::uint16_t kFollowingError = 0x8611;
     static constexpr std::uint16_t kParameterError = 0x6320;
     static constexpr std::uint16_t kOverVoltage = 0x3210;
+    static constexpr std::uint16_t kDriveOverTemperature = 0x4310;
 
     // Throws std::invalid_argument for settings SettingsProblems refuses.
     explicit MotionSimulation(const SimulationSettings& settings);
@@ -134,8 +137,23 @@ public:
     void SetCurrentFoldback(const CurrentFoldback::Limits& limits) { foldback_.SetLimits(limits); }
     // The torque current's limit now (A).
     double CurrentLimit() const { return loops_.CurrentLimit() * settings_.hardware.currentScale; }
-    // The limit stands below the peak current: "Continuous Current Foldback".
-    bool CurrentFoldedBack() const { return loops_.CurrentLimit() < loops_.Gains().peakCurrent; }
+    // The peak current's time is used up and the limit stands below it: "Continuous Current Foldback".
+    bool CurrentFoldedBack() const
+    {
+        return foldback_.Limit(loops_.Gains().peakCurrent) < loops_.Gains().peakCurrent;
+    }
+
+    // The winding and the power stage heat with the current they carry (first-order models from
+    // the motor file); the thermal regulation, as the drive's configuration sets it, lowers the
+    // current limit as they get hot ("Thermal Regulator Active" while it does). The power stage
+    // at its board's cutoff temperature faults "Drive Over Temp" (kDriveOverTemperature) until
+    // it has cooled to the board's re-enable temperature. Degrees Celsius.
+    void SetThermalRegulation(const ThermalRegulator::Settings& settings) { regulator_.SetSettings(settings); }
+    double MotorTemperature() const { return winding_.Temperature(); }
+    double StageTemperature() const { return stage_.Temperature(); }
+    // The share of the current limit the regulation lets through (0 to 1).
+    double RatingFactor() const { return regulator_.Factor(); }
+    bool ThermalRegulatorActive() const { return regulator_.Active(); }
 
     // The current-loop test generator; while it runs in current mode its
     // output is added to the torque axis's voltage.
@@ -237,6 +255,8 @@ public:
     const MotorModel& Motor() const { return motor_; }
     MotorModel& Motor() { return motor_; }
     const IncrementalEncoder& Encoder() const { return encoder_; }
+    // The encoder's own count, whatever homing or a preset made the position read.
+    std::int64_t EncoderCount() const { return signals_.position - positionShift_; }
 
     // Called after every cycle with its signals (the scope samples here).
     void SetSampler(std::function<void(const DriveSignals&)> sampler) { sampler_ = std::move(sampler); }
@@ -255,7 +275,8 @@ private:
     // within the velocity limits and short of a measured position limit passed.
     double LimitedTarget(double position) const;
     double LimitedVelocity(double perCycle) const;
-    // The current drawn this long (s) at the present current: the limit folds back or recovers.
+    // The current drawn this long (s) at the present current: the limit folds back or recovers,
+    // the winding and the power stage heat or cool, and the thermal regulation follows them.
     void FoldBack(double seconds);
     // The position target's change and acceleration since the last position-loop cycle (counts).
     std::pair<double, double> PositionTargetMotion(double target);
@@ -291,6 +312,10 @@ private:
     ServoLoops loops_;
     Cia402StateMachine power_;
     DcBus bus_;
+    ThermalBody winding_;
+    ThermalBody stage_;
+    ThermalRegulator regulator_;
+    bool stageOverTemperature_ = false;
     TestGenerator generator_;
     bool openLoopTest_ = false;
     FieldCommander commander_;

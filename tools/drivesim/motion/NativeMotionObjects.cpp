@@ -11,6 +11,7 @@
 #include "drivesim/motion/DriveMotion.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -40,9 +41,15 @@ constexpr int kIndexCaptureValue = 6;   // of the position loop state: the posit
 constexpr int kVelocityLoopState = 50;
 constexpr int kMeasuredVelocities[] = {0, 1};
 // The current loop's state: the measured current of the axis the loop regulates, a fraction of the
-// current scale, in parameter 0 up to protocol index 7 and in parameter 23 from 8 on.
+// current scale, in parameters 0 and 2 up to protocol index 7 and in parameters 23 and 25 from 8 on
+// (a host's "Current Measured (Iq)" reads the second); the phase currents A, B (and C) in
+// parameters 13 and 14 up to index 7, 31 to 33 from 8 on. Each where the drive's layout has it.
 constexpr int kCurrentLoopState = 2;
-constexpr int kMeasuredCurrents[] = {0, 23};
+constexpr int kMeasuredCurrents[] = {0, 2, 23, 25};
+constexpr int kOldPhaseCurrents[] = {13, 14};
+constexpr int kPhaseCurrents[] = {31, 32, 33};
+// The first incremental encoder's raw count (parameter 0), whatever homing made the position read.
+constexpr int kIncrementalEncoderState = 136;
 
 constexpr int kPeakCurrentLimit = 1;  // of the current limits, a fraction of the current scale
 constexpr int kContinuousCurrentLimit = 2;
@@ -390,12 +397,19 @@ void NativeMotionObjects::ReportBusVoltage()
 
 void NativeMotionObjects::ReportPosition()
 {
-    const auto [position, captured] = motion_.With([](MotionSimulation& drive) {
-        return std::pair{drive.Signals().position, drive.Signals().capturedPosition};
+    struct Positions {
+        std::int64_t position, captured, raw;
+    };
+    const Positions positions = motion_.With([](MotionSimulation& drive) {
+        return Positions{drive.Signals().position, drive.Signals().capturedPosition, drive.EncoderCount()};
     });
-    dictionary_.WithEditor([&, position = position, captured = captured](cfg::CacheEditor& editor) {
-        editor.setValue<std::int32_t>(kPositionLoopState, 0, static_cast<std::int32_t>(position));
-        editor.setValue<std::int32_t>(kPositionLoopState, kIndexCaptureValue, static_cast<std::int32_t>(captured));
+    dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        editor.setValue<std::int32_t>(kPositionLoopState, 0, static_cast<std::int32_t>(positions.position));
+        editor.setValue<std::int32_t>(kPositionLoopState, kIndexCaptureValue,
+                                      static_cast<std::int32_t>(positions.captured));
+        std::int32_t present = 0;
+        if (editor.getValue<std::int32_t>(kIncrementalEncoderState, 0, present))
+            editor.setValue<std::int32_t>(kIncrementalEncoderState, 0, static_cast<std::int32_t>(positions.raw));
         return true;
     });
 }
@@ -416,14 +430,27 @@ void NativeMotionObjects::ReportVelocity()
 void NativeMotionObjects::ReportCurrent()
 {
     // While the commutation commander holds a current, the loop regulates its field's axis.
-    const double fraction = motion_.With(
-        [](MotionSimulation& drive) { return drive.FieldCurrent() / drive.Settings().hardware.currentScale; });
+    struct Currents {
+        double field;
+        std::array<double, 3> phases;
+    };
+    const Currents currents = motion_.With([](MotionSimulation& drive) {
+        const double scale = drive.Settings().hardware.currentScale;
+        const StatorCurrents& phases = drive.Signals().phases;
+        return Currents{drive.FieldCurrent() / scale, {phases.a / scale, phases.b / scale, phases.c / scale}};
+    });
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
-        for (const int parameter : kMeasuredCurrents) {
+        const auto report = [&editor](int parameter, double fraction) {
             double present = 0;
             if (editor.getValue<double>(kCurrentLoopState, parameter, present))
                 editor.setValue<double>(kCurrentLoopState, parameter, fraction);
-        }
+        };
+        for (const int parameter : kMeasuredCurrents)
+            report(parameter, currents.field);
+        for (std::size_t phase = 0; phase < std::size(kOldPhaseCurrents); ++phase)
+            report(kOldPhaseCurrents[phase], currents.phases[phase]);
+        for (std::size_t phase = 0; phase < std::size(kPhaseCurrents); ++phase)
+            report(kPhaseCurrents[phase], currents.phases[phase]);
         return true;
     });
 }
@@ -435,7 +462,7 @@ StoreResult NativeMotionObjects::Read(ObjectAddress address, std::vector<std::ui
             ReportStatus();
         else if (target->objectId == kPowerBridgeState)
             ReportBusVoltage();
-        else if (target->objectId == kPositionLoopState)
+        else if (target->objectId == kPositionLoopState || target->objectId == kIncrementalEncoderState)
             ReportPosition();
         else if (target->objectId == kVelocityLoopState)
             ReportVelocity();
