@@ -163,6 +163,8 @@ protected:
         settings.hardware.positiveStop = kPositiveStop;
         settings.inputLevels = inputs;
         settings.thermistorOhms = thermistor;
+        // A small power stage: it heats and cools within a second or two.
+        settings.hardware.stageTimeConstant = 1.0;
         return settings;
     }();
     drivesim::SimulatorLog log;
@@ -421,6 +423,73 @@ TEST_F(HotMotor, MotorOverTempDisablesTheBridgeUntilItHasCooled)
     ASSERT_TRUE(bridge.SetEnable(true));
     clock.Advance(std::chrono::milliseconds(10));
     EXPECT_TRUE(BridgeOn());
+}
+
+// The thermal regulation set up in the "Thermal Regulation" form as an engineer does: the drive's
+// own regulation with the lesser of the user's and the board's levels, limiting from 35 degrees,
+// cutting off at 50 and re-enabling at 45. A jog pushing the motor against its end stop holds the
+// current at the limit: the power stage heats (the multimeter's "Drive Temp."), the regulation
+// lowers the current ("Thermal Regulator Active" in the drive status) and holds the stage below its
+// cutoff; once the jog ends the stage cools and the regulation lets the whole limit through again.
+TEST_F(DriveInMotion, AJogAgainstTheEndStopHeatsThePowerStageUntilTheThermalRegulationLimitsTheCurrent)
+{
+    constexpr std::size_t kThermalRegulatorActive = 42;
+    constexpr int kDriveTemperature = 72;  // of the multimeter's signals
+    auto* form = Open<ConfThermalView>();
+    guitest::Choose(FindControl<QComboBox>(form, ConfThermalView::IdOption),
+                    QStringLiteral("Drive Thermal Reg. Lesser User/Board Params"));
+    // The cutoff first: the start-limiting temperature lies below it.
+    for (const auto& [control, text] : {std::pair<int, const char*>{ConfThermalView::IdActive, "50"},
+                                        std::pair<int, const char*>{ConfThermalView::IdStartLimit, "35"},
+                                        std::pair<int, const char*>{ConfThermalView::IdInactive, "45"}}) {
+        guitest::Type(FindControl<QLineEdit>(form, control), QString::fromLatin1(text));
+        EXPECT_TRUE(form->Controls().LastBalloon().text.isEmpty()) << text << ": " << form->Controls().LastBalloon().text.toStdString();
+    }
+    app.boxes.clear();
+    form->OnApplyChanges();
+    ASSERT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.front().text.toStdString());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return OnDrive<std::uint16_t>(cfg::kThermalRegulatorConfig, 0) >> 8 == 3; }, 5000))
+        << "the option in the regulator word's high byte";
+    EXPECT_NEAR(OnDrive<double>(cfg::kThermalRegulatorConfig, 5), 35, 0.01);
+    EXPECT_NEAR(OnDrive<double>(cfg::kThermalRegulatorConfig, 4), 50, 0.01);
+
+    CMMeterPane meter(session.get());
+    ASSERT_TRUE(meter.selectSignal(kDriveTemperature));
+    meter.Poll();
+    meter.Poll();  // the first two polls after the choice read nothing
+    EXPECT_NEAR(PolledValue(meter), 25, 0.5) << "a cold stage";
+
+    const auto torqueCurrent = [this] {
+        return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.Signals().iq; });
+    };
+    SetJog(0.05, 0.05, 2);
+    motion::host::control::JogCommander jog(Controller());
+    ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(jog.Start(0, true));  // forwards, onto the stop a turn and a half away
+    double least = 100;
+    for (int step = 0; step < 400; ++step) {
+        clock.Advance(std::chrono::milliseconds(10));
+        if (step >= 300)
+            least = std::min(least, torqueCurrent());
+    }
+    const double hot = PolledValue(meter);
+    EXPECT_GT(hot, 35) << "the stage heated beyond where the regulation starts";
+    EXPECT_LT(hot, 50) << "and the regulation kept it below its cutoff";
+    // The whole limit, 20 A, would heat the stage to 115 degrees; the regulation settles where the
+    // current it lets through heats the stage no further (9 A at 43 degrees).
+    EXPECT_LT(torqueCurrent(), 12) << "the current limited well below the 20 A limit";
+    EXPECT_GT(least, 6) << "but not cut off";
+    EXPECT_TRUE(DriveEvents(*formSession).At(kThermalRegulatorActive).active);
+
+    jog.Stop();
+    ASSERT_TRUE(jog.GetBridgeController()->SetEnable(false));
+    for (int step = 0; step < 50; ++step)
+        clock.Advance(std::chrono::milliseconds(100));
+    EXPECT_LT(PolledValue(meter), 30) << "cooled";
+    const motion::drive::model::EventEntry entry = DriveEvents(*formSession).At(kThermalRegulatorActive);
+    EXPECT_FALSE(entry.active);
+    EXPECT_TRUE(entry.inHistory);
 }
 
 void HotMotor::SetUpTheThermistor()

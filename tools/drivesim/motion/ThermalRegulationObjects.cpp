@@ -29,7 +29,8 @@ constexpr int kBoardLimiting = 85;
 constexpr int kBoardTimeConstant = 86;
 // Of the temperature state (38).
 constexpr int kMotorTemperatureReading = 0;
-constexpr int kStageTemperatureReading = 2;
+constexpr int kStageTemperatureReading = 2;  // in quarters of a degree
+constexpr double kQuarters = 4;
 
 std::optional<ThermalRegulator::Settings> ReadSettings(cfg::CacheEditor& editor)
 {
@@ -108,7 +109,7 @@ void ThermalRegulationObjects::Update()
         std::int16_t present = 0;
         if (editor.getValue<std::int16_t>(cfg::kTemperatureState, kStageTemperatureReading, present))
             editor.setValue<std::int16_t>(cfg::kTemperatureState, kStageTemperatureReading,
-                                          static_cast<std::int16_t>(std::lround(reading.stage)));
+                                          static_cast<std::int16_t>(std::lround(reading.stage * kQuarters)));
         ReportEvent(editor, kThermalRegulatorActiveEvent, reading.active, reading.active && !active_, -1);
         return true;
     });
