@@ -11,6 +11,7 @@
 #include "control/TunedDrive.h"
 #include "control/commanders/HomeCommander.h"
 #include "control/commanders/JogCommander.h"
+#include "control/commanders/commutation/CommutationCommander.h"
 #include "control/modes/BridgeControllers.h"
 #include "control/resources/DriveTransferHost.h"
 #include "drivesim/RunningDrive.h"
@@ -600,6 +601,38 @@ TEST_F(DriveInMotion, TheMultimeterShowsThePositionCapturedAtTheIndex)
     // In counts: the test's program has no units translation.
     EXPECT_EQ(poll(), 20000) << "the index of the first turn";
     EXPECT_TRUE(jog.GetBridgeController()->SetEnable(false));
+}
+
+// A current held as the commutation forms hold it (the field at electrical angle 0), read on the
+// multimeter: the phase currents are those of the held vector (3 A in phase A, half of it back
+// through B), the torque axis's measured current the held one; once the bridge is off, no current.
+TEST_F(DriveInMotion, TheMultimeterShowsThePhaseCurrentsOfAHeldCurrentAndNoneOnceTheBridgeIsOff)
+{
+    constexpr int kPhaseA = 40, kPhaseB = 41, kMeasuredIq = 29;  // of the multimeter's signals
+    CMMeterPane phaseA(session.get()), phaseB(session.get()), measured(session.get());
+    ASSERT_TRUE(phaseA.selectSignal(kPhaseA));
+    ASSERT_TRUE(phaseB.selectSignal(kPhaseB));
+    ASSERT_TRUE(measured.selectSignal(kMeasuredIq));
+    for (CMMeterPane* pane : {&phaseA, &phaseB, &measured}) {
+        pane->Poll();
+        pane->Poll();  // the first two polls after the choice read nothing
+    }
+    motion::host::control::CommutationCommander commander(Controller());
+    ASSERT_TRUE(commander.Run());
+    commander.SetCommutationCurrent(3.0);
+    std::atomic<bool> abort{false};
+    ASSERT_TRUE(commander.Energize(&abort));
+    for (int step = 0; step < 30; ++step)  // the commander's current ramp
+        clock.Advance(std::chrono::milliseconds(100));
+    EXPECT_NEAR(PolledValue(phaseA), 3.0, 0.1);
+    EXPECT_NEAR(PolledValue(phaseB), -1.5, 0.1);
+    EXPECT_NEAR(PolledValue(measured), 3.0, 0.1);
+
+    ASSERT_TRUE(commander.Restore());
+    EXPECT_FALSE(BridgeOn());
+    clock.Advance(std::chrono::milliseconds(10));
+    EXPECT_NEAR(PolledValue(measured), 0, 0.05) << "the bridge off, no current flows";
+    EXPECT_NEAR(PolledValue(phaseA), 0, 0.05);
 }
 
 class JoggingDrive : public DriveInMotion {

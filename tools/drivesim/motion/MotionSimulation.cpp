@@ -573,7 +573,8 @@ bool MotionSimulation::AtRest() const
     return !sampler_ && !traceSampler_ && !generator_.Running() && !commander_.Active() &&
            routines_.Active() == MotionRoutines::Routine::None &&
            power_.Current() != Cia402StateMachine::State::FaultReactionActive && !power_.BridgeOn() &&
-           state.motorVelocity == 0 && state.loadVelocity == 0 && measuredVelocity_ == 0 && bus_.Settled() &&
+           state.motorVelocity == 0 && state.loadVelocity == 0 && state.id == 0 && state.iq == 0 &&
+           measuredVelocity_ == 0 && bus_.Settled() &&
            (!motor_.HasCompliantLoad() || state.motorAngle == state.loadAngle);
 }
 

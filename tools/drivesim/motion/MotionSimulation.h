@@ -299,7 +299,7 @@ private:
     void RunCommander();
     // The motor file's mechanical end stops: the rotor cannot pass them.
     void HoldAtEndStops();
-    // Bridge off and nothing moving: a cycle changes nothing.
+    // Bridge off, no current flowing and nothing moving: a cycle changes nothing.
     bool AtRest() const;
 
     SimulationSettings settings_;
