@@ -348,9 +348,58 @@ TEST_F(DriveInMotion, AtRestTheFactoryDriveReportsItsStateButNoWarning)
     for (int event = 0; event < 128; ++event)
         if (events.At(static_cast<std::size_t>(event)).active)
             active.push_back(event);
-    // "Software Disable" (the drive powers up disabled) and "Absolute Position Valid" (it counts
-    // from power-up); no "PVT Buffer Empty" outside a PVT stream, no fault.
-    EXPECT_EQ(active, (std::vector<int>{1, 96}));
+    // "Software Disable" (the drive powers up disabled), "Zero Velocity" (the motor stands) and
+    // "Absolute Position Valid" (it counts from power-up); no "PVT Buffer Empty" outside a PVT
+    // stream, no fault.
+    EXPECT_EQ(active, (std::vector<int>{1, 16, 96}));
+}
+
+// The velocity events as the drive status shows them: "Zero Velocity" while the motor stands,
+// "At Command" once a jog runs at its speed; a jog faster than the motor's over-speed limit raises
+// "Motor Over Speed", whose configured action ("Disable Power Bridge") switches the bridge off.
+TEST_F(DriveInMotion, TheDriveReportsZeroVelocityAtCommandAndMotorOverSpeedAsTheMotorMoves)
+{
+    constexpr std::size_t kZeroVelocity = 16, kAtCommand = 17, kMotorOverSpeed = 55;
+    constexpr int kOverSpeedAction = 14;  // of the event actions (object 40)
+    catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+        return editor.setValue<std::uint16_t>(cfg::kFaultActionConfig, kOverSpeedAction, 1);
+    });
+    using VV = CDriveConfVelocityLimitsView;
+    auto* limits = Open<VV>();
+    guitest::Type(FindControl<QLineEdit>(limits, VV::IdOverSpeed), QStringLiteral("3"));  // rps
+    app.boxes.clear();
+    limits->OnApplyChanges();
+    ASSERT_TRUE(limits->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.front().text.toStdString());
+    ASSERT_TRUE(qortest::WaitUntil([this] {
+        return OnDrive<std::uint32_t>(cfg::kVelocityLimitsConfig2, 3) == static_cast<std::uint32_t>(3 * kMotorTurn);
+    })) << "three turns a second, in counts";
+    SetJog(0.05, 0.05, 2);
+    motion::host::control::JogCommander jog(Controller());
+    ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
+    clock.Advance(std::chrono::milliseconds(10));
+    motion::drive::model::Events events = DriveEvents(*formSession);
+    EXPECT_TRUE(events.At(kZeroVelocity).active) << "held where it stands";
+    EXPECT_TRUE(events.At(kAtCommand).active);
+
+    ASSERT_TRUE(jog.Start(0, true));
+    clock.Advance(std::chrono::milliseconds(100));
+    events = DriveEvents(*formSession);
+    EXPECT_FALSE(events.At(kZeroVelocity).active) << "jogging at 2 turns a second";
+    EXPECT_TRUE(events.At(kAtCommand).active) << "at its speed";
+    EXPECT_FALSE(events.At(kMotorOverSpeed).active);
+    jog.Stop();
+    clock.Advance(std::chrono::milliseconds(200));
+
+    // Back, at 4 turns a second: beyond the over-speed limit of 3.
+    SetJog(0.05, 0.05, 4);
+    ASSERT_TRUE(jog.Start(0, false));
+    for (int step = 0; step < 20; ++step)
+        clock.Advance(std::chrono::milliseconds(10));
+    events = DriveEvents(*formSession);
+    EXPECT_TRUE(events.At(kMotorOverSpeed).inHistory);
+    EXPECT_EQ(events.At(kMotorOverSpeed).count, 1);
+    EXPECT_FALSE(BridgeOn()) << "the event's action";
+    jog.Stop();
 }
 
 // The motor's thermistor set up in the "Temperature" form as an engineer does; a motor that gets hot
@@ -444,13 +493,14 @@ TEST_F(DriveInMotion, AJogAgainstTheEndStopHeatsThePowerStageUntilTheThermalRegu
                                         std::pair<int, const char*>{ConfThermalView::IdStartLimit, "35"},
                                         std::pair<int, const char*>{ConfThermalView::IdInactive, "45"}}) {
         guitest::Type(FindControl<QLineEdit>(form, control), QString::fromLatin1(text));
-        EXPECT_TRUE(form->Controls().LastBalloon().text.isEmpty()) << text << ": " << form->Controls().LastBalloon().text.toStdString();
+        EXPECT_TRUE(form->Controls().LastBalloon().text.isEmpty())
+            << text << ": " << form->Controls().LastBalloon().text.toStdString();
     }
     app.boxes.clear();
     form->OnApplyChanges();
     ASSERT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.front().text.toStdString());
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return OnDrive<std::uint16_t>(cfg::kThermalRegulatorConfig, 0) >> 8 == 3; }, 5000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return OnDrive<std::uint16_t>(cfg::kThermalRegulatorConfig, 0) >> 8 == 3; }, 5000))
         << "the option in the regulator word's high byte";
     EXPECT_NEAR(OnDrive<double>(cfg::kThermalRegulatorConfig, 5), 35, 0.01);
     EXPECT_NEAR(OnDrive<double>(cfg::kThermalRegulatorConfig, 4), 50, 0.01);

@@ -27,7 +27,8 @@ void CurrentFoldback::Cycle(double magnitude, double peak, double seconds)
         // The budget at the peak current's rate: I^2 - Ic^2 against Ip^2 - Ic^2.
         const double rate = (magnitude * magnitude - continuous * continuous) / (peak * peak - continuous * continuous);
         const double toFold = (limits_.peakSeconds - overload_) / rate;
-        overload_ = seconds <= toFold ? overload_ + seconds * rate : std::min(most, limits_.peakSeconds + seconds - toFold);
+        overload_ =
+            seconds <= toFold ? overload_ + seconds * rate : std::min(most, limits_.peakSeconds + seconds - toFold);
         return;
     }
     if (magnitude < kResting * continuous)

@@ -40,8 +40,7 @@ MotionSimulation::MotionSimulation(const SimulationSettings& settings)
                settings.hardware.ambientTemperature),
       stage_({settings.hardware.stageThermalResistance, settings.hardware.stageTimeConstant},
              settings.hardware.ambientTemperature),
-      noise_(settings.seed),
-      followingErrorWindow_(settings.hardware.followingErrorLimit)
+      noise_(settings.seed), followingErrorWindow_(settings.hardware.followingErrorLimit)
 {
     loops_.SetGains(TunedGains(settings_));
     // The power stage's own shunt, in use from the factory's turn-on voltage until the drive's
@@ -289,6 +288,8 @@ void MotionSimulation::React()
     limitEvents_.positive = inputs.positiveLimit;
     limitEvents_.negative = inputs.negativeLimit;
     EventReaction reaction = eventReaction_;
+    if (overSpeed_)
+        reaction.Add(overSpeedAction_);
     if (inputs.positiveLimit)
         reaction.Add(positiveLimitAction_);
     if (inputs.negativeLimit)
@@ -299,6 +300,21 @@ void MotionSimulation::React()
         WriteControlword(Cia402StateMachine::kDisableVoltage);
     else if (reaction.stop && power_.Current() == Cia402StateMachine::State::OperationEnabled)
         WriteControlword(Cia402StateMachine::kQuickStopCommand);
+}
+
+void MotionSimulation::JudgeVelocity(double seconds)
+{
+    const double velocity = signals_.velocity;
+    zeroVelocityFor_ = std::fabs(velocity) <= windows_.zeroVelocity ? std::max(0.0, zeroVelocityFor_) + seconds : -1.0;
+    // A current command is reached within 2 % of the current scale, as the statusword judges it.
+    const bool reached = effectiveMode_ == CommandMode::Current
+                             ? std::fabs(signals_.iq - signals_.iqTarget) <= 0.02 * settings_.hardware.currentScale
+                             : std::fabs(velocity - signals_.velocityTarget) <= windows_.atCommand;
+    atCommandFor_ = power_.BridgeOn() && reached ? std::max(0.0, atCommandFor_) + seconds : -1.0;
+    const bool overSpeed = std::fabs(velocity) > limits_.overSpeed;
+    if (overSpeed && !overSpeed_)
+        ++overSpeedRaised_;
+    overSpeed_ = overSpeed;
 }
 
 double MotionSimulation::InhibitedCurrent(double amperes) const
@@ -512,6 +528,7 @@ void MotionSimulation::Step()
         lastVelocityCount_ = signals_.position;
         signals_.velocity =
             measuredVelocity_ * settings_.hardware.currentLoopRate / settings_.hardware.velocityLoopDivider;
+        JudgeVelocity(period_ * settings_.hardware.velocityLoopDivider);
     }
     FoldBack(period_);
     React();
@@ -558,6 +575,7 @@ void MotionSimulation::Run(std::int64_t cycles)
             Measure();
             fieldCurrent_ = signals_.iq;
             FoldBack(static_cast<double>(cycles - cycle) * period_);
+            JudgeVelocity(static_cast<double>(cycles - cycle) * period_);
             React();
             cycles_ += cycles - cycle;
             signals_.time = Time();

@@ -19,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace jov::motion::drivesim {
 
@@ -129,6 +130,8 @@ public:
         double lowerMeasured = -kNone;
         double upperTarget = kNone;
         double lowerTarget = -kNone;
+        // The motor's over-speed limit (counts a second): faster, "Motor Over Speed".
+        double overSpeed = kNone;
     };
     void SetMotionLimits(const MotionLimits& limits) { limits_ = limits; }
     const MotionLimits& Limits() const { return limits_; }
@@ -138,10 +141,7 @@ public:
     // The torque current's limit now (A).
     double CurrentLimit() const { return loops_.CurrentLimit() * settings_.hardware.currentScale; }
     // The peak current's time is used up and the limit stands below it: "Continuous Current Foldback".
-    bool CurrentFoldedBack() const
-    {
-        return foldback_.Limit(loops_.Gains().peakCurrent) < loops_.Gains().peakCurrent;
-    }
+    bool CurrentFoldedBack() const { return foldback_.Limit(loops_.Gains().peakCurrent) < loops_.Gains().peakCurrent; }
 
     // The winding and the power stage heat with the current they carry (first-order models from
     // the motor file); the thermal regulation, as the drive's configuration sets it, lowers the
@@ -238,6 +238,27 @@ public:
     };
     // Takes the counts of becoming active: the next call counts from here.
     LimitSwitchEvents TakeLimitSwitchEvents();
+    // The velocity windows: "Zero Velocity" while the measured velocity has stood within the zero
+    // window (counts a second) for its time, "At Command" while it has stood within the window of
+    // the velocity loop's target for its time, with the bridge on (seconds).
+    struct VelocityWindows {
+        double zeroVelocity = 1000;
+        double zeroVelocitySeconds = 0;
+        double atCommand = 1000;
+        double atCommandSeconds = 0;
+    };
+    void SetVelocityWindows(const VelocityWindows& windows) { windows_ = windows; }
+    bool ZeroVelocity() const { return zeroVelocityFor_ >= 0 && zeroVelocityFor_ >= windows_.zeroVelocitySeconds; }
+    bool AtCommand() const
+    {
+        return atCommandFor_ >= 0 && atCommandFor_ >= windows_.atCommandSeconds && power_.BridgeOn();
+    }
+    // Faster than the over-speed limit ("Motor Over Speed"), and what the drive then does, as its
+    // event configuration gives it (EventActionCode; none by default). Judged every cycle; how often
+    // it came since the last call.
+    void SetOverSpeedAction(int action) { overSpeedAction_ = action; }
+    bool OverSpeed() const { return overSpeed_; }
+    int TakeOverSpeedEvents() { return std::exchange(overSpeedRaised_, 0); }
     // What the drive does about its other events active now (the objects that judge them set it).
     void SetEventReaction(const EventReaction& reaction) { eventReaction_ = reaction; }
 
@@ -291,6 +312,8 @@ private:
     void Supervise();
     // The events' actions for this cycle: the bridge off, a quick stop, directions held back.
     void React();
+    // The velocity windows and the over-speed limit, every velocity-loop cycle.
+    void JudgeVelocity(double seconds);
     // The torque current command (A) held back in a direction the events disable.
     double InhibitedCurrent(double amperes) const;
     void Enable();
@@ -328,6 +351,12 @@ private:
     int negativeLimitAction_ = kDisableNegativeDirection;
     LimitSwitchEvents limitEvents_;
     EventReaction eventReaction_;
+    VelocityWindows windows_;
+    double zeroVelocityFor_ = 0;  // seconds within the window; below 0 outside it
+    double atCommandFor_ = -1;
+    bool overSpeed_ = false;
+    int overSpeedRaised_ = 0;
+    int overSpeedAction_ = kNoAction;
     EventReaction reaction_;  // this cycle's: the limit switches' and the other events'
     bool stopReacted_ = false;
     std::optional<CommandMode> routineMode_;

@@ -94,8 +94,8 @@ struct DriveHardware {
     // the temperatures its board data gives for its thermal regulation (degrees Celsius): it starts
     // limiting the current at the first, cuts it off at the cutoff temperature (and faults "Drive
     // Over Temp" there) and re-enables it at the re-enable temperature.
-    double ambientTemperature = 25.0;  // degrees Celsius, around the motor and the drive
-    double bridgeResistance = 0.05;    // ohm
+    double ambientTemperature = 25.0;     // degrees Celsius, around the motor and the drive
+    double bridgeResistance = 0.05;       // ohm
     double stageThermalResistance = 3.0;  // K/W
     double stageTimeConstant = 30.0;      // s
     double stageLimitingTemperature = 75.0;

@@ -70,6 +70,9 @@ constexpr std::uint32_t kStandardPolarityBit = 1u << 6;
 // velocity-loop cycle, the negative one below zero).
 constexpr int kPositiveVelocityLimit = 5;
 constexpr int kNegativeVelocityLimit = 6;
+constexpr int kOverSpeedLimit = 3;  // of the target velocity limits' object, counts a second
+constexpr int kZeroVelocityDelay = 172;
+constexpr int kAtVelocityDelay = 173;
 constexpr int kOldPositiveVelocityLimit = 4;
 constexpr int kOldNegativeVelocityLimit = 5;
 // The position limits (counts) and the word that switches them on (either of its two bits).
@@ -89,6 +92,12 @@ constexpr int kPositionAccelerationFeedForward = 4;
 // "Continuous Current Foldback" and its fault counter.
 constexpr int kFoldbackEvent = 6;
 constexpr int kFoldbackCounter = 21;
+constexpr int kZeroVelocityEvent = 16;
+constexpr int kZeroVelocityCounter = 30;
+constexpr int kAtCommandEvent = 17;
+constexpr int kAtCommandCounter = 29;
+constexpr int kOverSpeedEvent = 55;
+constexpr int kOverSpeedCounter = 28;
 
 // Amplifier control word bits.
 constexpr std::uint16_t kDisableBit = 1u << 0;
@@ -235,6 +244,9 @@ MotionSimulation::MotionLimits ReadMotionLimits(const cfg::CacheEditor& editor, 
         limits.positiveVelocity = std::max(0.0, oldPositive * velocityRate);
         limits.negativeVelocity = std::max(0.0, -oldNegative * velocityRate);
     }
+    std::uint32_t overSpeed = 0;
+    if (editor.getValue(cfg::kVelocityLimitsConfig2, kOverSpeedLimit, overSpeed) && overSpeed > 0)
+        limits.overSpeed = overSpeed;
     std::uint16_t control = 0;
     std::int32_t bounds[4] = {};
     const int parameters[4] = {kUpperMeasuredPosition, kLowerMeasuredPosition, kUpperTargetPosition,
@@ -250,6 +262,23 @@ MotionSimulation::MotionLimits ReadMotionLimits(const cfg::CacheEditor& editor, 
         limits.lowerTarget = bounds[3];
     }
     return limits;
+}
+
+// The velocity windows of the drive profile's objects, where the drive has them (counts a second
+// and milliseconds).
+MotionSimulation::VelocityWindows ReadVelocityWindows(const cfg::CacheEditor& editor)
+{
+    MotionSimulation::VelocityWindows windows;
+    std::uint16_t value = 0;
+    if (editor.getValue(cfg::kCANZeroVelocityWindowConfig, 0, value))
+        windows.zeroVelocity = value;
+    if (editor.getValue(kZeroVelocityDelay, 0, value))
+        windows.zeroVelocitySeconds = value / 1000.0;
+    if (editor.getValue(cfg::kCANAtVelocityWindowConfig, 0, value))
+        windows.atCommand = value;
+    if (editor.getValue(kAtVelocityDelay, 0, value))
+        windows.atCommandSeconds = value / 1000.0;
+    return windows;
 }
 
 // The peak current's hold and foldback times with the continuous current they fold back to.
@@ -279,9 +308,11 @@ void NativeMotionObjects::LoadSettings()
     // Plain variables, not a structured binding: the lambda below captures them.
     MotionSimulation::MotionLimits limits;
     std::optional<CurrentFoldback::Limits> foldback;
+    MotionSimulation::VelocityWindows windows;
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
         limits = ReadMotionLimits(editor, velocityRate);
         foldback = ReadFoldback(editor);
+        windows = ReadVelocityWindows(editor);
         return true;
     });
     std::int16_t offset = 0;
@@ -308,6 +339,7 @@ void NativeMotionObjects::LoadSettings()
         if (hasPolarity && commutationWord != 0)
             drive.SetCommutationInverted((commutationWord & kStandardPolarityBit) == 0);
         drive.SetMotionLimits(limits);
+        drive.SetVelocityWindows(windows);
         if (foldback)
             drive.SetCurrentFoldback(*foldback);
     });
@@ -352,12 +384,30 @@ void NativeMotionObjects::ApplyAmplifierControl()
 
 void NativeMotionObjects::ReportStatus()
 {
-    const bool bridgeOn = motion_.With([](MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
-    const bool foldedBack = motion_.With([](MotionSimulation& drive) { return drive.CurrentFoldedBack(); });
+    struct Judged {
+        bool bridgeOn, foldedBack, zeroVelocity, atCommand, overSpeed;
+        int overSpeedRaised;
+    };
+    const Judged judged = motion_.With([](MotionSimulation& drive) {
+        return Judged{drive.PowerState().BridgeOn(),
+                      drive.CurrentFoldedBack(),
+                      drive.ZeroVelocity(),
+                      drive.AtCommand(),
+                      drive.OverSpeed(),
+                      drive.TakeOverSpeedEvents()};
+    });
+    const bool bridgeOn = judged.bridgeOn;
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
         // The current limit folded back from the peak: latched and counted each time it does.
-        ReportEvent(editor, kFoldbackEvent, foldedBack, foldedBack && !foldedBack_, kFoldbackCounter);
-        foldedBack_ = foldedBack;
+        ReportEvent(editor, kFoldbackEvent, judged.foldedBack, judged.foldedBack && !foldedBack_, kFoldbackCounter);
+        foldedBack_ = judged.foldedBack;
+        ReportEvent(editor, kZeroVelocityEvent, judged.zeroVelocity, judged.zeroVelocity && !zeroVelocity_,
+                    kZeroVelocityCounter);
+        zeroVelocity_ = judged.zeroVelocity;
+        ReportEvent(editor, kAtCommandEvent, judged.atCommand, judged.atCommand && !atCommand_, kAtCommandCounter);
+        atCommand_ = judged.atCommand;
+        // Each time the motor went too fast since the last look is one count: at most one a look.
+        ReportEvent(editor, kOverSpeedEvent, judged.overSpeed, judged.overSpeedRaised > 0, kOverSpeedCounter);
         std::uint16_t control = 0;
         editor.getValue<std::uint16_t>(kAmplifierControl, 0, control);
         // The bridge-active event, the host's software disable and stop, and "Absolute Position
@@ -489,6 +539,10 @@ StoreResult NativeMotionObjects::Write(ObjectAddress address, std::span<const st
         case kVelocityLoop:
         case kPositionLoop:
         case kBiquadConfig:
+        case cfg::kCANAtVelocityWindowConfig:
+        case cfg::kCANZeroVelocityWindowConfig:
+        case kZeroVelocityDelay:
+        case kAtVelocityDelay:
         case kIncrementalEncoderObject:
         case kSerialEncoderObject:
         case kConfigRestore: LoadSettings(); break;
