@@ -685,6 +685,31 @@ TEST_F(DriveInMotion, TheMultimeterShowsThePhaseCurrentsOfAHeldCurrentAndNoneOnc
     EXPECT_NEAR(PolledValue(phaseA), 0, 0.05);
 }
 
+// The multimeter's "Raw Value Inc. Encoder 1" is the encoder's own count: it follows the motor
+// from where the rotor stood at power-up, whatever the position reads.
+TEST_F(DriveInMotion, TheMultimeterShowsTheIncrementalEncodersRawCount)
+{
+    constexpr int kRawIncrementalEncoder = 118;
+    SetJog(0.05, 0.05, 1);
+    CMMeterPane pane(session.get());
+    ASSERT_TRUE(pane.selectSignal(kRawIncrementalEncoder));
+    pane.Poll();
+    pane.Poll();  // the first two polls after the choice read nothing
+    EXPECT_EQ(PolledValue(pane), 0) << "where the rotor stood at power-up";
+    motion::host::control::JogCommander jog(Controller());
+    ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(jog.Start(0, true));
+    for (int step = 0; step < 25; ++step)
+        clock.Advance(std::chrono::milliseconds(10));
+    jog.Stop();
+    for (int step = 0; step < 10; ++step)
+        clock.Advance(std::chrono::milliseconds(10));
+    const auto count = moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.EncoderCount(); });
+    EXPECT_GT(count, kMotorTurn / 8) << "a quarter turn forwards, less the ramps";
+    EXPECT_EQ(PolledValue(pane), static_cast<double>(count));
+    EXPECT_TRUE(jog.GetBridgeController()->SetEnable(false));
+}
+
 class JoggingDrive : public DriveInMotion {
 protected:
     void SetUp() override
