@@ -279,6 +279,40 @@ TEST(MovingDrive, AWrittenGainChangesTheResponse)
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x4F, 0x08);
 }
 
+// Gain set 1 (velocity loop parameters 5 and 6, position loop 7 to 11) is what the loops run with
+// while it is selected: by the host's first bank selector (bit 0 of the amplifier control's
+// parameter 2) or by command configuration 0's gain set; deselected, set 0 again.
+TEST(MovingDrive, TheLoopsRunWithGainSet1WhileItIsSelected)
+{
+    MovingLink drive;
+    const auto set0 = NativeMotionObjects::ReadGains(drive.catalogue.Dictionary());
+    ASSERT_TRUE(set0);
+    drive.WriteParameter(179, 5, set0->velocityKp * 2);
+    drive.WriteParameter(179, 6, set0->velocityCutoff);
+    drive.WriteParameter(187, 7, set0->positionKp / 2);
+    drive.WriteParameter(187, 8, set0->positionCutoff);
+    const auto running = [&drive] {
+        return drive.moving.Motion().With([](MotionSimulation& simulation) { return simulation.Gains(); });
+    };
+    EXPECT_DOUBLE_EQ(running().velocityKp, set0->velocityKp) << "set 0 until set 1 is selected";
+
+    drive.WriteParameter<std::uint16_t>(19, 2, 1);
+    EXPECT_NEAR(running().velocityKp, set0->velocityKp * 2, 1e-6);
+    EXPECT_NEAR(running().positionKp, set0->positionKp / 2, 1e-6);
+    drive.WriteParameter<std::uint16_t>(19, 2, 0);
+    EXPECT_NEAR(running().velocityKp, set0->velocityKp, 1e-6);
+
+    // Command configuration 0's gain set: field 6 of its word (drive configuration parameter 1).
+    std::uint16_t word = 0;
+    drive.catalogue.Dictionary().WithEditor([&word](cfg::CacheEditor& editor) {
+        std::uint16_t before = 0;
+        return editor.getValue<std::uint16_t>(47, 1, before) && editor.setField<unsigned short>(47, 1, 6, 1) &&
+               editor.getValue<std::uint16_t>(47, 1, word) && editor.setValue<std::uint16_t>(47, 1, before);
+    });
+    drive.WriteParameter<std::uint16_t>(47, 1, word);
+    EXPECT_NEAR(running().velocityKp, set0->velocityKp * 2, 1e-6);
+}
+
 // The current limits hold the peak current for their peak time, then fold it back to the continuous
 // current over their foldback time, reporting "Continuous Current Foldback" meanwhile; a motor that
 // rested as long gets its peak back.

@@ -85,9 +85,17 @@ constexpr std::uint16_t kPositionLimitsOn = 0x3;
 constexpr int kTorqueGain = 1;    // of the current loop; 2 its cutoff, 3 and 4 the flux axis's
 constexpr int kVelocityGain = 0;  // of the velocity loop, gain set 0; 1 its cutoff
 constexpr int kPositionGain = 0;  // of the position loop, gain set 0; 1 its cutoff
+// After the gain and cutoff: the derivative and the two feed-forwards.
 constexpr int kPositionDerivative = 2;
 constexpr int kPositionVelocityFeedForward = 3;
 constexpr int kPositionAccelerationFeedForward = 4;
+constexpr int kVelocityGainSet1 = 5;  // gain set 1's gain; 6 its cutoff
+constexpr int kPositionGainSet1 = 7;  // gain set 1's gain; 8 to 11 as set 0's 1 to 4
+constexpr int kSelectorParameter = 2;  // of the amplifier control: bit 0 the gain set
+constexpr std::uint16_t kGainSetSelector = 1u << 0;
+constexpr int kDriveConfiguration = 47;
+constexpr int kConfiguration0Word = 1;  // of the drive configuration; field 6 its gain set
+constexpr unsigned kGainSetField = 6;
 
 // "Continuous Current Foldback" and its fault counter.
 constexpr int kFoldbackEvent = 6;
@@ -201,22 +209,43 @@ std::vector<Biquad::Coefficients> ReadBiquads(cfg::CacheEditor& editor)
 
 }  // namespace
 
+namespace {
+
+// The gain set the drive runs with is set 1: its command configuration 0 selects it (the gain set
+// field of the configuration's word in the drive configuration), or the host does while it runs
+// (bit 0 of the amplifier control's parameter 2, the first bank selector).
+bool GainSet1Selected(const cfg::CacheEditor& editor)
+{
+    unsigned short field = 0;
+    std::uint16_t selectors = 0;
+    editor.getValue<std::uint16_t>(kAmplifierControl, kSelectorParameter, selectors);
+    return (editor.getField<unsigned short>(kDriveConfiguration, kConfiguration0Word, kGainSetField, field) &&
+            field != 0) ||
+           (selectors & kGainSetSelector) != 0;
+}
+
+}  // namespace
+
 std::optional<LoopGains> NativeMotionObjects::ReadGains(CatalogueDictionary& dictionary)
 {
     return dictionary.WithEditor([](cfg::CacheEditor& editor) -> std::optional<LoopGains> {
         LoopGains gains;
+        // Set 1's parameters follow set 0's in the velocity and position loops' objects.
+        const bool set1 = GainSet1Selected(editor);
+        const int velocity = set1 ? kVelocityGainSet1 : kVelocityGain;
+        const int position = set1 ? kPositionGainSet1 : kPositionGain;
         const bool complete =
             Get(editor, kCurrentLoop, kTorqueGain, gains.currentKp) &&
             Get(editor, kCurrentLoop, kTorqueGain + 1, gains.currentCutoff) &&
             Get(editor, kCurrentLoop, kTorqueGain + 2, gains.fluxKp) &&
             Get(editor, kCurrentLoop, kTorqueGain + 3, gains.fluxCutoff) &&
-            Get(editor, kVelocityLoop, kVelocityGain, gains.velocityKp) &&
-            Get(editor, kVelocityLoop, kVelocityGain + 1, gains.velocityCutoff) &&
-            Get(editor, kPositionLoop, kPositionGain, gains.positionKp) &&
-            Get(editor, kPositionLoop, kPositionGain + 1, gains.positionCutoff) &&
-            Get(editor, kPositionLoop, kPositionDerivative, gains.positionDerivative) &&
-            Get(editor, kPositionLoop, kPositionVelocityFeedForward, gains.velocityFeedForward) &&
-            Get(editor, kPositionLoop, kPositionAccelerationFeedForward, gains.accelerationFeedForward) &&
+            Get(editor, kVelocityLoop, velocity, gains.velocityKp) &&
+            Get(editor, kVelocityLoop, velocity + 1, gains.velocityCutoff) &&
+            Get(editor, kPositionLoop, position, gains.positionKp) &&
+            Get(editor, kPositionLoop, position + 1, gains.positionCutoff) &&
+            Get(editor, kPositionLoop, position + kPositionDerivative, gains.positionDerivative) &&
+            Get(editor, kPositionLoop, position + kPositionVelocityFeedForward, gains.velocityFeedForward) &&
+            Get(editor, kPositionLoop, position + kPositionAccelerationFeedForward, gains.accelerationFeedForward) &&
             Get(editor, kCurrentLimits, kPeakCurrentLimit, gains.peakCurrent);
         if (!complete)
             return std::nullopt;
@@ -301,6 +330,7 @@ std::optional<CurrentFoldback::Limits> ReadFoldback(const cfg::CacheEditor& edit
 void NativeMotionObjects::LoadSettings()
 {
     const std::optional<LoopGains> gains = ReadGains(dictionary_);
+    gainSet1_ = dictionary_.WithEditor([](cfg::CacheEditor& editor) { return GainSet1Selected(editor); });
     const double velocityRate = motion_.With([](MotionSimulation& drive) {
         const DriveHardware& hardware = drive.Settings().hardware;
         return hardware.currentLoopRate / hardware.velocityLoopDivider;
@@ -545,11 +575,21 @@ StoreResult NativeMotionObjects::Write(ObjectAddress address, std::span<const st
         case kAtVelocityDelay:
         case kIncrementalEncoderObject:
         case kSerialEncoderObject:
+        case kDriveConfiguration:
         case kConfigRestore: LoadSettings(); break;
         case kAmplifierControl:
             if (std::any_of(target->parameters.begin(), target->parameters.end(),
                             [](const EntryParameter& p) { return p.parameter->GetParameterId() == 0; }))
                 ApplyAmplifierControl();
+            // Another gain set selected: the loops take its gains.
+            if (std::any_of(target->parameters.begin(), target->parameters.end(), [](const EntryParameter& p) {
+                    return p.parameter->GetParameterId() == kSelectorParameter;
+                })) {
+                const bool set1 =
+                    dictionary_.WithEditor([](cfg::CacheEditor& editor) { return GainSet1Selected(editor); });
+                if (set1 != gainSet1_)
+                    LoadSettings();
+            }
             break;
         default: break;
     }

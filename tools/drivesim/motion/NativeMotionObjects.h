@@ -59,6 +59,7 @@ private:
     bool foldedBack_ = false;
     bool zeroVelocity_ = false;
     bool atCommand_ = false;
+    bool gainSet1_ = false;  // the gain set the loops run with is set 1
 };
 
 }  // namespace jov::motion::drivesim
