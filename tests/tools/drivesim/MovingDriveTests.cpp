@@ -313,6 +313,39 @@ TEST(MovingDrive, TheLoopsRunWithGainSet1WhileItIsSelected)
     EXPECT_NEAR(running().velocityKp, set0->velocityKp * 2, 1e-6);
 }
 
+// A quick stop ramps the motor down at the stop configuration's deceleration of the mode it stops
+// from (object 68: 2 the position modes', 3 the velocity modes'), then disables; without one it
+// stops at the current limit.
+TEST(MovingDrive, AQuickStopDeceleratesAtTheConfiguredDecelerationOfItsMode)
+{
+    constexpr std::int32_t kSpeed = 100000;  // counts a second: 10 counts a velocity-loop cycle
+    const auto stopTime = [](double deceleration) {
+        MovingLink drive;
+        drive.WriteParameter(68, 3, deceleration);  // counts per velocity-loop cycle squared
+        drive.WriteParameter(68, 2, 0.25);          // the position modes': not this stop's
+        EXPECT_EQ(drive.Write<std::int8_t>(0x6060, 9), 0);
+        drive.EnableOperation();
+        EXPECT_EQ(drive.Write<std::int32_t>(0x60FF, kSpeed), 0);
+        drive.Wait(milliseconds(300));
+        EXPECT_EQ(drive.Write<std::uint16_t>(0x6040, 0x02), 0);  // quick stop
+        for (int ms = 1; ms <= 1000; ++ms) {
+            drive.Wait(milliseconds(1));
+            if ((drive.Read<std::uint16_t>(0x6041) & 0x6F) == 0x40)  // switch on disabled
+                return ms;
+        }
+        return 0;
+    };
+    // 10 counts a cycle at 0.005 a cycle squared: 2000 cycles, 200 ms, then the loop's lag and
+    // 16 cycles at rest.
+    const int slow = stopTime(0.005);
+    EXPECT_GE(slow, 200);
+    EXPECT_LT(slow, 240);
+    const int fast = stopTime(0.01);
+    EXPECT_GE(fast, 100);
+    EXPECT_LT(fast, 140);
+    EXPECT_LT(stopTime(0.49), 40) << "at the current limit, nearly";
+}
+
 // The current limits hold the peak current for their peak time, then fold it back to the continuous
 // current over their foldback time, reporting "Continuous Current Foldback" meanwhile; a motor that
 // rested as long gets its peak back.

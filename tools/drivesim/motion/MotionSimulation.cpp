@@ -387,6 +387,13 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
     fieldCurrent_ = signals_.iq;
     const double velocityRate = settings_.hardware.currentLoopRate / settings_.hardware.velocityLoopDivider;
     const bool stopping = power_.Current() == Cia402StateMachine::State::QuickStopActive;
+    if (stopping && !wasStopping_) {
+        // The ramp starts from the speed the motor has, at the deceleration of the mode it stops from.
+        quickStopVelocity_ = measuredVelocity_;
+        const bool positionMode = targets.mode == CommandMode::Position || targets.mode == CommandMode::PositionOnCurrent;
+        quickStopRate_ = positionMode ? quickStopDeceleration_.first : quickStopDeceleration_.second;
+    }
+    wasStopping_ = stopping;
     const CommandMode mode = stopping ? CommandMode::Velocity : targets.mode;
     effectiveMode_ = mode;
     const double positionTarget = LimitedTarget(targets.position);
@@ -425,7 +432,7 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
             signals_.positionTarget = positionTarget;
             velocityCommand = loops_.PositionCycle(positionTarget, static_cast<double>(signals_.position), change);
         } else {
-            velocityCommand = stopping ? 0.0 : targets.velocity / velocityRate;
+            velocityCommand = stopping ? QuickStopCommand() : targets.velocity / velocityRate;
         }
         velocityCommand = LimitedVelocity(velocityCommand);
         signals_.velocityTarget = velocityCommand * velocityRate;
@@ -443,6 +450,15 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
     }
     vAlpha_ = out.d * commutationCosine_ - out.q * commutationSine_;
     vBeta_ = out.d * commutationSine_ + out.q * commutationCosine_;
+}
+
+double MotionSimulation::QuickStopCommand()
+{
+    if (!(quickStopRate_ > 0))
+        return 0;  // at the current limit
+    const double step = std::min(std::fabs(quickStopVelocity_), quickStopRate_);
+    quickStopVelocity_ -= std::copysign(step, quickStopVelocity_);
+    return quickStopVelocity_;
 }
 
 double MotionSimulation::LimitedTarget(double position) const

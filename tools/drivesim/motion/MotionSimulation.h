@@ -135,6 +135,13 @@ public:
     };
     void SetMotionLimits(const MotionLimits& limits) { limits_ = limits; }
     const MotionLimits& Limits() const { return limits_; }
+    // The quick stop's decelerations (counts per velocity-loop cycle squared): the velocity command
+    // ramps down to rest at the position modes' or the velocity modes' (a current mode stops as a
+    // velocity mode does); 0: at the current limit.
+    void SetQuickStopDecelerations(double positionModes, double velocityModes)
+    {
+        quickStopDeceleration_ = {positionModes, velocityModes};
+    }
     // The peak current (the gains') held only so long, then folded back to the continuous current
     // (a fraction of the current scale); none by default.
     void SetCurrentFoldback(const CurrentFoldback::Limits& limits) { foldback_.SetLimits(limits); }
@@ -296,6 +303,8 @@ private:
     // within the velocity limits and short of a measured position limit passed.
     double LimitedTarget(double position) const;
     double LimitedVelocity(double perCycle) const;
+    // The quick stop's velocity command this velocity cycle (counts a cycle): its ramp to rest.
+    double QuickStopCommand();
     // The current drawn this long (s) at the present current: the limit folds back or recovers,
     // the winding and the power stage heat or cool, and the thermal regulation follows them.
     void FoldBack(double seconds);
@@ -359,6 +368,10 @@ private:
     int overSpeedAction_ = kNoAction;
     EventReaction reaction_;  // this cycle's: the limit switches' and the other events'
     bool stopReacted_ = false;
+    std::pair<double, double> quickStopDeceleration_{0, 0};  // position modes, velocity modes
+    bool wasStopping_ = false;
+    double quickStopVelocity_ = 0;  // the ramp's velocity command, counts per velocity cycle
+    double quickStopRate_ = 0;      // its deceleration, counts per velocity cycle squared
     std::optional<CommandMode> routineMode_;
     CommandMode effectiveMode_ = CommandMode::Current;
     double effectivePositionTarget_ = 0;

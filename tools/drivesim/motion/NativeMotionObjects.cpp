@@ -94,6 +94,11 @@ constexpr int kPositionGainSet1 = 7;   // gain set 1's gain; 8 to 11 as set 0's 
 constexpr int kSelectorParameter = 2;  // of the amplifier control: bit 0 the gain set
 constexpr std::uint16_t kGainSetSelector = 1u << 0;
 constexpr int kDriveConfiguration = 47;
+// The quick stop's deceleration limits of the position and the velocity modes (counts per
+// velocity-loop cycle squared).
+constexpr int kStopConfig = 68;
+constexpr int kPositionModeStop = 2;
+constexpr int kVelocityModeStop = 3;
 constexpr int kConfiguration0Word = 1;  // of the drive configuration; field 6 its gain set
 constexpr unsigned kGainSetField = 6;
 
@@ -339,10 +344,14 @@ void NativeMotionObjects::LoadSettings()
     MotionSimulation::MotionLimits limits;
     std::optional<CurrentFoldback::Limits> foldback;
     MotionSimulation::VelocityWindows windows;
+    double positionStop = 0;
+    double velocityStop = 0;
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
         limits = ReadMotionLimits(editor, velocityRate);
         foldback = ReadFoldback(editor);
         windows = ReadVelocityWindows(editor);
+        Get(editor, kStopConfig, kPositionModeStop, positionStop);
+        Get(editor, kStopConfig, kVelocityModeStop, velocityStop);
         return true;
     });
     std::int16_t offset = 0;
@@ -370,6 +379,7 @@ void NativeMotionObjects::LoadSettings()
             drive.SetCommutationInverted((commutationWord & kStandardPolarityBit) == 0);
         drive.SetMotionLimits(limits);
         drive.SetVelocityWindows(windows);
+        drive.SetQuickStopDecelerations(positionStop, velocityStop);
         if (foldback)
             drive.SetCurrentFoldback(*foldback);
     });
@@ -576,6 +586,7 @@ StoreResult NativeMotionObjects::Write(ObjectAddress address, std::span<const st
         case kIncrementalEncoderObject:
         case kSerialEncoderObject:
         case kDriveConfiguration:
+        case kStopConfig:
         case kConfigRestore: LoadSettings(); break;
         case kAmplifierControl:
             if (std::any_of(target->parameters.begin(), target->parameters.end(),
