@@ -390,7 +390,8 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
     if (stopping && !wasStopping_) {
         // The ramp starts from the speed the motor has, at the deceleration of the mode it stops from.
         quickStopVelocity_ = measuredVelocity_;
-        const bool positionMode = targets.mode == CommandMode::Position || targets.mode == CommandMode::PositionOnCurrent;
+        const bool positionMode =
+            targets.mode == CommandMode::Position || targets.mode == CommandMode::PositionOnCurrent;
         quickStopRate_ = positionMode ? quickStopDeceleration_.first : quickStopDeceleration_.second;
     }
     wasStopping_ = stopping;
