@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the simulated drive's motor-file reader. Beyond what the sanitizers
 // catch, it checks what the reader promises: a file it takes describes a motor the drive can
-// simulate, and that drive, enabled in velocity mode, never produces a value that is not a number.
+// simulate, and that drive, enabled in velocity mode, never produces a value that is not a number
+// (its temperatures included).
 
 #include "drivesim/motion/MotionSimulation.h"
 #include "drivesim/motion/MotorParameters.h"
@@ -48,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         drive.Step();
         const DriveSignals& signals = drive.Signals();
         Require(std::isfinite(signals.iq) && std::isfinite(signals.vq) && std::isfinite(signals.velocity) &&
-                    std::isfinite(drive.Motor().State().motorAngle),
+                    std::isfinite(drive.Motor().State().motorAngle) && std::isfinite(drive.MotorTemperature()) &&
+                    std::isfinite(drive.StageTemperature()) && std::isfinite(drive.RatingFactor()),
                 "the drive produced a value that is not a number");
     }
     return 0;

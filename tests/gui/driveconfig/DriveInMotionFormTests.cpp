@@ -11,6 +11,7 @@
 #include "control/TunedDrive.h"
 #include "control/commanders/HomeCommander.h"
 #include "control/commanders/JogCommander.h"
+#include "control/commanders/commutation/CommutationCommander.h"
 #include "control/modes/BridgeControllers.h"
 #include "control/resources/DriveTransferHost.h"
 #include "drivesim/RunningDrive.h"
@@ -163,6 +164,8 @@ protected:
         settings.hardware.positiveStop = kPositiveStop;
         settings.inputLevels = inputs;
         settings.thermistorOhms = thermistor;
+        // A small power stage: it heats and cools within a second or two.
+        settings.hardware.stageTimeConstant = 1.0;
         return settings;
     }();
     drivesim::SimulatorLog log;
@@ -345,9 +348,58 @@ TEST_F(DriveInMotion, AtRestTheFactoryDriveReportsItsStateButNoWarning)
     for (int event = 0; event < 128; ++event)
         if (events.At(static_cast<std::size_t>(event)).active)
             active.push_back(event);
-    // "Software Disable" (the drive powers up disabled) and "Absolute Position Valid" (it counts
-    // from power-up); no "PVT Buffer Empty" outside a PVT stream, no fault.
-    EXPECT_EQ(active, (std::vector<int>{1, 96}));
+    // "Software Disable" (the drive powers up disabled), "Zero Velocity" (the motor stands) and
+    // "Absolute Position Valid" (it counts from power-up); no "PVT Buffer Empty" outside a PVT
+    // stream, no fault.
+    EXPECT_EQ(active, (std::vector<int>{1, 16, 96}));
+}
+
+// The velocity events as the drive status shows them: "Zero Velocity" while the motor stands,
+// "At Command" once a jog runs at its speed; a jog faster than the motor's over-speed limit raises
+// "Motor Over Speed", whose configured action ("Disable Power Bridge") switches the bridge off.
+TEST_F(DriveInMotion, TheDriveReportsZeroVelocityAtCommandAndMotorOverSpeedAsTheMotorMoves)
+{
+    constexpr std::size_t kZeroVelocity = 16, kAtCommand = 17, kMotorOverSpeed = 55;
+    constexpr int kOverSpeedAction = 14;  // of the event actions (object 40)
+    catalogue.Dictionary().WithEditor([](cfg::CacheEditor& editor) {
+        return editor.setValue<std::uint16_t>(cfg::kFaultActionConfig, kOverSpeedAction, 1);
+    });
+    using VV = CDriveConfVelocityLimitsView;
+    auto* limits = Open<VV>();
+    guitest::Type(FindControl<QLineEdit>(limits, VV::IdOverSpeed), QStringLiteral("3"));  // rps
+    app.boxes.clear();
+    limits->OnApplyChanges();
+    ASSERT_TRUE(limits->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.front().text.toStdString());
+    ASSERT_TRUE(qortest::WaitUntil([this] {
+        return OnDrive<std::uint32_t>(cfg::kVelocityLimitsConfig2, 3) == static_cast<std::uint32_t>(3 * kMotorTurn);
+    })) << "three turns a second, in counts";
+    SetJog(0.05, 0.05, 2);
+    motion::host::control::JogCommander jog(Controller());
+    ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
+    clock.Advance(std::chrono::milliseconds(10));
+    motion::drive::model::Events events = DriveEvents(*formSession);
+    EXPECT_TRUE(events.At(kZeroVelocity).active) << "held where it stands";
+    EXPECT_TRUE(events.At(kAtCommand).active);
+
+    ASSERT_TRUE(jog.Start(0, true));
+    clock.Advance(std::chrono::milliseconds(100));
+    events = DriveEvents(*formSession);
+    EXPECT_FALSE(events.At(kZeroVelocity).active) << "jogging at 2 turns a second";
+    EXPECT_TRUE(events.At(kAtCommand).active) << "at its speed";
+    EXPECT_FALSE(events.At(kMotorOverSpeed).active);
+    jog.Stop();
+    clock.Advance(std::chrono::milliseconds(200));
+
+    // Back, at 4 turns a second: beyond the over-speed limit of 3.
+    SetJog(0.05, 0.05, 4);
+    ASSERT_TRUE(jog.Start(0, false));
+    for (int step = 0; step < 20; ++step)
+        clock.Advance(std::chrono::milliseconds(10));
+    events = DriveEvents(*formSession);
+    EXPECT_TRUE(events.At(kMotorOverSpeed).inHistory);
+    EXPECT_EQ(events.At(kMotorOverSpeed).count, 1);
+    EXPECT_FALSE(BridgeOn()) << "the event's action";
+    jog.Stop();
 }
 
 // The motor's thermistor set up in the "Temperature" form as an engineer does; a motor that gets hot
@@ -421,6 +473,74 @@ TEST_F(HotMotor, MotorOverTempDisablesTheBridgeUntilItHasCooled)
     ASSERT_TRUE(bridge.SetEnable(true));
     clock.Advance(std::chrono::milliseconds(10));
     EXPECT_TRUE(BridgeOn());
+}
+
+// The thermal regulation set up in the "Thermal Regulation" form as an engineer does: the drive's
+// own regulation with the lesser of the user's and the board's levels, limiting from 35 degrees,
+// cutting off at 50 and re-enabling at 45. A jog pushing the motor against its end stop holds the
+// current at the limit: the power stage heats (the multimeter's "Drive Temp."), the regulation
+// lowers the current ("Thermal Regulator Active" in the drive status) and holds the stage below its
+// cutoff; once the jog ends the stage cools and the regulation lets the whole limit through again.
+TEST_F(DriveInMotion, AJogAgainstTheEndStopHeatsThePowerStageUntilTheThermalRegulationLimitsTheCurrent)
+{
+    constexpr std::size_t kThermalRegulatorActive = 42;
+    constexpr int kDriveTemperature = 72;  // of the multimeter's signals
+    auto* form = Open<ConfThermalView>();
+    guitest::Choose(FindControl<QComboBox>(form, ConfThermalView::IdOption),
+                    QStringLiteral("Drive Thermal Reg. Lesser User/Board Params"));
+    // The cutoff first: the start-limiting temperature lies below it.
+    for (const auto& [control, text] : {std::pair<int, const char*>{ConfThermalView::IdActive, "50"},
+                                        std::pair<int, const char*>{ConfThermalView::IdStartLimit, "35"},
+                                        std::pair<int, const char*>{ConfThermalView::IdInactive, "45"}}) {
+        guitest::Type(FindControl<QLineEdit>(form, control), QString::fromLatin1(text));
+        EXPECT_TRUE(form->Controls().LastBalloon().text.isEmpty())
+            << text << ": " << form->Controls().LastBalloon().text.toStdString();
+    }
+    app.boxes.clear();
+    form->OnApplyChanges();
+    ASSERT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.front().text.toStdString());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return OnDrive<std::uint16_t>(cfg::kThermalRegulatorConfig, 0) >> 8 == 3; }, 5000))
+        << "the option in the regulator word's high byte";
+    EXPECT_NEAR(OnDrive<double>(cfg::kThermalRegulatorConfig, 5), 35, 0.01);
+    EXPECT_NEAR(OnDrive<double>(cfg::kThermalRegulatorConfig, 4), 50, 0.01);
+
+    CMMeterPane meter(session.get());
+    ASSERT_TRUE(meter.selectSignal(kDriveTemperature));
+    meter.Poll();
+    meter.Poll();  // the first two polls after the choice read nothing
+    EXPECT_NEAR(PolledValue(meter), 25, 0.5) << "a cold stage";
+
+    const auto torqueCurrent = [this] {
+        return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.Signals().iq; });
+    };
+    SetJog(0.05, 0.05, 2);
+    motion::host::control::JogCommander jog(Controller());
+    ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(jog.Start(0, true));  // forwards, onto the stop a turn and a half away
+    double least = 100;
+    for (int step = 0; step < 400; ++step) {
+        clock.Advance(std::chrono::milliseconds(10));
+        if (step >= 300)
+            least = std::min(least, torqueCurrent());
+    }
+    const double hot = PolledValue(meter);
+    EXPECT_GT(hot, 35) << "the stage heated beyond where the regulation starts";
+    EXPECT_LT(hot, 50) << "and the regulation kept it below its cutoff";
+    // The whole limit, 20 A, would heat the stage to 115 degrees; the regulation settles where the
+    // current it lets through heats the stage no further (9 A at 43 degrees).
+    EXPECT_LT(torqueCurrent(), 12) << "the current limited well below the 20 A limit";
+    EXPECT_GT(least, 6) << "but not cut off";
+    EXPECT_TRUE(DriveEvents(*formSession).At(kThermalRegulatorActive).active);
+
+    jog.Stop();
+    ASSERT_TRUE(jog.GetBridgeController()->SetEnable(false));
+    for (int step = 0; step < 50; ++step)
+        clock.Advance(std::chrono::milliseconds(100));
+    EXPECT_LT(PolledValue(meter), 30) << "cooled";
+    const motion::drive::model::EventEntry entry = DriveEvents(*formSession).At(kThermalRegulatorActive);
+    EXPECT_FALSE(entry.active);
+    EXPECT_TRUE(entry.inHistory);
 }
 
 void HotMotor::SetUpTheThermistor()
@@ -530,6 +650,63 @@ TEST_F(DriveInMotion, TheMultimeterShowsThePositionCapturedAtTheIndex)
     jog.Stop();
     // In counts: the test's program has no units translation.
     EXPECT_EQ(poll(), 20000) << "the index of the first turn";
+    EXPECT_TRUE(jog.GetBridgeController()->SetEnable(false));
+}
+
+// A current held as the commutation forms hold it (the field at electrical angle 0), read on the
+// multimeter: the phase currents are those of the held vector (3 A in phase A, half of it back
+// through B), the torque axis's measured current the held one; once the bridge is off, no current.
+TEST_F(DriveInMotion, TheMultimeterShowsThePhaseCurrentsOfAHeldCurrentAndNoneOnceTheBridgeIsOff)
+{
+    constexpr int kPhaseA = 40, kPhaseB = 41, kMeasuredIq = 29;  // of the multimeter's signals
+    CMMeterPane phaseA(session.get()), phaseB(session.get()), measured(session.get());
+    ASSERT_TRUE(phaseA.selectSignal(kPhaseA));
+    ASSERT_TRUE(phaseB.selectSignal(kPhaseB));
+    ASSERT_TRUE(measured.selectSignal(kMeasuredIq));
+    for (CMMeterPane* pane : {&phaseA, &phaseB, &measured}) {
+        pane->Poll();
+        pane->Poll();  // the first two polls after the choice read nothing
+    }
+    motion::host::control::CommutationCommander commander(Controller());
+    ASSERT_TRUE(commander.Run());
+    commander.SetCommutationCurrent(3.0);
+    std::atomic<bool> abort{false};
+    ASSERT_TRUE(commander.Energize(&abort));
+    for (int step = 0; step < 30; ++step)  // the commander's current ramp
+        clock.Advance(std::chrono::milliseconds(100));
+    EXPECT_NEAR(PolledValue(phaseA), 3.0, 0.1);
+    EXPECT_NEAR(PolledValue(phaseB), -1.5, 0.1);
+    EXPECT_NEAR(PolledValue(measured), 3.0, 0.1);
+
+    ASSERT_TRUE(commander.Restore());
+    EXPECT_FALSE(BridgeOn());
+    clock.Advance(std::chrono::milliseconds(10));
+    EXPECT_NEAR(PolledValue(measured), 0, 0.05) << "the bridge off, no current flows";
+    EXPECT_NEAR(PolledValue(phaseA), 0, 0.05);
+}
+
+// The multimeter's "Raw Value Inc. Encoder 1" is the encoder's own count: it follows the motor
+// from where the rotor stood at power-up, whatever the position reads.
+TEST_F(DriveInMotion, TheMultimeterShowsTheIncrementalEncodersRawCount)
+{
+    constexpr int kRawIncrementalEncoder = 118;
+    SetJog(0.05, 0.05, 1);
+    CMMeterPane pane(session.get());
+    ASSERT_TRUE(pane.selectSignal(kRawIncrementalEncoder));
+    pane.Poll();
+    pane.Poll();  // the first two polls after the choice read nothing
+    EXPECT_EQ(PolledValue(pane), 0) << "where the rotor stood at power-up";
+    motion::host::control::JogCommander jog(Controller());
+    ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(jog.Start(0, true));
+    for (int step = 0; step < 25; ++step)
+        clock.Advance(std::chrono::milliseconds(10));
+    jog.Stop();
+    for (int step = 0; step < 10; ++step)
+        clock.Advance(std::chrono::milliseconds(10));
+    const auto count = moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.EncoderCount(); });
+    EXPECT_GT(count, kMotorTurn / 8) << "a quarter turn forwards, less the ramps";
+    EXPECT_EQ(PolledValue(pane), static_cast<double>(count));
     EXPECT_TRUE(jog.GetBridgeController()->SetEnable(false));
 }
 

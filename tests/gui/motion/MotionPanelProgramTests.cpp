@@ -276,7 +276,10 @@ protected:
             [](motion::drivesim::MotionSimulation& drive) { return drive.PowerState().Current(); });
     }
 
-    motion::drivesim::SimulationSettings settings;
+    // A motor with the bearing friction every real one has: once the quick stop has disabled the
+    // bridge, a frictionless rotor would coast on at whatever speed the stop left below what its
+    // standstill check sees.
+    motion::drivesim::SimulationSettings settings = motion::drivesim::ShippedMotor();
     motion::drivesim::SimulatorLog log;
     motion::drivesim::ManualClock clock;
     static motion::drivesim::CatalogueDriveSettings DriveSettings(const motion::drivesim::SimulationSettings& motion,

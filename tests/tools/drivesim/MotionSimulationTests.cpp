@@ -245,6 +245,49 @@ TEST(MotionSimulation, OverCurrentAndNonsenseGainsFault)
     }
 }
 
+// A power stage that a held current heats to its board's cutoff temperature faults "Drive Over
+// Temp" and switches its bridge off; an enable after a fault reset faults again while the stage
+// stands above its re-enable temperature, and holds once it has cooled below it. The winding heats
+// by its copper losses meanwhile.
+TEST(MotionSimulation, APowerStageHeatedToItsCutoffFaultsUntilItHasCooled)
+{
+    SimulationSettings settings;
+    settings.motor.rotorLocked = true;
+    // 10 A: 7.5 W in the bridge, settling 150 K above the ambient's 25 degrees within a second.
+    settings.hardware.stageThermalResistance = 20;
+    settings.hardware.stageTimeConstant = 0.5;
+    settings.motor.thermalTimeConstant = 1;
+    MotionSimulation drive(settings);
+    const auto resetAndEnable = [&drive] {
+        drive.WriteControlword(Cia402StateMachine::kFaultReset);
+        Enable(drive);
+        drive.SetCurrentTargets(10);
+    };
+    Enable(drive);
+    drive.SetCurrentTargets(10);
+    const auto cycles = [&settings](double seconds) {
+        return static_cast<std::int64_t>(seconds * settings.hardware.currentLoopRate);
+    };
+    drive.Run(cycles(0.2));
+    EXPECT_TRUE(drive.PowerState().BridgeOn()) << drive.StageTemperature() << " degrees";
+    EXPECT_GT(drive.MotorTemperature(), 25 + 0.5 * 150 * 0.3 * (1 - std::exp(-0.2)))
+        << "1.5 x 1 ohm x 10 A squared on 0.3 K/W, for a fifth of its time constant";
+    for (int step = 0; step < 100 && drive.PowerState().BridgeOn(); ++step)
+        drive.Run(cycles(0.01));
+    EXPECT_EQ(drive.PowerState().Current(), State::Fault);
+    EXPECT_EQ(drive.PowerState().ErrorCode(), MotionSimulation::kDriveOverTemperature);
+    EXPECT_NEAR(drive.StageTemperature(), settings.hardware.stageCutoffTemperature, 1);
+
+    resetAndEnable();
+    drive.Run(2);
+    EXPECT_EQ(drive.PowerState().ErrorCode(), MotionSimulation::kDriveOverTemperature) << "still hot";
+    drive.Run(cycles(0.3));
+    EXPECT_LT(drive.StageTemperature(), settings.hardware.stageReEnableTemperature);
+    resetAndEnable();
+    drive.Run(cycles(0.01));
+    EXPECT_TRUE(drive.PowerState().BridgeOn()) << "cooled: the bridge holds";
+}
+
 TEST(MotionSimulation, QuickStopBringsTheMotorToRestThenDisables)
 {
     MotionSimulation drive(SimulationSettings{});

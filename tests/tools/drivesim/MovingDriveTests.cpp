@@ -279,6 +279,73 @@ TEST(MovingDrive, AWrittenGainChangesTheResponse)
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x4F, 0x08);
 }
 
+// Gain set 1 (velocity loop parameters 5 and 6, position loop 7 to 11) is what the loops run with
+// while it is selected: by the host's first bank selector (bit 0 of the amplifier control's
+// parameter 2) or by command configuration 0's gain set; deselected, set 0 again.
+TEST(MovingDrive, TheLoopsRunWithGainSet1WhileItIsSelected)
+{
+    MovingLink drive;
+    const auto set0 = NativeMotionObjects::ReadGains(drive.catalogue.Dictionary());
+    ASSERT_TRUE(set0);
+    drive.WriteParameter(179, 5, set0->velocityKp * 2);
+    drive.WriteParameter(179, 6, set0->velocityCutoff);
+    drive.WriteParameter(187, 7, set0->positionKp / 2);
+    drive.WriteParameter(187, 8, set0->positionCutoff);
+    const auto running = [&drive] {
+        return drive.moving.Motion().With([](MotionSimulation& simulation) { return simulation.Gains(); });
+    };
+    EXPECT_DOUBLE_EQ(running().velocityKp, set0->velocityKp) << "set 0 until set 1 is selected";
+
+    drive.WriteParameter<std::uint16_t>(19, 2, 1);
+    EXPECT_NEAR(running().velocityKp, set0->velocityKp * 2, 1e-6);
+    EXPECT_NEAR(running().positionKp, set0->positionKp / 2, 1e-6);
+    drive.WriteParameter<std::uint16_t>(19, 2, 0);
+    EXPECT_NEAR(running().velocityKp, set0->velocityKp, 1e-6);
+
+    // Command configuration 0's gain set: field 6 of its word (drive configuration parameter 1).
+    std::uint16_t word = 0;
+    drive.catalogue.Dictionary().WithEditor([&word](cfg::CacheEditor& editor) {
+        std::uint16_t before = 0;
+        return editor.getValue<std::uint16_t>(47, 1, before) && editor.setField<unsigned short>(47, 1, 6, 1) &&
+               editor.getValue<std::uint16_t>(47, 1, word) && editor.setValue<std::uint16_t>(47, 1, before);
+    });
+    drive.WriteParameter<std::uint16_t>(47, 1, word);
+    EXPECT_NEAR(running().velocityKp, set0->velocityKp * 2, 1e-6);
+}
+
+// A quick stop ramps the motor down at the stop configuration's deceleration of the mode it stops
+// from (object 68: 2 the position modes', 3 the velocity modes'), then disables; without one it
+// stops at the current limit.
+TEST(MovingDrive, AQuickStopDeceleratesAtTheConfiguredDecelerationOfItsMode)
+{
+    constexpr std::int32_t kSpeed = 100000;  // counts a second: 10 counts a velocity-loop cycle
+    const auto stopTime = [](double deceleration) {
+        MovingLink drive;
+        drive.WriteParameter(68, 3, deceleration);  // counts per velocity-loop cycle squared
+        drive.WriteParameter(68, 2, 0.25);          // the position modes': not this stop's
+        EXPECT_EQ(drive.Write<std::int8_t>(0x6060, 9), 0);
+        drive.EnableOperation();
+        EXPECT_EQ(drive.Write<std::int32_t>(0x60FF, kSpeed), 0);
+        drive.Wait(milliseconds(300));
+        EXPECT_EQ(drive.Write<std::uint16_t>(0x6040, 0x02), 0);  // quick stop
+        for (int ms = 1; ms <= 1000; ++ms) {
+            drive.Wait(milliseconds(1));
+            if ((drive.Read<std::uint16_t>(0x6041) & 0x6F) == 0x40)  // switch on disabled
+                return ms;
+        }
+        return 0;
+    };
+    // 10 counts a cycle at 0.005 a cycle squared: 2000 cycles, 200 ms, then the loop's lag and
+    // 16 cycles at rest.
+    const int slow = stopTime(0.005);
+    EXPECT_GE(slow, 200);
+    EXPECT_LT(slow, 240);
+    const int fast = stopTime(0.01);
+    EXPECT_GE(fast, 100);
+    EXPECT_LT(fast, 140);
+    EXPECT_LT(stopTime(0.49), 40) << "at the current limit, nearly";
+}
+
 // The current limits hold the peak current for their peak time, then fold it back to the continuous
 // current over their foldback time, reporting "Continuous Current Foldback" meanwhile; a motor that
 // rested as long gets its peak back.
@@ -296,10 +363,12 @@ TEST(MovingDrive, TheCurrentLimitFoldsBackToTheContinuousCurrentAndRecovers)
     const auto command = [&](double amperes) {
         ASSERT_EQ(drive.Write<std::int16_t>(0x6071, static_cast<std::int16_t>(std::lround(amperes / 20 * 1000))), 0);
     };
+    // An I2t budget: 18 A uses up what 20 A uses in 100 ms in (20^2 - 10^2) / (18^2 - 10^2) x 100 ms
+    // = 134 ms; then the limit falls by 10 A in 100 ms.
     const struct {
         int milliseconds;  // since the command
         double amperes;    // the torque current then
-    } held[] = {{50, 18}, {95, 18}, {150, 15}, {250, 10}, {400, 10}};
+    } held[] = {{50, 18}, {130, 18}, {200, 13.4}, {250, 10}, {400, 10}};
     command(18);
     int elapsed = 0;
     for (const auto& at : held) {
@@ -313,7 +382,16 @@ TEST(MovingDrive, TheCurrentLimitFoldsBackToTheContinuousCurrentAndRecovers)
     drive.Wait(milliseconds(300));
     command(18);
     drive.Wait(milliseconds(50));
-    EXPECT_NEAR(torqueCurrent(), 18, 0.3) << "rested as long as it was held above the continuous current";
+    EXPECT_NEAR(torqueCurrent(), 18, 0.3) << "the limit back at the peak, the budget filled again by resting";
+
+    // Just above the continuous current the budget lasts far longer than the peak time.
+    command(0);
+    drive.Wait(milliseconds(2000));
+    command(12);
+    drive.Wait(milliseconds(500));
+    EXPECT_NEAR(torqueCurrent(), 12, 0.3) << "12 A lasts (20^2 - 10^2) / (12^2 - 10^2) x 100 ms = 680 ms";
+    drive.Wait(milliseconds(400));
+    EXPECT_NEAR(torqueCurrent(), 10, 0.3) << "then it folds back as well";
 }
 
 // A fault is an active event in the drive's event words until it is reset, stays in their history,

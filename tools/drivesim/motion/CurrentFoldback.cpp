@@ -16,14 +16,35 @@ void CurrentFoldback::Cycle(double magnitude, double peak, double seconds)
 {
     if (!Active(peak))
         return;
-    // Held above the continuous current only as long as it takes to fold back fully. A current
-    // held at the continuous limit rides on it with its ripple: it rests only clearly below.
     constexpr double kResting = 0.95;
     const double most = limits_.peakSeconds + limits_.foldbackSeconds;
-    const double change = magnitude > limits_.continuous              ? seconds
-                          : magnitude < kResting * limits_.continuous ? -seconds
-                                                                      : 0.0;
-    overload_ = std::clamp(overload_ + change, 0.0, most);
+    const double continuous = limits_.continuous;
+    if (magnitude > continuous) {
+        if (overload_ >= limits_.peakSeconds) {
+            overload_ = std::min(most, overload_ + seconds);  // folding back
+            return;
+        }
+        // The budget at the peak current's rate: I^2 - Ic^2 against Ip^2 - Ic^2.
+        const double rate = (magnitude * magnitude - continuous * continuous) / (peak * peak - continuous * continuous);
+        const double toFold = (limits_.peakSeconds - overload_) / rate;
+        overload_ =
+            seconds <= toFold ? overload_ + seconds * rate : std::min(most, limits_.peakSeconds + seconds - toFold);
+        return;
+    }
+    if (magnitude < kResting * continuous)
+        overload_ = Drained(overload_, magnitude, peak, seconds);
+}
+
+double CurrentFoldback::Drained(double overload, double magnitude, double peak, double seconds) const
+{
+    const double continuous = limits_.continuous;
+    // The fold goes back first, in its own time.
+    const double folded = std::max(0.0, overload - limits_.peakSeconds);
+    if (seconds <= folded)
+        return overload - seconds;
+    seconds -= folded;
+    const double rate = (continuous * continuous - magnitude * magnitude) / (peak * peak - continuous * continuous);
+    return std::max(0.0, std::min(overload, limits_.peakSeconds) - seconds * rate);
 }
 
 double CurrentFoldback::Limit(double peak) const

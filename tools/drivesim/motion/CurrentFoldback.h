@@ -2,10 +2,14 @@
 
 namespace jov::motion::drivesim {
 
-// The drive's current limit over time: the peak current for as long as the drive may hold it, then
-// down to the continuous current over the foldback time. The time the current has stood above the
-// continuous limit builds up while it does and runs down again, at the same rate, while the current
-// stays below it: a motor that rested gets its peak back. Currents in any one unit.
+// The drive's current limit over time, an I2t foldback: a current above the continuous current
+// uses up a budget of I^2 t above the continuous current's square, as large as the peak current
+// uses up in its peak time (a current nearer the continuous one lasts longer); once it is used up
+// the limit falls to the continuous current over the foldback time. A current below the continuous
+// one (clearly below: a current held at the limit rides on it with its ripple) first raises the
+// limit back to the peak over the same time and then fills the budget again by what it stays
+// below the continuous current's square: a motor that rested gets its peak back. Currents in any
+// one unit.
 class CurrentFoldback {
 public:
     struct Limits {
@@ -25,8 +29,12 @@ public:
 private:
     bool Active(double peak) const { return limits_.continuous > 0 && limits_.continuous < peak; }
 
+    // Seconds of the budget and the fold taken together: the budget's share, at the peak current's
+    // rate, up to the peak time; the fold's beyond it.
+    double Drained(double overload, double magnitude, double peak, double seconds) const;
+
     Limits limits_;
-    double overload_ = 0;  // seconds above the continuous current, less those below it since
+    double overload_ = 0;  // the budget used up (in seconds at the peak current), then the fold's seconds
 };
 
 }  // namespace jov::motion::drivesim

@@ -26,11 +26,13 @@ struct DriveFaultEvent {
     std::uint16_t faultBit;  // in the fault log's status word; 0: not logged there
 };
 
-constexpr std::array<DriveFaultEvent, 4> kDriveFaultEvents{{
+constexpr std::array<DriveFaultEvent, 5> kDriveFaultEvents{{
     {MotionSimulation::kOverCurrent, kOverCurrentEvent, 4, DriveEventObjects::kOverCurrentFault},
     {MotionSimulation::kFollowingError, kFollowingErrorEvent, 37, 0},
     {MotionSimulation::kParameterError, kParameterFaultEvent, 8, DriveEventObjects::kParameterRestoreFault},
     {MotionSimulation::kOverVoltage, kOverVoltageEvent, 6, DriveEventObjects::kOverVoltageFault},
+    {MotionSimulation::kDriveOverTemperature, kDriveOverTemperatureEvent, 7,
+     DriveEventObjects::kDriveOverTemperatureFault},
 }};
 
 void SetEventBit(cfg::CacheEditor& editor, int object, int event, bool active)

@@ -30,12 +30,14 @@ void ReportEvent(drive::config::CacheEditor& editor, int event, bool active, boo
 // reach the fault log with the time they changed. Events: 67 "Over Current" (a phase current
 // above the over-current level), 23 "Position Following Error" (the position error beyond its
 // window), 48 "Parameter Restore Error" (parameters the drive cannot run, as a download or its
-// memory gave them), 69 "Over Voltage" (the bus above the power stage's trip; fault log bit 5).
+// memory gave them), 69 "Over Voltage" (the bus above the power stage's trip; fault log bit 5), 70
+// "Drive Over Temp" (the power stage at its board's cutoff temperature; fault log bit 6).
 class DriveEventObjects : public ObjectStoreDecorator {
 public:
     // Bits of the fault log's status word.
     static constexpr std::uint16_t kOverCurrentFault = 1u << 3;
     static constexpr std::uint16_t kOverVoltageFault = 1u << 5;
+    static constexpr std::uint16_t kDriveOverTemperatureFault = 1u << 6;
     static constexpr std::uint16_t kParameterRestoreFault = 1u << 8;
 
     DriveEventObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion,

@@ -17,8 +17,9 @@ inline constexpr int kOverCurrentEvent = 67;
 inline constexpr int kFollowingErrorEvent = 23;
 inline constexpr int kParameterFaultEvent = 48;
 inline constexpr int kOverVoltageEvent = 69;
-inline constexpr std::array<int, 4> kFaultEvents{kOverCurrentEvent, kFollowingErrorEvent, kParameterFaultEvent,
-                                                 kOverVoltageEvent};
+inline constexpr int kDriveOverTemperatureEvent = 70;
+inline constexpr std::array<int, 5> kFaultEvents{kOverCurrentEvent, kFollowingErrorEvent, kParameterFaultEvent,
+                                                 kOverVoltageEvent, kDriveOverTemperatureEvent};
 
 // The event of a fault by its error code (as the power state machine holds it); none for 0 or a
 // code no event reports.
@@ -29,6 +30,7 @@ constexpr std::optional<int> FaultEvent(std::uint16_t errorCode)
         case MotionSimulation::kFollowingError: return kFollowingErrorEvent;
         case MotionSimulation::kParameterError: return kParameterFaultEvent;
         case MotionSimulation::kOverVoltage: return kOverVoltageEvent;
+        case MotionSimulation::kDriveOverTemperature: return kDriveOverTemperatureEvent;
         default: return std::nullopt;
     }
 }

@@ -19,6 +19,8 @@ struct ActedEvent {
     int actionParameter;
 };
 constexpr ActedEvent kActedEvents[] = {{6, 8}, {14, 12}, {52, 4}};
+// "Motor Over Speed" is judged by the motion every cycle; its action goes there.
+constexpr int kOverSpeedActionParameter = 14;
 
 bool EventActive(cfg::CacheEditor& editor, int event)
 {
@@ -51,7 +53,9 @@ StoreResult EventActionObjects::Write(ObjectAddress address, std::span<const std
 void EventActionObjects::React()
 {
     EventReaction reaction;
-    dictionary_.WithEditor([&reaction](cfg::CacheEditor& editor) {
+    std::uint16_t overSpeedAction = kNoAction;
+    dictionary_.WithEditor([&reaction, &overSpeedAction](cfg::CacheEditor& editor) {
+        editor.getValue<std::uint16_t>(cfg::kFaultActionConfig, kOverSpeedActionParameter, overSpeedAction);
         for (const ActedEvent& acted : kActedEvents) {
             std::uint16_t action = kNoAction;
             if (EventActive(editor, acted.event) &&
@@ -60,7 +64,10 @@ void EventActionObjects::React()
         }
         return true;
     });
-    motion_.With([&reaction](MotionSimulation& drive) { drive.SetEventReaction(reaction); });
+    motion_.With([&](MotionSimulation& drive) {
+        drive.SetEventReaction(reaction);
+        drive.SetOverSpeedAction(overSpeedAction);
+    });
 }
 
 }  // namespace jov::motion::drivesim

@@ -13,8 +13,9 @@ class DriveMotion;
 // holds every cycle while the event lasts: the bridge off, a quick stop, a direction the motor is
 // not driven. The events are those the simulated drive raises that a host may give an action to:
 // 6 "Continuous Current Foldback", 14 "Shunt Regulator Active" and 52 "Motor Over Temp". The limit
-// switches' events are judged by the motion itself, every cycle (DigitalInputObjects); the faults'
-// reaction is the power state machine's.
+// switches' events are judged by the motion itself, every cycle (DigitalInputObjects), and so is
+// 55 "Motor Over Speed", whose action goes to the motion from here; the faults' reaction is the
+// power state machine's.
 class EventActionObjects : public ObjectStoreDecorator {
 public:
     EventActionObjects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion);

@@ -35,8 +35,12 @@ MotionSimulation::MotionSimulation(const SimulationSettings& settings)
       substepPeriod_(period_ / settings.substeps), velocityDivider_(settings.hardware.velocityLoopDivider),
       motor_(settings.motor), encoder_(settings.hardware, EncoderZero(settings)), halls_(settings.hardware),
       loops_(settings.hardware, settings.motor.kind),
-      bus_(settings.hardware.busVoltage, settings.hardware.busCapacitance), noise_(settings.seed),
-      followingErrorWindow_(settings.hardware.followingErrorLimit)
+      bus_(settings.hardware.busVoltage, settings.hardware.busCapacitance),
+      winding_({settings.motor.thermalResistance, settings.motor.thermalTimeConstant},
+               settings.hardware.ambientTemperature),
+      stage_({settings.hardware.stageThermalResistance, settings.hardware.stageTimeConstant},
+             settings.hardware.ambientTemperature),
+      noise_(settings.seed), followingErrorWindow_(settings.hardware.followingErrorLimit)
 {
     loops_.SetGains(TunedGains(settings_));
     // The power stage's own shunt, in use from the factory's turn-on voltage until the drive's
@@ -284,6 +288,8 @@ void MotionSimulation::React()
     limitEvents_.positive = inputs.positiveLimit;
     limitEvents_.negative = inputs.negativeLimit;
     EventReaction reaction = eventReaction_;
+    if (overSpeed_)
+        reaction.Add(overSpeedAction_);
     if (inputs.positiveLimit)
         reaction.Add(positiveLimitAction_);
     if (inputs.negativeLimit)
@@ -294,6 +300,21 @@ void MotionSimulation::React()
         WriteControlword(Cia402StateMachine::kDisableVoltage);
     else if (reaction.stop && power_.Current() == Cia402StateMachine::State::OperationEnabled)
         WriteControlword(Cia402StateMachine::kQuickStopCommand);
+}
+
+void MotionSimulation::JudgeVelocity(double seconds)
+{
+    const double velocity = signals_.velocity;
+    zeroVelocityFor_ = std::fabs(velocity) <= windows_.zeroVelocity ? std::max(0.0, zeroVelocityFor_) + seconds : -1.0;
+    // A current command is reached within 2 % of the current scale, as the statusword judges it.
+    const bool reached = effectiveMode_ == CommandMode::Current
+                             ? std::fabs(signals_.iq - signals_.iqTarget) <= 0.02 * settings_.hardware.currentScale
+                             : std::fabs(velocity - signals_.velocityTarget) <= windows_.atCommand;
+    atCommandFor_ = power_.BridgeOn() && reached ? std::max(0.0, atCommandFor_) + seconds : -1.0;
+    const bool overSpeed = std::fabs(velocity) > limits_.overSpeed;
+    if (overSpeed && !overSpeed_)
+        ++overSpeedRaised_;
+    overSpeed_ = overSpeed;
 }
 
 double MotionSimulation::InhibitedCurrent(double amperes) const
@@ -366,6 +387,14 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
     fieldCurrent_ = signals_.iq;
     const double velocityRate = settings_.hardware.currentLoopRate / settings_.hardware.velocityLoopDivider;
     const bool stopping = power_.Current() == Cia402StateMachine::State::QuickStopActive;
+    if (stopping && !wasStopping_) {
+        // The ramp starts from the speed the motor has, at the deceleration of the mode it stops from.
+        quickStopVelocity_ = measuredVelocity_;
+        const bool positionMode =
+            targets.mode == CommandMode::Position || targets.mode == CommandMode::PositionOnCurrent;
+        quickStopRate_ = positionMode ? quickStopDeceleration_.first : quickStopDeceleration_.second;
+    }
+    wasStopping_ = stopping;
     const CommandMode mode = stopping ? CommandMode::Velocity : targets.mode;
     effectiveMode_ = mode;
     const double positionTarget = LimitedTarget(targets.position);
@@ -404,7 +433,7 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
             signals_.positionTarget = positionTarget;
             velocityCommand = loops_.PositionCycle(positionTarget, static_cast<double>(signals_.position), change);
         } else {
-            velocityCommand = stopping ? 0.0 : targets.velocity / velocityRate;
+            velocityCommand = stopping ? QuickStopCommand() : targets.velocity / velocityRate;
         }
         velocityCommand = LimitedVelocity(velocityCommand);
         signals_.velocityTarget = velocityCommand * velocityRate;
@@ -422,6 +451,15 @@ void MotionSimulation::RunLoops(bool velocityCycle, const Targets& targets)
     }
     vAlpha_ = out.d * commutationCosine_ - out.q * commutationSine_;
     vBeta_ = out.d * commutationSine_ + out.q * commutationCosine_;
+}
+
+double MotionSimulation::QuickStopCommand()
+{
+    if (!(quickStopRate_ > 0))
+        return 0;  // at the current limit
+    const double step = std::min(std::fabs(quickStopVelocity_), quickStopRate_);
+    quickStopVelocity_ -= std::copysign(step, quickStopVelocity_);
+    return quickStopVelocity_;
 }
 
 double MotionSimulation::LimitedTarget(double position) const
@@ -451,7 +489,20 @@ void MotionSimulation::FoldBack(double seconds)
     const double magnitude =
         std::sqrt(signals_.id * signals_.id + signals_.iq * signals_.iq) / settings_.hardware.currentScale;
     foldback_.Cycle(magnitude, peak, seconds);
-    loops_.SetCurrentLimit(foldback_.Limit(peak));
+    // Copper losses of the winding and conduction losses of the bridge, from the currents that
+    // flow (amplitude-invariant: a three-phase winding takes 3/2 of R times the vector's square).
+    const StatorCurrents currents = motor_.Currents();
+    const double squared = currents.alpha * currents.alpha + currents.beta * currents.beta;
+    const double phases = settings_.motor.kind == MotorKind::Brushless ? 1.5 : 1.0;
+    winding_.Heat(phases * settings_.motor.resistance * squared, seconds);
+    stage_.Heat(phases * settings_.hardware.bridgeResistance * squared, seconds);
+    regulator_.Cycle(winding_.Temperature(), stage_.Temperature(), seconds);
+    const DriveHardware& hardware = settings_.hardware;
+    if (stage_.Temperature() >= hardware.stageCutoffTemperature)
+        stageOverTemperature_ = true;
+    else if (stage_.Temperature() <= hardware.stageReEnableTemperature)
+        stageOverTemperature_ = false;
+    loops_.SetCurrentLimit(foldback_.Limit(peak) * regulator_.Factor());
 }
 
 std::pair<double, double> MotionSimulation::PositionTargetMotion(double target)
@@ -494,6 +545,7 @@ void MotionSimulation::Step()
         lastVelocityCount_ = signals_.position;
         signals_.velocity =
             measuredVelocity_ * settings_.hardware.currentLoopRate / settings_.hardware.velocityLoopDivider;
+        JudgeVelocity(period_ * settings_.hardware.velocityLoopDivider);
     }
     FoldBack(period_);
     React();
@@ -509,6 +561,7 @@ void MotionSimulation::Step()
         signals_.vd = signals_.vq = 0;
         signals_.idTarget = signals_.iqTarget = 0;
         signals_.fieldCommand = false;
+        fieldCurrent_ = signals_.iq;
     }
     signals_.time = Time();
     signals_.faultCode = power_.ErrorCode();
@@ -534,8 +587,12 @@ void MotionSimulation::Run(std::int64_t cycles)
     for (std::int64_t cycle = 0; cycle < cycles; ++cycle) {
         if (AtRest()) {
             // Nothing changes but the time: a drive idle for hours catches up at once (its
-            // current limit recovers meanwhile); its inputs are judged as they now stand.
+            // current limit recovers and it cools meanwhile); its sensors read what now flows and
+            // its inputs are judged as they now stand.
+            Measure();
+            fieldCurrent_ = signals_.iq;
             FoldBack(static_cast<double>(cycles - cycle) * period_);
+            JudgeVelocity(static_cast<double>(cycles - cycle) * period_);
             React();
             cycles_ += cycles - cycle;
             signals_.time = Time();
@@ -551,7 +608,8 @@ bool MotionSimulation::AtRest() const
     return !sampler_ && !traceSampler_ && !generator_.Running() && !commander_.Active() &&
            routines_.Active() == MotionRoutines::Routine::None &&
            power_.Current() != Cia402StateMachine::State::FaultReactionActive && !power_.BridgeOn() &&
-           state.motorVelocity == 0 && state.loadVelocity == 0 && measuredVelocity_ == 0 && bus_.Settled() &&
+           state.motorVelocity == 0 && state.loadVelocity == 0 && state.id == 0 && state.iq == 0 &&
+           measuredVelocity_ == 0 && bus_.Settled() &&
            (!motor_.HasCompliantLoad() || state.motorAngle == state.loadAngle);
 }
 
@@ -587,6 +645,10 @@ void MotionSimulation::Supervise()
     }
     if (bus_.Voltage() > settings_.hardware.OverVoltageTrip()) {
         power_.RaiseFault(kOverVoltage);
+        return;
+    }
+    if (stageOverTemperature_) {
+        power_.RaiseFault(kDriveOverTemperature);
         return;
     }
     const bool positionMode =

@@ -12,11 +12,14 @@
 #include "drivesim/motion/MotionRoutines.h"
 #include "drivesim/motion/ServoLoops.h"
 #include "drivesim/motion/TestGenerator.h"
+#include "drivesim/motion/ThermalBody.h"
+#include "drivesim/motion/ThermalRegulator.h"
 
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace jov::motion::drivesim {
 
@@ -80,6 +83,7 @@ public:
     static constexpr std::uint16_t kFollowingError = 0x8611;
     static constexpr std::uint16_t kParameterError = 0x6320;
     static constexpr std::uint16_t kOverVoltage = 0x3210;
+    static constexpr std::uint16_t kDriveOverTemperature = 0x4310;
 
     // Throws std::invalid_argument for settings SettingsProblems refuses.
     explicit MotionSimulation(const SimulationSettings& settings);
@@ -126,16 +130,37 @@ public:
         double lowerMeasured = -kNone;
         double upperTarget = kNone;
         double lowerTarget = -kNone;
+        // The motor's over-speed limit (counts a second): faster, "Motor Over Speed".
+        double overSpeed = kNone;
     };
     void SetMotionLimits(const MotionLimits& limits) { limits_ = limits; }
     const MotionLimits& Limits() const { return limits_; }
+    // The quick stop's decelerations (counts per velocity-loop cycle squared): the velocity command
+    // ramps down to rest at the position modes' or the velocity modes' (a current mode stops as a
+    // velocity mode does); 0: at the current limit.
+    void SetQuickStopDecelerations(double positionModes, double velocityModes)
+    {
+        quickStopDeceleration_ = {positionModes, velocityModes};
+    }
     // The peak current (the gains') held only so long, then folded back to the continuous current
     // (a fraction of the current scale); none by default.
     void SetCurrentFoldback(const CurrentFoldback::Limits& limits) { foldback_.SetLimits(limits); }
     // The torque current's limit now (A).
     double CurrentLimit() const { return loops_.CurrentLimit() * settings_.hardware.currentScale; }
-    // The limit stands below the peak current: "Continuous Current Foldback".
-    bool CurrentFoldedBack() const { return loops_.CurrentLimit() < loops_.Gains().peakCurrent; }
+    // The peak current's time is used up and the limit stands below it: "Continuous Current Foldback".
+    bool CurrentFoldedBack() const { return foldback_.Limit(loops_.Gains().peakCurrent) < loops_.Gains().peakCurrent; }
+
+    // The winding and the power stage heat with the current they carry (first-order models from
+    // the motor file); the thermal regulation, as the drive's configuration sets it, lowers the
+    // current limit as they get hot ("Thermal Regulator Active" while it does). The power stage
+    // at its board's cutoff temperature faults "Drive Over Temp" (kDriveOverTemperature) until
+    // it has cooled to the board's re-enable temperature. Degrees Celsius.
+    void SetThermalRegulation(const ThermalRegulator::Settings& settings) { regulator_.SetSettings(settings); }
+    double MotorTemperature() const { return winding_.Temperature(); }
+    double StageTemperature() const { return stage_.Temperature(); }
+    // The share of the current limit the regulation lets through (0 to 1).
+    double RatingFactor() const { return regulator_.Factor(); }
+    bool ThermalRegulatorActive() const { return regulator_.Active(); }
 
     // The current-loop test generator; while it runs in current mode its
     // output is added to the torque axis's voltage.
@@ -220,6 +245,27 @@ public:
     };
     // Takes the counts of becoming active: the next call counts from here.
     LimitSwitchEvents TakeLimitSwitchEvents();
+    // The velocity windows: "Zero Velocity" while the measured velocity has stood within the zero
+    // window (counts a second) for its time, "At Command" while it has stood within the window of
+    // the velocity loop's target for its time, with the bridge on (seconds).
+    struct VelocityWindows {
+        double zeroVelocity = 1000;
+        double zeroVelocitySeconds = 0;
+        double atCommand = 1000;
+        double atCommandSeconds = 0;
+    };
+    void SetVelocityWindows(const VelocityWindows& windows) { windows_ = windows; }
+    bool ZeroVelocity() const { return zeroVelocityFor_ >= 0 && zeroVelocityFor_ >= windows_.zeroVelocitySeconds; }
+    bool AtCommand() const
+    {
+        return atCommandFor_ >= 0 && atCommandFor_ >= windows_.atCommandSeconds && power_.BridgeOn();
+    }
+    // Faster than the over-speed limit ("Motor Over Speed"), and what the drive then does, as its
+    // event configuration gives it (EventActionCode; none by default). Judged every cycle; how often
+    // it came since the last call.
+    void SetOverSpeedAction(int action) { overSpeedAction_ = action; }
+    bool OverSpeed() const { return overSpeed_; }
+    int TakeOverSpeedEvents() { return std::exchange(overSpeedRaised_, 0); }
     // What the drive does about its other events active now (the objects that judge them set it).
     void SetEventReaction(const EventReaction& reaction) { eventReaction_ = reaction; }
 
@@ -237,6 +283,8 @@ public:
     const MotorModel& Motor() const { return motor_; }
     MotorModel& Motor() { return motor_; }
     const IncrementalEncoder& Encoder() const { return encoder_; }
+    // The encoder's own count, whatever homing or a preset made the position read.
+    std::int64_t EncoderCount() const { return signals_.position - positionShift_; }
 
     // Called after every cycle with its signals (the scope samples here).
     void SetSampler(std::function<void(const DriveSignals&)> sampler) { sampler_ = std::move(sampler); }
@@ -255,7 +303,10 @@ private:
     // within the velocity limits and short of a measured position limit passed.
     double LimitedTarget(double position) const;
     double LimitedVelocity(double perCycle) const;
-    // The current drawn this long (s) at the present current: the limit folds back or recovers.
+    // The quick stop's velocity command this velocity cycle (counts a cycle): its ramp to rest.
+    double QuickStopCommand();
+    // The current drawn this long (s) at the present current: the limit folds back or recovers,
+    // the winding and the power stage heat or cool, and the thermal regulation follows them.
     void FoldBack(double seconds);
     // The position target's change and acceleration since the last position-loop cycle (counts).
     std::pair<double, double> PositionTargetMotion(double target);
@@ -270,6 +321,8 @@ private:
     void Supervise();
     // The events' actions for this cycle: the bridge off, a quick stop, directions held back.
     void React();
+    // The velocity windows and the over-speed limit, every velocity-loop cycle.
+    void JudgeVelocity(double seconds);
     // The torque current command (A) held back in a direction the events disable.
     double InhibitedCurrent(double amperes) const;
     void Enable();
@@ -278,7 +331,7 @@ private:
     void RunCommander();
     // The motor file's mechanical end stops: the rotor cannot pass them.
     void HoldAtEndStops();
-    // Bridge off and nothing moving: a cycle changes nothing.
+    // Bridge off, no current flowing and nothing moving: a cycle changes nothing.
     bool AtRest() const;
 
     SimulationSettings settings_;
@@ -291,6 +344,10 @@ private:
     ServoLoops loops_;
     Cia402StateMachine power_;
     DcBus bus_;
+    ThermalBody winding_;
+    ThermalBody stage_;
+    ThermalRegulator regulator_;
+    bool stageOverTemperature_ = false;
     TestGenerator generator_;
     bool openLoopTest_ = false;
     FieldCommander commander_;
@@ -303,8 +360,18 @@ private:
     int negativeLimitAction_ = kDisableNegativeDirection;
     LimitSwitchEvents limitEvents_;
     EventReaction eventReaction_;
+    VelocityWindows windows_;
+    double zeroVelocityFor_ = 0;  // seconds within the window; below 0 outside it
+    double atCommandFor_ = -1;
+    bool overSpeed_ = false;
+    int overSpeedRaised_ = 0;
+    int overSpeedAction_ = kNoAction;
     EventReaction reaction_;  // this cycle's: the limit switches' and the other events'
     bool stopReacted_ = false;
+    std::pair<double, double> quickStopDeceleration_{0, 0};  // position modes, velocity modes
+    bool wasStopping_ = false;
+    double quickStopVelocity_ = 0;  // the ramp's velocity command, counts per velocity cycle
+    double quickStopRate_ = 0;      // its deceleration, counts per velocity cycle squared
     std::optional<CommandMode> routineMode_;
     CommandMode effectiveMode_ = CommandMode::Current;
     double effectivePositionTarget_ = 0;

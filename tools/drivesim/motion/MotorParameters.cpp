@@ -112,6 +112,9 @@ const std::vector<MotorKey>& Keys()
         motor("load_inertia", "kg m^2 (0: no load)", &MotorParameters::loadInertia);
         motor("shaft_stiffness", "Nm/rad (0: the load is coupled rigidly)", &MotorParameters::shaftStiffness);
         motor("shaft_damping", "Nm s/rad", &MotorParameters::shaftDamping);
+        motor("thermal_resistance", "K/W, winding to the surroundings (0: the winding does not heat)",
+              &MotorParameters::thermalResistance);
+        motor("thermal_time_constant", "s, the winding's", &MotorParameters::thermalTimeConstant);
         list.push_back({"rotor_locked", "0 or 1: the rotor is blocked",
                         [](SimulationSettings& s, const std::string& t) {
                             const int value = ParseInteger(t);
@@ -154,6 +157,19 @@ const std::vector<MotorKey>& Keys()
         drive("current_noise", "A rms on each measured current", &DriveHardware::currentNoise);
         drive("bus_capacitance", "F, the DC bus's capacitors", &DriveHardware::busCapacitance);
         drive("shunt_resistance", "ohm, the power board's internal shunt resistor", &DriveHardware::shuntResistance);
+        drive("ambient_temperature", "degrees Celsius around the motor and the drive",
+              &DriveHardware::ambientTemperature);
+        drive("bridge_resistance", "ohm, each phase's path through the power stage (its conduction losses)",
+              &DriveHardware::bridgeResistance);
+        drive("stage_thermal_resistance", "K/W, power stage to the surroundings (0: it does not heat)",
+              &DriveHardware::stageThermalResistance);
+        drive("stage_time_constant", "s, the power stage's thermal time constant", &DriveHardware::stageTimeConstant);
+        drive("stage_limiting_temperature", "degrees Celsius: the board starts limiting the current",
+              &DriveHardware::stageLimitingTemperature);
+        drive("stage_reenable_temperature", "degrees Celsius: the board re-enables the current it cut off",
+              &DriveHardware::stageReEnableTemperature);
+        drive("stage_cutoff_temperature", "degrees Celsius: the board cuts the current off and faults",
+              &DriveHardware::stageCutoffTemperature);
         drive("negative_limit", "counts from the power-up position: the negative limit switch (none by default)",
               &DriveHardware::negativeLimit);
         drive("positive_limit", "counts: the positive limit switch (none by default)", &DriveHardware::positiveLimit);
@@ -253,6 +269,22 @@ std::vector<std::string> SettingsProblems(const SimulationSettings& settings)
           std::pair{drive.homeSwitch, "home_switch"}, std::pair{drive.negativeStop, "negative_stop"},
           std::pair{drive.positiveStop, "positive_stop"}})
         need(std::fabs(value) <= DriveHardware::kNoSwitch, std::string(name) + " must be a number of counts");
+    notNegative(motor.thermalResistance, "thermal_resistance", 1e3);
+    positive(motor.thermalTimeConstant, "thermal_time_constant", 1e6);
+    need(std::fabs(drive.ambientTemperature) <= 200, "ambient_temperature must be -200 to 200 degrees Celsius");
+    notNegative(drive.bridgeResistance, "bridge_resistance", 100);
+    notNegative(drive.stageThermalResistance, "stage_thermal_resistance", 1e3);
+    positive(drive.stageTimeConstant, "stage_time_constant", 1e6);
+    // As the board's data holds them (hundredths of a degree in 16 bits), in the order a thermal
+    // regulation needs them.
+    need(drive.stageLimitingTemperature > drive.ambientTemperature &&
+             drive.stageLimitingTemperature < drive.stageCutoffTemperature && drive.stageCutoffTemperature <= 650,
+         "stage_limiting_temperature must lie above the ambient temperature and below "
+         "stage_cutoff_temperature, which is at most 650");
+    need(drive.stageReEnableTemperature > drive.ambientTemperature &&
+             drive.stageReEnableTemperature <= 0.9 * drive.stageCutoffTemperature,
+         "stage_reenable_temperature must lie above the ambient temperature and at most at 0.9 times "
+         "stage_cutoff_temperature");
     need(drive.negativeLimit < drive.positiveLimit, "negative_limit must lie below positive_limit");
     need(drive.negativeStop < drive.positiveStop, "negative_stop must lie below positive_stop");
     need(settings.substeps >= 1 && settings.substeps <= 1000, "substeps must be 1 to 1000");

@@ -39,6 +39,10 @@ struct MotorParameters {
     double shaftDamping = 0.0;    // Nm s/rad
     // A blocked rotor (for current-loop and phase tests): it never turns.
     bool rotorLocked = false;
+    // The winding's heating by its copper losses: its thermal resistance to the surroundings
+    // (0: it does not heat) and its thermal time constant.
+    double thermalResistance = 0.3;    // K/W
+    double thermalTimeConstant = 600;  // s
 };
 
 // The drive around the motor: its power stage, sensors and protection.
@@ -85,6 +89,18 @@ struct DriveHardware {
     // the bus above its turn-on voltage.
     double busCapacitance = 470e-6;  // F
     double shuntResistance = 10.0;   // ohm
+    // The power stage's heating by the current it conducts: the resistance of each phase's path
+    // through the bridge, its thermal resistance to the surroundings and its time constant; and
+    // the temperatures its board data gives for its thermal regulation (degrees Celsius): it starts
+    // limiting the current at the first, cuts it off at the cutoff temperature (and faults "Drive
+    // Over Temp" there) and re-enables it at the re-enable temperature.
+    double ambientTemperature = 25.0;     // degrees Celsius, around the motor and the drive
+    double bridgeResistance = 0.05;       // ohm
+    double stageThermalResistance = 3.0;  // K/W
+    double stageTimeConstant = 30.0;      // s
+    double stageLimitingTemperature = 75.0;
+    double stageReEnableTemperature = 80.0;
+    double stageCutoffTemperature = 90.0;
     static constexpr double kNoSwitch = 1e18;
 
     // The bus voltage at which the power stage trips: a quarter above the rating, at most what the

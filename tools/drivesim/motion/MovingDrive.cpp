@@ -16,6 +16,7 @@ void MovingDrive::Prepare(CatalogueDriveSettings& drive, const SimulationSetting
         WriteEncoderLoopFeedback(dictionary, motion);
         WritePowerBoardRating(dictionary, motion);
         ShuntObjects::WriteFactorySettings(dictionary, motion);
+        ThermalRegulationObjects::WriteFactorySettings(dictionary, motion);
         WriteMotionLimits(dictionary, motion);
     };
     drive.factoryRecords = [motion](FileTransferStore& files, int protocolIndex) {
@@ -33,7 +34,8 @@ MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settin
       acquisition_(commander_, drive.Dictionary(), motion_), trace_(acquisition_, drive.Dictionary(), motion_),
       cia402_(trace_, motion_), script_(cia402_, drive.Dictionary(), &drive.Flash()),
       engine_(script_, drive.Dictionary(), motion_, script_), pvt_(engine_, drive.Dictionary(), motion_),
-      thermistor_(pvt_, drive.Dictionary(), settings.thermistorOhms), shunt_(thermistor_, drive.Dictionary(), motion_),
+      thermistor_(pvt_, drive.Dictionary(), settings.thermistorOhms),
+      thermal_(thermistor_, drive.Dictionary(), motion_), shunt_(thermal_, drive.Dictionary(), motion_),
       inputs_(shunt_, drive.Dictionary(), motion_, settings.inputLevels),
       events_(inputs_, drive.Dictionary(), motion_, faultLog_), actions_(events_, drive.Dictionary(), motion_)
 {

@@ -21,6 +21,7 @@
 #include "drivesim/motion/SupervisorObjects.h"
 #include "drivesim/motion/TestGeneratorObjects.h"
 #include "drivesim/motion/ShuntObjects.h"
+#include "drivesim/motion/ThermalRegulationObjects.h"
 #include "drivesim/motion/ThermistorObjects.h"
 
 namespace jov::motion::drivesim {
@@ -74,6 +75,7 @@ private:
     MotionEngineObjects engine_;
     PvtStreamObjects pvt_;
     ThermistorObjects thermistor_;
+    ThermalRegulationObjects thermal_;
     ShuntObjects shunt_;
     // In front of all, so that every access sees the inputs and faults of its moment.
     DigitalInputObjects inputs_;

@@ -11,6 +11,7 @@
 #include "drivesim/motion/DriveMotion.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -40,9 +41,15 @@ constexpr int kIndexCaptureValue = 6;   // of the position loop state: the posit
 constexpr int kVelocityLoopState = 50;
 constexpr int kMeasuredVelocities[] = {0, 1};
 // The current loop's state: the measured current of the axis the loop regulates, a fraction of the
-// current scale, in parameter 0 up to protocol index 7 and in parameter 23 from 8 on.
+// current scale, in parameters 0 and 2 up to protocol index 7 and in parameters 23 and 25 from 8 on
+// (a host's "Current Measured (Iq)" reads the second); the phase currents A, B (and C) in
+// parameters 13 and 14 up to index 7, 31 to 33 from 8 on. Each where the drive's layout has it.
 constexpr int kCurrentLoopState = 2;
-constexpr int kMeasuredCurrents[] = {0, 23};
+constexpr int kMeasuredCurrents[] = {0, 2, 23, 25};
+constexpr int kOldPhaseCurrents[] = {13, 14};
+constexpr int kPhaseCurrents[] = {31, 32, 33};
+// The first incremental encoder's raw count (parameter 0), whatever homing made the position read.
+constexpr int kIncrementalEncoderState = 136;
 
 constexpr int kPeakCurrentLimit = 1;  // of the current limits, a fraction of the current scale
 constexpr int kContinuousCurrentLimit = 2;
@@ -63,6 +70,9 @@ constexpr std::uint32_t kStandardPolarityBit = 1u << 6;
 // velocity-loop cycle, the negative one below zero).
 constexpr int kPositiveVelocityLimit = 5;
 constexpr int kNegativeVelocityLimit = 6;
+constexpr int kOverSpeedLimit = 3;  // of the target velocity limits' object, counts a second
+constexpr int kZeroVelocityDelay = 172;
+constexpr int kAtVelocityDelay = 173;
 constexpr int kOldPositiveVelocityLimit = 4;
 constexpr int kOldNegativeVelocityLimit = 5;
 // The position limits (counts) and the word that switches them on (either of its two bits).
@@ -75,13 +85,32 @@ constexpr std::uint16_t kPositionLimitsOn = 0x3;
 constexpr int kTorqueGain = 1;    // of the current loop; 2 its cutoff, 3 and 4 the flux axis's
 constexpr int kVelocityGain = 0;  // of the velocity loop, gain set 0; 1 its cutoff
 constexpr int kPositionGain = 0;  // of the position loop, gain set 0; 1 its cutoff
+// After the gain and cutoff: the derivative and the two feed-forwards.
 constexpr int kPositionDerivative = 2;
 constexpr int kPositionVelocityFeedForward = 3;
 constexpr int kPositionAccelerationFeedForward = 4;
+constexpr int kVelocityGainSet1 = 5;   // gain set 1's gain; 6 its cutoff
+constexpr int kPositionGainSet1 = 7;   // gain set 1's gain; 8 to 11 as set 0's 1 to 4
+constexpr int kSelectorParameter = 2;  // of the amplifier control: bit 0 the gain set
+constexpr std::uint16_t kGainSetSelector = 1u << 0;
+constexpr int kDriveConfiguration = 47;
+// The quick stop's deceleration limits of the position and the velocity modes (counts per
+// velocity-loop cycle squared).
+constexpr int kStopConfig = 68;
+constexpr int kPositionModeStop = 2;
+constexpr int kVelocityModeStop = 3;
+constexpr int kConfiguration0Word = 1;  // of the drive configuration; field 6 its gain set
+constexpr unsigned kGainSetField = 6;
 
 // "Continuous Current Foldback" and its fault counter.
 constexpr int kFoldbackEvent = 6;
 constexpr int kFoldbackCounter = 21;
+constexpr int kZeroVelocityEvent = 16;
+constexpr int kZeroVelocityCounter = 30;
+constexpr int kAtCommandEvent = 17;
+constexpr int kAtCommandCounter = 29;
+constexpr int kOverSpeedEvent = 55;
+constexpr int kOverSpeedCounter = 28;
 
 // Amplifier control word bits.
 constexpr std::uint16_t kDisableBit = 1u << 0;
@@ -185,22 +214,43 @@ std::vector<Biquad::Coefficients> ReadBiquads(cfg::CacheEditor& editor)
 
 }  // namespace
 
+namespace {
+
+// The gain set the drive runs with is set 1: its command configuration 0 selects it (the gain set
+// field of the configuration's word in the drive configuration), or the host does while it runs
+// (bit 0 of the amplifier control's parameter 2, the first bank selector).
+bool GainSet1Selected(const cfg::CacheEditor& editor)
+{
+    unsigned short field = 0;
+    std::uint16_t selectors = 0;
+    editor.getValue<std::uint16_t>(kAmplifierControl, kSelectorParameter, selectors);
+    return (editor.getField<unsigned short>(kDriveConfiguration, kConfiguration0Word, kGainSetField, field) &&
+            field != 0) ||
+           (selectors & kGainSetSelector) != 0;
+}
+
+}  // namespace
+
 std::optional<LoopGains> NativeMotionObjects::ReadGains(CatalogueDictionary& dictionary)
 {
     return dictionary.WithEditor([](cfg::CacheEditor& editor) -> std::optional<LoopGains> {
         LoopGains gains;
+        // Set 1's parameters follow set 0's in the velocity and position loops' objects.
+        const bool set1 = GainSet1Selected(editor);
+        const int velocity = set1 ? kVelocityGainSet1 : kVelocityGain;
+        const int position = set1 ? kPositionGainSet1 : kPositionGain;
         const bool complete =
             Get(editor, kCurrentLoop, kTorqueGain, gains.currentKp) &&
             Get(editor, kCurrentLoop, kTorqueGain + 1, gains.currentCutoff) &&
             Get(editor, kCurrentLoop, kTorqueGain + 2, gains.fluxKp) &&
             Get(editor, kCurrentLoop, kTorqueGain + 3, gains.fluxCutoff) &&
-            Get(editor, kVelocityLoop, kVelocityGain, gains.velocityKp) &&
-            Get(editor, kVelocityLoop, kVelocityGain + 1, gains.velocityCutoff) &&
-            Get(editor, kPositionLoop, kPositionGain, gains.positionKp) &&
-            Get(editor, kPositionLoop, kPositionGain + 1, gains.positionCutoff) &&
-            Get(editor, kPositionLoop, kPositionDerivative, gains.positionDerivative) &&
-            Get(editor, kPositionLoop, kPositionVelocityFeedForward, gains.velocityFeedForward) &&
-            Get(editor, kPositionLoop, kPositionAccelerationFeedForward, gains.accelerationFeedForward) &&
+            Get(editor, kVelocityLoop, velocity, gains.velocityKp) &&
+            Get(editor, kVelocityLoop, velocity + 1, gains.velocityCutoff) &&
+            Get(editor, kPositionLoop, position, gains.positionKp) &&
+            Get(editor, kPositionLoop, position + 1, gains.positionCutoff) &&
+            Get(editor, kPositionLoop, position + kPositionDerivative, gains.positionDerivative) &&
+            Get(editor, kPositionLoop, position + kPositionVelocityFeedForward, gains.velocityFeedForward) &&
+            Get(editor, kPositionLoop, position + kPositionAccelerationFeedForward, gains.accelerationFeedForward) &&
             Get(editor, kCurrentLimits, kPeakCurrentLimit, gains.peakCurrent);
         if (!complete)
             return std::nullopt;
@@ -228,6 +278,9 @@ MotionSimulation::MotionLimits ReadMotionLimits(const cfg::CacheEditor& editor, 
         limits.positiveVelocity = std::max(0.0, oldPositive * velocityRate);
         limits.negativeVelocity = std::max(0.0, -oldNegative * velocityRate);
     }
+    std::uint32_t overSpeed = 0;
+    if (editor.getValue(cfg::kVelocityLimitsConfig2, kOverSpeedLimit, overSpeed) && overSpeed > 0)
+        limits.overSpeed = overSpeed;
     std::uint16_t control = 0;
     std::int32_t bounds[4] = {};
     const int parameters[4] = {kUpperMeasuredPosition, kLowerMeasuredPosition, kUpperTargetPosition,
@@ -243,6 +296,23 @@ MotionSimulation::MotionLimits ReadMotionLimits(const cfg::CacheEditor& editor, 
         limits.lowerTarget = bounds[3];
     }
     return limits;
+}
+
+// The velocity windows of the drive profile's objects, where the drive has them (counts a second
+// and milliseconds).
+MotionSimulation::VelocityWindows ReadVelocityWindows(const cfg::CacheEditor& editor)
+{
+    MotionSimulation::VelocityWindows windows;
+    std::uint16_t value = 0;
+    if (editor.getValue(cfg::kCANZeroVelocityWindowConfig, 0, value))
+        windows.zeroVelocity = value;
+    if (editor.getValue(kZeroVelocityDelay, 0, value))
+        windows.zeroVelocitySeconds = value / 1000.0;
+    if (editor.getValue(cfg::kCANAtVelocityWindowConfig, 0, value))
+        windows.atCommand = value;
+    if (editor.getValue(kAtVelocityDelay, 0, value))
+        windows.atCommandSeconds = value / 1000.0;
+    return windows;
 }
 
 // The peak current's hold and foldback times with the continuous current they fold back to.
@@ -265,6 +335,7 @@ std::optional<CurrentFoldback::Limits> ReadFoldback(const cfg::CacheEditor& edit
 void NativeMotionObjects::LoadSettings()
 {
     const std::optional<LoopGains> gains = ReadGains(dictionary_);
+    gainSet1_ = dictionary_.WithEditor([](cfg::CacheEditor& editor) { return GainSet1Selected(editor); });
     const double velocityRate = motion_.With([](MotionSimulation& drive) {
         const DriveHardware& hardware = drive.Settings().hardware;
         return hardware.currentLoopRate / hardware.velocityLoopDivider;
@@ -272,9 +343,15 @@ void NativeMotionObjects::LoadSettings()
     // Plain variables, not a structured binding: the lambda below captures them.
     MotionSimulation::MotionLimits limits;
     std::optional<CurrentFoldback::Limits> foldback;
+    MotionSimulation::VelocityWindows windows;
+    double positionStop = 0;
+    double velocityStop = 0;
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
         limits = ReadMotionLimits(editor, velocityRate);
         foldback = ReadFoldback(editor);
+        windows = ReadVelocityWindows(editor);
+        Get(editor, kStopConfig, kPositionModeStop, positionStop);
+        Get(editor, kStopConfig, kVelocityModeStop, velocityStop);
         return true;
     });
     std::int16_t offset = 0;
@@ -301,6 +378,8 @@ void NativeMotionObjects::LoadSettings()
         if (hasPolarity && commutationWord != 0)
             drive.SetCommutationInverted((commutationWord & kStandardPolarityBit) == 0);
         drive.SetMotionLimits(limits);
+        drive.SetVelocityWindows(windows);
+        drive.SetQuickStopDecelerations(positionStop, velocityStop);
         if (foldback)
             drive.SetCurrentFoldback(*foldback);
     });
@@ -345,12 +424,30 @@ void NativeMotionObjects::ApplyAmplifierControl()
 
 void NativeMotionObjects::ReportStatus()
 {
-    const bool bridgeOn = motion_.With([](MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
-    const bool foldedBack = motion_.With([](MotionSimulation& drive) { return drive.CurrentFoldedBack(); });
+    struct Judged {
+        bool bridgeOn, foldedBack, zeroVelocity, atCommand, overSpeed;
+        int overSpeedRaised;
+    };
+    const Judged judged = motion_.With([](MotionSimulation& drive) {
+        return Judged{drive.PowerState().BridgeOn(),
+                      drive.CurrentFoldedBack(),
+                      drive.ZeroVelocity(),
+                      drive.AtCommand(),
+                      drive.OverSpeed(),
+                      drive.TakeOverSpeedEvents()};
+    });
+    const bool bridgeOn = judged.bridgeOn;
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
         // The current limit folded back from the peak: latched and counted each time it does.
-        ReportEvent(editor, kFoldbackEvent, foldedBack, foldedBack && !foldedBack_, kFoldbackCounter);
-        foldedBack_ = foldedBack;
+        ReportEvent(editor, kFoldbackEvent, judged.foldedBack, judged.foldedBack && !foldedBack_, kFoldbackCounter);
+        foldedBack_ = judged.foldedBack;
+        ReportEvent(editor, kZeroVelocityEvent, judged.zeroVelocity, judged.zeroVelocity && !zeroVelocity_,
+                    kZeroVelocityCounter);
+        zeroVelocity_ = judged.zeroVelocity;
+        ReportEvent(editor, kAtCommandEvent, judged.atCommand, judged.atCommand && !atCommand_, kAtCommandCounter);
+        atCommand_ = judged.atCommand;
+        // Each time the motor went too fast since the last look is one count: at most one a look.
+        ReportEvent(editor, kOverSpeedEvent, judged.overSpeed, judged.overSpeedRaised > 0, kOverSpeedCounter);
         std::uint16_t control = 0;
         editor.getValue<std::uint16_t>(kAmplifierControl, 0, control);
         // The bridge-active event, the host's software disable and stop, and "Absolute Position
@@ -390,12 +487,19 @@ void NativeMotionObjects::ReportBusVoltage()
 
 void NativeMotionObjects::ReportPosition()
 {
-    const auto [position, captured] = motion_.With([](MotionSimulation& drive) {
-        return std::pair{drive.Signals().position, drive.Signals().capturedPosition};
+    struct Positions {
+        std::int64_t position, captured, raw;
+    };
+    const Positions positions = motion_.With([](MotionSimulation& drive) {
+        return Positions{drive.Signals().position, drive.Signals().capturedPosition, drive.EncoderCount()};
     });
-    dictionary_.WithEditor([&, position = position, captured = captured](cfg::CacheEditor& editor) {
-        editor.setValue<std::int32_t>(kPositionLoopState, 0, static_cast<std::int32_t>(position));
-        editor.setValue<std::int32_t>(kPositionLoopState, kIndexCaptureValue, static_cast<std::int32_t>(captured));
+    dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        editor.setValue<std::int32_t>(kPositionLoopState, 0, static_cast<std::int32_t>(positions.position));
+        editor.setValue<std::int32_t>(kPositionLoopState, kIndexCaptureValue,
+                                      static_cast<std::int32_t>(positions.captured));
+        std::int32_t present = 0;
+        if (editor.getValue<std::int32_t>(kIncrementalEncoderState, 0, present))
+            editor.setValue<std::int32_t>(kIncrementalEncoderState, 0, static_cast<std::int32_t>(positions.raw));
         return true;
     });
 }
@@ -416,14 +520,27 @@ void NativeMotionObjects::ReportVelocity()
 void NativeMotionObjects::ReportCurrent()
 {
     // While the commutation commander holds a current, the loop regulates its field's axis.
-    const double fraction = motion_.With(
-        [](MotionSimulation& drive) { return drive.FieldCurrent() / drive.Settings().hardware.currentScale; });
+    struct Currents {
+        double field;
+        std::array<double, 3> phases;
+    };
+    const Currents currents = motion_.With([](MotionSimulation& drive) {
+        const double scale = drive.Settings().hardware.currentScale;
+        const StatorCurrents& phases = drive.Signals().phases;
+        return Currents{drive.FieldCurrent() / scale, {phases.a / scale, phases.b / scale, phases.c / scale}};
+    });
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
-        for (const int parameter : kMeasuredCurrents) {
+        const auto report = [&editor](int parameter, double fraction) {
             double present = 0;
             if (editor.getValue<double>(kCurrentLoopState, parameter, present))
                 editor.setValue<double>(kCurrentLoopState, parameter, fraction);
-        }
+        };
+        for (const int parameter : kMeasuredCurrents)
+            report(parameter, currents.field);
+        for (std::size_t phase = 0; phase < std::size(kOldPhaseCurrents); ++phase)
+            report(kOldPhaseCurrents[phase], currents.phases[phase]);
+        for (std::size_t phase = 0; phase < std::size(kPhaseCurrents); ++phase)
+            report(kPhaseCurrents[phase], currents.phases[phase]);
         return true;
     });
 }
@@ -435,7 +552,7 @@ StoreResult NativeMotionObjects::Read(ObjectAddress address, std::vector<std::ui
             ReportStatus();
         else if (target->objectId == kPowerBridgeState)
             ReportBusVoltage();
-        else if (target->objectId == kPositionLoopState)
+        else if (target->objectId == kPositionLoopState || target->objectId == kIncrementalEncoderState)
             ReportPosition();
         else if (target->objectId == kVelocityLoopState)
             ReportVelocity();
@@ -462,13 +579,28 @@ StoreResult NativeMotionObjects::Write(ObjectAddress address, std::span<const st
         case kVelocityLoop:
         case kPositionLoop:
         case kBiquadConfig:
+        case cfg::kCANAtVelocityWindowConfig:
+        case cfg::kCANZeroVelocityWindowConfig:
+        case kZeroVelocityDelay:
+        case kAtVelocityDelay:
         case kIncrementalEncoderObject:
         case kSerialEncoderObject:
+        case kDriveConfiguration:
+        case kStopConfig:
         case kConfigRestore: LoadSettings(); break;
         case kAmplifierControl:
             if (std::any_of(target->parameters.begin(), target->parameters.end(),
                             [](const EntryParameter& p) { return p.parameter->GetParameterId() == 0; }))
                 ApplyAmplifierControl();
+            // Another gain set selected: the loops take its gains.
+            if (std::any_of(target->parameters.begin(), target->parameters.end(), [](const EntryParameter& p) {
+                    return p.parameter->GetParameterId() == kSelectorParameter;
+                })) {
+                const bool set1 =
+                    dictionary_.WithEditor([](cfg::CacheEditor& editor) { return GainSet1Selected(editor); });
+                if (set1 != gainSet1_)
+                    LoadSettings();
+            }
             break;
         default: break;
     }

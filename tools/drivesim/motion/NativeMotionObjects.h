@@ -49,13 +49,17 @@ private:
     void ReportPosition();
     // The velocity-loop state: the measured velocity (parameters 0 and 1) in counts per velocity-loop cycle.
     void ReportVelocity();
-    // The current-loop state: the measured current (parameter 0, or 23 from protocol index 8 on).
+    // The current-loop state: the measured current and the phase currents.
     void ReportCurrent();
 
     CatalogueDictionary& dictionary_;
     DriveMotion& motion_;
     SimulatorLog& log_;
-    bool foldedBack_ = false;  // as the status last reported it (under the dictionary's lock)
+    // As the status last reported them (under the dictionary's lock).
+    bool foldedBack_ = false;
+    bool zeroVelocity_ = false;
+    bool atCommand_ = false;
+    bool gainSet1_ = false;  // the gain set the loops run with is set 1
 };
 
 }  // namespace jov::motion::drivesim
