@@ -69,6 +69,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -842,7 +843,8 @@ void CMainFrame::CreatePanes()
     resizeDocks({browser, status}, {browserWidth, 200}, Qt::Horizontal);
     systemBrowser_->RebuildTree();
 
-    // The help pane follows the window that gets the focus: a form's own topic, the panes' own.
+    // The help pane follows the window that gets the focus: a form's own topic, the panes' own
+    // (and the form that becomes active, OnFormActivated).
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         int topic = 0;
         int page = 0;
@@ -850,6 +852,17 @@ void CMainFrame::CreatePanes()
             helpBar_->ShowHelpFor(topic, page, false);
         }
     });
+}
+
+void CMainFrame::OnFormActivated(jov::mfcext::mvc::CJOVFormView& form)
+{
+    // A form opened from the System Browser leaves the focus in the browser: the help follows
+    // the form all the same.
+    int topic = 0;
+    int page = 0;
+    if (helpBar_ != nullptr && HelpTopicOf(&form, topic, page)) {
+        helpBar_->ShowHelpFor(topic, page, false);
+    }
 }
 
 bool CMainFrame::HelpTopicOf(QWidget* widget, int& topic, int& page) const
@@ -1292,6 +1305,27 @@ void CMainFrame::ToggleFaultLogPane(int paneId)
     }
     pane->show();
     pane->raise();
+    FitStatusTabs();
+}
+
+void CMainFrame::FitStatusTabs()
+{
+    QDockWidget* status = panes_[DriveStatusPane];
+    const QString title = status->windowTitle();
+    for (const QTabBar* tabs : findChildren<QTabBar*>()) {
+        int wanted = 0;
+        bool statusTabs = false;
+        for (int i = 0; i < tabs->count(); ++i) {
+            statusTabs = statusTabs || tabs->tabText(i) == title;
+            wanted += tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)) +
+                      tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
+        }
+        // The tabs take the dock's width less its frame.
+        wanted += 2 * style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth) + 4;
+        if (statusTabs && tabs->isVisible() && status->width() < wanted) {
+            resizeDocks({status}, {wanted}, Qt::Horizontal);
+        }
+    }
 }
 
 void CMainFrame::ToggleStatusPanes()
@@ -1345,6 +1379,7 @@ void CMainFrame::ShowDiagnosticPanes()
     counters->show();
     status->show();
     status->raise();
+    FitStatusTabs();
     diagnosticPanesShown_ = true;
 }
 
