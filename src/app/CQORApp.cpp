@@ -808,6 +808,7 @@ CQORApp::BuildSessionSaveDialog(const jov::mfcext::mvc::SaveQuestion& question)
     // A connected drive's session is not left with its changes merely kept.
     dialog->SetKeepBlocked(question.hideList && connected);
     dialog->SetSaveForced(question.saveForced);
+    dialog->SetStoreSuggested(question.storeSuggested);
     return dialog;
 }
 

@@ -85,8 +85,9 @@ void CSessionSaveDlg::InitControls()
         store_->setChecked(true);
         store_->setEnabled(false);
     } else {
-        store_->setChecked(false);
-        store_->setEnabled(Project() && IsConnected());
+        const bool offered = Project() && IsConnected();
+        store_->setChecked(offered && StoreSuggested());
+        store_->setEnabled(offered);
     }
 
     list_->clear();

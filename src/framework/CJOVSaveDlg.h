@@ -31,6 +31,8 @@ public:
     void SetHideList(bool on) { hideList_ = on; }
     void SetKeepBlocked(bool on) { keepBlocked_ = on; }
     void SetSaveForced(bool on) { saveForced_ = on; }
+    // The drive holds changes it has not stored: the store is offered ticked.
+    void SetStoreSuggested(bool on) { storeSuggested_ = on; }
     // The store choice follows the keep choice only on a connected drive; returns the flag.
     bool SetStoreFollowsKeep(bool request);
     bool ChangesMade() const { return changesMade_; }
@@ -39,6 +41,7 @@ public:
     bool KeepBlocked() const { return keepBlocked_; }
     bool StoreFollowsKeep() const { return storeFollowsKeep_; }
     bool SaveForced() const { return saveForced_; }
+    bool StoreSuggested() const { return storeSuggested_; }
 
     // Stores the result code; anything but OK clears the three choices.
     void SetResult(int code);
@@ -71,6 +74,7 @@ private:
     bool keepBlocked_ = false;
     bool storeFollowsKeep_ = false;
     bool saveForced_ = false;
+    bool storeSuggested_ = false;
     int result_ = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "framework/AppFolders.h"
 #include "framework/Settings.h"
 #include "gui/driveconfig/CDriveSettingsView.h"
+#include "gui/driveconfig/limits/LimitViews.h"
 #include "model/DriveModel.h"
 
 #include <QAction>
@@ -50,6 +51,7 @@ struct Asked {
     bool listHidden = false;
     bool keepOffered = false;
     bool storeOffered = false;
+    bool storeTicked = false;
 };
 
 void Click(CSessionSaveDlg& dialog, int id)
@@ -80,6 +82,10 @@ protected:
         app_.SetFormRegistration([](jov::mfcext::mvc::CJOVDocTemplateRegistry& registry) {
             registry.Add(CDriveSettingsView::kTemplateId, jov::setup::qor::FormDocName(CDriveSettingsView::kTemplateId),
                          [] { return new CDriveSettingsView; });
+            using jov::setup::qor::CDriveConfVelocityLimitsView;
+            registry.Add(CDriveConfVelocityLimitsView::kTemplateId,
+                         jov::setup::qor::FormDocName(CDriveConfVelocityLimitsView::kTemplateId),
+                         [] { return new CDriveConfVelocityLimitsView; });
         });
         ASSERT_TRUE(Start());
         Settle();
@@ -97,6 +103,7 @@ protected:
             shown.listHidden = dialog.HideList();
             shown.keepOffered = FindControl<QWidget>(&dialog, CSessionSaveDlg::IdKeep)->isEnabled();
             shown.storeOffered = FindControl<QWidget>(&dialog, CSessionSaveDlg::IdStore)->isEnabled();
+            shown.storeTicked = FindControl<QAbstractButton>(&dialog, CSessionSaveDlg::IdStore)->isChecked();
             asked.push_back(shown);
             if (answer)
                 answer(dialog);
@@ -560,6 +567,48 @@ TEST_F(FormCloseTest, AModifiedFormAsksBeforeItClosesAndCancelKeepsItsEdits)
     EXPECT_EQ(asked.size(), 3u);
     EXPECT_EQ(AppliedName(), applied);
     EXPECT_EQ(app_.FindViewByDocName(jov::setup::qor::FormDocName(CDriveSettingsView::kTemplateId)), nullptr);
+}
+
+// A form whose apply needs no store (Limits > Velocity) leaves the drive with changes its memory
+// has not kept: Disconnect then offers the store ticked, which it does not right after an upload.
+TEST_F(FormCloseTest, ADisconnectAfterAnApplyWithoutAStoreOffersTheStoreTicked)
+{
+    using jov::setup::qor::CDriveConfVelocityLimitsView;
+    ConnectAndUpload();
+    answer = [](CSessionSaveDlg& dialog) { Click(dialog, CSessionSaveDlg::IdCancel); };
+    Frame().OnCommand(cmd::Disconnect);
+    Settle();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].storeOffered);
+    EXPECT_FALSE(asked[0].storeTicked) << "the drive has stored all it holds";
+
+    auto* view = qobject_cast<CDriveConfVelocityLimitsView*>(app_.OpenView(CDriveConfVelocityLimitsView::kTemplateId));
+    ASSERT_NE(view, nullptr);
+    auto* followingError = FindControl<QLineEdit>(view, CDriveConfVelocityLimitsView::IdFollowingError);
+    const QString typed =
+        followingError->text().trimmed() == QStringLiteral("10") ? QStringLiteral("20") : QStringLiteral("10");
+    Settle();
+    QApplication::setActiveWindow(followingError->window());
+    followingError->setFocus();
+    QApplication::processEvents();
+    followingError->selectAll();
+    QTest::keyClicks(followingError, typed);
+    QTest::keyClick(followingError, Qt::Key_Return);
+    ASSERT_EQ(followingError->text().trimmed(), typed);
+    ASSERT_TRUE(view->IsMarkedModified());
+    boxes_.clear();
+    Frame().OnCommand(cmd::ApplyChanges);
+    Settle();
+    ASSERT_TRUE(view->LastApplySucceeded());
+    for (const auto& box : boxes_)
+        EXPECT_NE(box.title, QStringLiteral("Store to NVM Required"));
+
+    Frame().OnCommand(cmd::Disconnect);
+    Settle();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[1].storeOffered);
+    EXPECT_TRUE(asked[1].storeTicked);
+    EXPECT_TRUE(app_.CurrentSession()->IsConnected()) << "Cancel keeps the drive connected";
 }
 
 }  // namespace

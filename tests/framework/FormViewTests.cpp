@@ -85,6 +85,17 @@ TEST_F(PaneCommit, LeavingTheFieldCommitsAndAnEqualNumberDoesNot)
     EXPECT_EQ(pane->editor->commits, 1);
 }
 
+TEST_F(PaneCommit, ANumberWithAnExponentIsTakenWithOrWithoutItsSign)
+{
+    for (const char* typed : {"5e0", "6E0", "7e+0"}) {
+        SCOPED_TRACE(typed);
+        TypeInto(*pane->edit, QLatin1String(typed));
+        QTest::keyClick(pane->edit, Qt::Key_Return);
+        EXPECT_EQ(pane->editor->values[0], QString::fromLatin1(typed).toDouble());
+        EXPECT_TRUE(pane->Controls().LastBalloon().text.isEmpty()) << pane->Controls().LastBalloon().text.toStdString();
+    }
+}
+
 TEST_F(PaneCommit, TextThatIsNotANumberIsPutBackWithAnInputError)
 {
     TypeInto(*pane->edit, QStringLiteral("12abc"));
@@ -265,10 +276,12 @@ TEST(NumericText, NumbersThePanesAccept)
         bool hex;
     };
     const Case cases[] = {
-        {"1.5e+3", true, false}, {"-2", true, false},     {"1.5e3", false, false}, {"1E+3", false, false},
-        {"1..2", false, false},  {"", false, false},      {"-", false, false},     {"12abc", false, true},
-        {"1Fh", false, true},    {"1f", false, true},     {"0x1F", false, false},  {"h", false, false},
-        {"+1e-5", true, false},  {"1e+3-", false, false},
+        {"1.5e+3", true, false}, {"-2", true, false},    {"1.5e3", true, false}, {"1E+3", true, false},
+        {"1e3", true, true},     {"2E-3", true, false},  {"1e", false, true},    {"e3", false, true},
+        {"1e3e3", false, true},  {"1e-", false, false},  {"1-2", false, false},  {"1..2", false, false},
+        {"", false, false},      {"-", false, false},    {"12abc", false, true}, {"1Fh", false, true},
+        {"1f", false, true},     {"0x1F", false, false}, {"h", false, false},    {"+1e-5", true, false},
+        {"1e+3-", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

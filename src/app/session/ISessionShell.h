@@ -27,6 +27,8 @@ public:
         bool storeFollowsKeep = false;
         bool saveForced = false;
         bool keepBlocked = false;
+        // The drive holds changes its non-volatile memory does not: the store starts ticked.
+        bool storeSuggested = false;
     };
     struct SaveAnswer {
         int result = kCancel;

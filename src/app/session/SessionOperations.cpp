@@ -426,6 +426,9 @@ bool SessionOperations::SaveModifiedCheck(bool ending)
             question.project = true;
             question.hideList = true;
             question.keepBlocked = session_->IsConnected();
+            // Changes the drive took but has not stored are lost at its next power-up.
+            question.storeSuggested =
+                session_->IsConnected() && !session_->IsGroupCurrent(DriveSession::kDriveNonVolatile);
             const ISessionShell::SaveAnswer answer = shell_.AskSessionSave(question, {});
             if (answer.result == ISessionShell::kCancel)
                 return false;

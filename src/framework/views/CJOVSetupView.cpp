@@ -256,7 +256,7 @@ bool CJOVSetupView::CheckChangedNumber(int id)
     if (id != controls_.FocusedEdit() || controls_.GetControlText(id) == controls_.FocusText()) {
         return false;
     }
-    if (!IsPlainNumberText(controls_.GetControlText(id))) {
+    if (!IsNumericText(controls_.GetControlText(id))) {
         controls_.ShowInputError(id, InvalidNumberMessage(controls_.GetControlText(id)));
         return false;
     }

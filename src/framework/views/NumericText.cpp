@@ -44,19 +44,28 @@ QString InvalidNumberMessage(const QString& text)
     QString pointed = text.trimmed();
     if (pointed.count(QLatin1Char(',')) == 1 && !pointed.contains(QLatin1Char('.'))) {
         pointed.replace(QLatin1Char(','), QLatin1Char('.'));
-        if (IsPlainNumberText(pointed))
+        if (IsNumericText(pointed))
             return QStringLiteral("Please enter a valid number: the decimal separator is a point, as in %1.")
                 .arg(pointed);
     }
     return QStringLiteral("Please enter a valid number.");
 }
 
+namespace {
+
+bool IsExponentLetter(QChar c)
+{
+    return c == QLatin1Char('e') || c == QLatin1Char('E');
+}
+
+}  // namespace
+
 QString InvalidWholeNumberMessage(const QString& text)
 {
     QString pointed = text.trimmed();
     if (pointed.count(QLatin1Char(',')) == 1 && !pointed.contains(QLatin1Char('.')))
         pointed.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (pointed.contains(QLatin1Char('.')) && IsPlainNumberText(pointed))
+    if (pointed.contains(QLatin1Char('.')) && IsNumericText(pointed))
         return QStringLiteral("Please enter a whole number.");
     return QStringLiteral("Please enter a valid number.");
 }
@@ -77,26 +86,26 @@ bool IsNumericText(const QString& text)
                 return false;
             }
         } else if (c == QLatin1Char('+') || c == QLatin1Char('-')) {
-            const bool afterExponent = i > 1 && text[i - 1] == QLatin1Char('e');
+            const bool afterExponent = i > 1 && IsExponentLetter(text[i - 1]);
             if (i != 0 && !afterExponent) {
                 return false;
             }
             if ((c == QLatin1Char('+') ? ++pluses : ++minuses) > 2) {
                 return false;
             }
-        } else if (c == QLatin1Char('e')) {
+        } else if (IsExponentLetter(c)) {
+            // The exponent's sign is optional: 1e3 is as much a number as 1e+3.
             if (i == 0 || i == text.size() - 1 || ++exponents > 1) {
-                return false;
-            }
-            if (text[i + 1] != QLatin1Char('+') && text[i + 1] != QLatin1Char('-')) {
                 return false;
             }
         } else {
             return false;
         }
     }
+    // The whole text is the number: "1e-" is no number.
     double value = 0.0;
-    return ReadLeadingNumber(text, value);
+    const int used = ParseLeadingNumber(text, value);
+    return used > 0 && used == text.size();
 }
 
 bool IsIntegerText(const QString& text, bool hexadecimal)
@@ -134,17 +143,6 @@ bool ReadIntegerText(const QString& text, bool hexadecimal, int& value)
     }
     value = static_cast<int>(static_cast<std::uint32_t>(number));
     return true;
-}
-
-bool IsPlainNumberText(const QString& text)
-{
-    for (const QChar c : text) {
-        if (!QStringLiteral(".-+1234567890").contains(c)) {
-            return false;
-        }
-    }
-    double value = 0.0;
-    return ReadLeadingNumber(text, value);
 }
 
 }  // namespace jov::mfcext::mvc

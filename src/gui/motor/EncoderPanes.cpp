@@ -3,6 +3,7 @@
 #include "config/cache/ConfigVersion.h"
 #include "control/commanders/EncoderMemoryCommander.h"
 #include "control/resources/HostResources.h"
+#include "app/CWaitDialog.h"
 #include "framework/BackgroundWork.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormMessageBox.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -704,6 +706,19 @@ void CSerialEncoderPane::StepClockPeriod(int delta)
 
 void CSerialEncoderPane::OnMemoryReset()
 {
+    // The reset's wait runs an event loop: a click that reaches the button meanwhile must not
+    // start a second sequence on the drive, which would break the one under way.
+    if (memoryResetRunning_)
+        return;
+    memoryResetRunning_ = true;
+    const QPointer<CSerialEncoderPane> alive(this);
+    RunMemoryReset();
+    if (alive != nullptr)
+        memoryResetRunning_ = false;
+}
+
+void CSerialEncoderPane::RunMemoryReset()
+{
     motion::host::control::EncoderMemoryCommander commander(session_.GetDriveController());
     static const char* const reasons[] = {"", "Drive needs to be connected and bridge should be disabled.\n",
                                           "Drive Feedback Configuration should be Endat 2.2.\n",
@@ -729,14 +744,21 @@ void CSerialEncoderPane::OnMemoryReset()
     private:
         const mfcext::mvc::BackgroundWork::Progress& progress_;
     };
+    // A window of its own, modal while the sequence runs: the form behind it takes no input, so
+    // neither a second reset nor a disconnect can start while the drive is in the middle of one,
+    // and the engineer reads how far it got.
+    CWaitDialog window(QStringLiteral("Reset Encoder Memory"), QStringLiteral("Reset Encoder Memory in progress"),
+                       this);
     const bool reset = mfcext::mvc::BackgroundWork::Run(
-        this,
+        &window,
         [&commander](const mfcext::mvc::BackgroundWork::Progress& progress) {
-            progress(-1, "Reset Encoder Memory in progress");
             Reporter reporter(progress);
             return commander.Run(185, 3, &reporter);
         },
-        [](int, const QString&) {});
+        [&window](int, const QString& text) {
+            if (!text.isEmpty())
+                window.SetMessage(text);
+        });
     if (reset)
         mfcext::mvc::FormMessageBox(QStringLiteral("Successful Reset Encoder Memory operation.\n"), QMessageBox::Ok,
                                     QMessageBox::Information);

@@ -113,8 +113,8 @@ public:
     void EnablePolarity() { SetPolarityEnabled(true); }
     // One step of the custom SSI clock period (20 ns a step) up (delta > 0) or down.
     void StepClockPeriod(int delta);
-    // Resets the EnDat 2.2 encoder's multi-turn memory on a worker behind a wait window, after
-    // the engineer agreed; says how it ended.
+    // Resets the EnDat 2.2 encoder's multi-turn memory on a worker behind a modal wait window,
+    // after the engineer agreed; says how it ended. A click while one runs starts nothing.
     void OnMemoryReset();
     int InterfaceKind() const;
     bool IsLinear() const;
@@ -129,11 +129,13 @@ private:
     void CommitEdit(int param, int control);
     void SetPolarityEnabled(bool on);
     void ShowAdvanced();
+    void RunMemoryReset();
 
     mfcext::mvc::IFormSession& session_;
     const Layout& layout_;
     int slot_;
     bool polarityEnabled_ = true;
+    bool memoryResetRunning_ = false;
     CBissBitLayoutCtrl* bitLayout_ = nullptr;
 };
 

@@ -207,6 +207,8 @@ bool MotorACInductionEditor::acceptDoubleParam(int id, double value)
         }
         return false;
     }
+    if (id == kMaxSpeed && !CheckAboveZero(value, kInductionLabels[kMaxSpeed], *this))
+        return false;
     auto* induction = Induction();
     if (induction == nullptr)
         return false;

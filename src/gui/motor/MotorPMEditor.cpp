@@ -170,6 +170,14 @@ bool StoreEvenPoleCount(electrical::Motor& motor, double value, mfcext::mvc::JOV
     return true;
 }
 
+bool CheckAboveZero(double value, const char* label, mfcext::mvc::JOVDataEditor& editor)
+{
+    if (value > 0.0)
+        return true;
+    editor.setMessage(QStringLiteral("%1 must be greater than 0.").arg(QLatin1String(label)));
+    return false;
+}
+
 int MotorPMEditor::GetTransferIndex(int)
 {
     return transfer::kMotorGroup;
@@ -347,6 +355,8 @@ bool MotorPMEditor::acceptDoubleParam(int id, double value)
     if (motor_ == nullptr || id < 0 || id > kMaxTemperature)
         return false;
     if (!validateDoubleRange(id, value))
+        return false;
+    if ((id == kMaxSpeed || id == kKt) && !CheckAboveZero(value, kPMLabels[static_cast<std::size_t>(id)], *this))
         return false;
     auto* magnet = Magnet();
     switch (id) {

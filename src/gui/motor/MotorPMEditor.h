@@ -82,6 +82,9 @@ bool StorePolePitch(motion::drive::model::electrical::Motor& motor, double value
 // Stores an even pole count as pole pairs; an odd one is refused with the editor's message.
 bool StoreEvenPoleCount(motion::drive::model::electrical::Motor& motor, double value,
                         mfcext::mvc::JOVDataEditor& editor);
+// A value a motor cannot run with at 0 or below (its maximum speed, its torque constant) is
+// refused with the editor's message "<label> must be greater than 0.".
+bool CheckAboveZero(double value, const char* label, mfcext::mvc::JOVDataEditor& editor);
 
 // The speed units of a rotary or linear motor, as the motor panes list them, and the catalogue
 // unit of an entry.

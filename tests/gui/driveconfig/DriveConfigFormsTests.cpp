@@ -385,6 +385,37 @@ TEST_F(DriveConfigForms, LoweringTheOverSpeedInThePaneLowersThePositiveLimit)
               "Directional Limit(s) were lowered to comply\nwith Motor Over Speed.");
 }
 
+// A drive whose limits lie above its motor's maximum speed: the pane marks those yellow and says
+// under the limits what the colour means, only while one is marked.
+TEST_F(DriveConfigForms, TheVelocityPaneSaysWhatItsYellowMarks)
+{
+    Transfers().EnsureTransfer(groups::kVelocityIndicationGroup);
+    auto& limits = Working().GetStatus().velocityIndication;
+    limits.overSpeedLimit = 1000.0;
+    limits.positiveVelocityLimit = 800.0;
+    limits.negativeVelocityLimit = 50.0;
+    ASSERT_TRUE(Transfers().TransferToCache(groups::kVelocityIndicationGroup, true, true));
+    // 6000 rpm: 100 rps.
+    Reference().GetElectrical().GetMotor().maxSpeed = 6000.0;
+    VelocityLimitsPane pane(*formSession);
+    pane.InitializePane();
+    qortest::ShowActive(pane);
+    ASSERT_TRUE(pane.IsMarked(VelocityLimitsPane::IdOverSpeed));
+    EXPECT_TRUE(pane.IsMarked(VelocityLimitsPane::IdPositive));
+    EXPECT_FALSE(pane.IsMarked(VelocityLimitsPane::IdNegative));
+    EXPECT_FALSE(pane.IsMarked(VelocityLimitsPane::IdNegative));
+    EXPECT_TRUE(pane.MarkNote()->isVisible());
+    const QString note = QStringLiteral("Yellow: above the motor's Max Speed of 100 rps.");
+    EXPECT_EQ(pane.MarkNote()->text(), note);
+    EXPECT_EQ(FindControl<QLineEdit>(&pane, VelocityLimitsPane::IdOverSpeed)->toolTip(), note);
+    EXPECT_TRUE(FindControl<QLineEdit>(&pane, VelocityLimitsPane::IdNegative)->toolTip().isEmpty());
+
+    Type(&pane, VelocityLimitsPane::IdOverSpeed, QStringLiteral("90"));
+    EXPECT_FALSE(pane.IsMarked(VelocityLimitsPane::IdOverSpeed)) << pane.Controls().LastBalloon().text.toStdString();
+    EXPECT_FALSE(pane.IsMarked(VelocityLimitsPane::IdPositive)) << "lowered with the over speed";
+    EXPECT_FALSE(pane.MarkNote()->isVisible());
+}
+
 TEST_F(DriveConfigForms, AShuntPaneWithoutAnInternalShuntDisablesItsControls)
 {
     Transfers().EnsureTransfer(groups::kPowerBoardGroup);

@@ -17,6 +17,7 @@
 #include "drivesim/motion/SimulationClock.h"
 #include "framework/ControlId.h"
 #include "framework/FormTestSupport.h"
+#include "app/CWaitDialog.h"
 #include "gui/motor/CMotorDiagnosticsView.h"
 #include "gui/motor/EncoderPanes.h"
 #include "gui/motor/MotorDiagnosticsEditor.h"
@@ -31,6 +32,9 @@
 #include "gui/FormDriveFixture.h"
 
 #include <QPushButton>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -384,6 +388,45 @@ TEST_F(EndatEncoderReset, TheMemoryResetClearsTheMultiTurnCount)
         << app.boxes.back().text.toStdString();
     EXPECT_EQ(Simulation([](drivesim::MotionSimulation& drive) { return drive.Signals().position; }), 100)
         << "only the place within the turn is left";
+}
+
+// The reset runs behind a window of its own, modal while the drive is in the middle of the
+// sequence: what it is doing is shown there, and the form behind takes no click, so a second
+// reset (or a disconnect) cannot start while one runs.
+TEST_F(EndatEncoderReset, TheResetRunsBehindAModalWindowAndASecondClickStartsNothing)
+{
+    QWidget frame;
+    QPushButton* reset = ResetButton(frame);
+    ASSERT_NE(reset, nullptr);
+    qortest::ShowActive(frame);
+    app.boxAnswer = QMessageBox::Ok;
+    QStringList modalTitles;
+    QStringList messages;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            return;
+        if (!modalTitles.contains(modal->windowTitle()))
+            modalTitles << modal->windowTitle();
+        if (auto* message = FindControl<QLabel>(modal, CWaitDialog::IdMessage);
+            message != nullptr && !messages.contains(message->text()))
+            messages << message->text();
+        QTest::mouseClick(reset, Qt::LeftButton);
+    });
+    watch.start();
+    reset->click();
+    watch.stop();
+    EXPECT_EQ(modalTitles, QStringList{QStringLiteral("Reset Encoder Memory")});
+    EXPECT_FALSE(messages.isEmpty());
+    QStringList asked;
+    for (const auto& box : app.boxes)
+        asked << box.text;
+    EXPECT_EQ(asked.count(QStringLiteral("Are you sure that you would like to Reset Encoder Memory?")), 1)
+        << asked.join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(app.boxes.empty());
+    EXPECT_EQ(app.boxes.back().text, QStringLiteral("Successful Reset Encoder Memory operation.\n"));
 }
 
 TEST_F(EndatEncoderReset, ClosingTheFormFindsTheMotorsPhaseAgain)

@@ -189,6 +189,39 @@ TEST_F(MotorForm, PanesFollowTheMotorType)
     }
 }
 
+// A motor cannot run with a maximum speed or a torque constant of 0: the field refuses it where
+// it is typed and keeps the value before; a number typed with an exponent is taken as any other.
+TEST_F(MotorForm, MaxSpeedAndKtRefuseZeroAndTakeANumberWithAnExponent)
+{
+    UseMotorType(CMotorView::kBrushlessIndex);
+    auto view = Open();
+    qortest::ShowActive(*view);
+    const auto refusesZero = [&](mfcext::mvc::CJOVSetupPane* pane, int id, const char* message) {
+        auto* edit = FindControl<QLineEdit>(pane, id);
+        Type(edit, QStringLiteral("1e3"));
+        EXPECT_EQ(edit->text().trimmed(), QStringLiteral("1000")) << pane->Controls().LastBalloon().text.toStdString();
+        Type(edit, QStringLiteral("2.5E1"));
+        EXPECT_EQ(edit->text().trimmed(), QStringLiteral("25")) << pane->Controls().LastBalloon().text.toStdString();
+        for (const char* typed : {"0", "0e0"}) {
+            Type(edit, QLatin1String(typed));
+            EXPECT_EQ(pane->Controls().LastBalloon().text, QLatin1String(message)) << typed;
+            EXPECT_EQ(edit->text().trimmed(), QStringLiteral("25")) << typed;
+        }
+        // A move to another field within a quarter second of a refusal takes the focus back to
+        // the refused one (the balloon is shown again): the engineer reads the balloon first.
+        QTest::qWait(300);
+    };
+    refusesZero(view->PMPane(), CMotorPMPane::IdMaxSpeed, "Max Speed must be greater than 0.");
+    EXPECT_DOUBLE_EQ(Motor().maxSpeed, 25.0);
+    refusesZero(view->PMPane(), CMotorPMPane::IdKt, "Motor Kt must be greater than 0.");
+
+    app.boxAnswer = QMessageBox::Yes;
+    Choose(FindControl<QComboBox>(view.get(), CMotorView::IdMotorType), QStringLiteral("AC Induction"));
+    ASSERT_NE(view->InductionPane(), nullptr);
+    refusesZero(view->InductionPane(), CMotorACInductionPane::IdMaxSpeed, "Max Speed must be greater than 0.");
+    EXPECT_DOUBLE_EQ(Motor().maxSpeed, 25.0);
+}
+
 // Tab goes through the motor's data, then its feedback, the commutation and the braking, each
 // unit list right after its value; it never leaves a pane before its last field.
 TEST_F(MotorForm, TabGoesThroughTheMotorThenFeedbackCommutationAndBraking)

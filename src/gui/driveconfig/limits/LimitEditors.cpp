@@ -252,12 +252,18 @@ double VelocityLimitsEditor::getOverSpeedLimit()
     return toDisplayUnits(OverSpeed, max);
 }
 
-bool VelocityLimitsEditor::isWithinMotorSpeed(int id, double shown)
+double VelocityLimitsEditor::MotorMaxInDriveUnits()
 {
     auto translation = TranslationOf(GetSession());
     const double motorMax = translation != nullptr
                                 ? translation->motorVelocityToDrive(GetModel0()->GetElectrical().GetMotor().maxSpeed)
                                 : 0.0;
+    return motorMax > 0.0 ? motorMax : 0.0;
+}
+
+bool VelocityLimitsEditor::isWithinMotorSpeed(int id, double shown)
+{
+    const double motorMax = MotorMaxInDriveUnits();
     if (motorMax <= 0.0)
         return true;
     double step = 0.0;
@@ -268,6 +274,15 @@ bool VelocityLimitsEditor::isWithinMotorSpeed(int id, double shown)
     if (id == Negative && NegativeInverted())
         drive = -drive;
     return drive / scale <= motorMax + step / scale / 2.0;
+}
+
+double VelocityLimitsEditor::getMotorMaxSpeed()
+{
+    const double motorMax = MotorMaxInDriveUnits();
+    const double scale = GetModel0()->GetSourceScale(kVelocitySensorSource, kDriveLevel);
+    if (motorMax <= 0.0 || !(scale > 0.0))
+        return 0.0;
+    return toDisplayUnits(OverSpeed, motorMax * scale);
 }
 
 bool VelocityLimitsEditor::validateDoubleRange(int id, double value)

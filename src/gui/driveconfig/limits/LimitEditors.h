@@ -62,6 +62,8 @@ public:
     double getOverSpeedLimit();
     // Whether the shown value of the parameter stays within the motor's maximum speed.
     bool isWithinMotorSpeed(int id, double shown);
+    // The motor's maximum speed in the user's velocity unit; 0 when it cannot be told.
+    double getMotorMaxSpeed();
 
 private:
     motion::drive::model::VelocityLimits& Limits();
@@ -71,6 +73,8 @@ private:
     void SetMagnitude(int id, double magnitude);
     bool NegativeInverted() const { return version_ < 22; }
     void OverSpeedInfo(double& step, double& max);
+    // The motor's maximum speed in drive velocity units of the feedback's counts; 0 unknown.
+    double MotorMaxInDriveUnits();
 
     int version_;
     motion::drive::model::VelocityLimits snapshot_;

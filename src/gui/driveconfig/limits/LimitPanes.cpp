@@ -1,6 +1,7 @@
 #include "gui/driveconfig/limits/LimitPanes.h"
 
 #include "framework/IFormSession.h"
+#include "framework/NumberFormatter.h"
 #include "framework/views/FormEvents.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/driveconfig/limits/LimitEditors.h"
@@ -97,6 +98,10 @@ VelocityLimitsPane::VelocityLimitsPane(mfcext::mvc::IFormSession& session, QWidg
         ++line;
     }
     RegisterEditControls({IdOverSpeed, IdZeroWindow, IdAtWindow, IdFollowingError, IdPositive, IdNegative});
+    markNote_ = new QLabel(this);
+    markNote_->setWordWrap(true);
+    markNote_->hide();
+    static_cast<QGridLayout*>(findChild<QGroupBox*>()->layout())->addWidget(markNote_, line, 0, 1, 3);
 }
 
 VelocityLimitsEditor* VelocityLimitsPane::Editor() const
@@ -145,12 +150,21 @@ void VelocityLimitsPane::UpdateControls()
 
 void VelocityLimitsPane::MarkOverMotorSpeed()
 {
+    QString units;
+    Editor()->getUnits(VL::OverSpeed, units);
+    const QString note = QStringLiteral("Yellow: above the motor's Max Speed of %1 %2.")
+                             .arg(mfcext::mvc::FormatPlainDigits(Editor()->getMotorMaxSpeed(), 6), units);
+    bool any = false;
     for (const auto& [control, param] : {std::pair{IdOverSpeed, VL::OverSpeed}, std::pair{IdNegative, VL::Negative},
                                          std::pair{IdPositive, VL::Positive}}) {
         double shown = 0.0;
         const bool over = Editor()->getDoubleParam(param, shown) && !Editor()->isWithinMotorSpeed(param, shown);
         Control(control)->setStyleSheet(over ? kOverMotorStyle : QString());
+        Control(control)->setToolTip(over ? note : QString());
+        any = any || over;
     }
+    markNote_->setText(note);
+    markNote_->setVisible(any);
 }
 
 bool VelocityLimitsPane::IsMarked(int control) const

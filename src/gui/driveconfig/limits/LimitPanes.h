@@ -6,6 +6,7 @@
 #include "framework/IEditTracker.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 
 namespace jov::mfcext::mvc {
@@ -62,12 +63,15 @@ public:
     VelocityLimitsEditor* Editor() const;
     // The edit shows a value above the motor's maximum speed.
     bool IsMarked(int control) const;
+    // The line under the limits that says what the yellow marks; hidden while none is marked.
+    QLabel* MarkNote() const { return markNote_; }
 
 private:
     void ShowValue(int control);
     void MarkOverMotorSpeed();
 
     mfcext::mvc::IFormSession& session_;
+    QLabel* markNote_ = nullptr;
 };
 
 // The current limits with their maxima, as the limits review shows them.
