@@ -611,6 +611,38 @@ TEST_F(ManualCommMoving2, LettingGoRampsTheCurrentToZeroAndTheRotorStays)
     EXPECT_TRUE(app.boxes.empty()) << app.boxes.back().text.toStdString();
 }
 
+// The drive disabled (F4) while the button holds the field: its bridge carries no current any
+// more, and the bar says so.
+TEST_F(ManualCommMoving2, TheBarFallsToZeroWhenTheDriveIsDisabled)
+{
+    Open2();
+    ASSERT_NE(form2->Procedure(), nullptr) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    ASSERT_TRUE(drive_commands::Enable(*session));
+    auto* positive = Find2<CManualCommButton>(ManualView::IdMovePositive);
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return positive->isEnabled();
+    }));
+    guitest::Type(Find2<QLineEdit>(ManualView::IdCurrent), QStringLiteral("2"));
+    auto* bar = Find2<QProgressBar>(ManualView::IdProgress);
+    positive->setFocus();
+    QTest::mousePress(positive, Qt::LeftButton);
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return !form2->IsBusy() && bar->value() > 0;
+    })) << "the current comes up on the bar";
+    ASSERT_TRUE(drive_commands::Disable(*session));
+    EXPECT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return bar->value() == 0;
+    })) << "the bar still shows " << bar->value() << " %";
+    QTest::mouseRelease(positive, Qt::LeftButton);
+    qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return !form2->IsBusy();
+    });
+}
+
 using AbsForm = CManualCommutationAbsEncView;
 using AbsEditor = ManualCommutationAbsEncEditor;
 

@@ -509,6 +509,7 @@ void MotionSimulation::Step()
         signals_.vd = signals_.vq = 0;
         signals_.idTarget = signals_.iqTarget = 0;
         signals_.fieldCommand = false;
+        fieldCurrent_ = 0;  // an open bridge carries no current
     }
     signals_.time = Time();
     signals_.faultCode = power_.ErrorCode();
