@@ -635,7 +635,8 @@ TEST_F(ManualCommMoving2, TheBarFallsToZeroWhenTheDriveIsDisabled)
     EXPECT_TRUE(qortest::WaitUntil([&] {
         QApplication::processEvents();
         return bar->value() == 0;
-    })) << "the bar still shows " << bar->value() << " %";
+    })) << "the bar still shows "
+        << bar->value() << " %";
     QTest::mouseRelease(positive, Qt::LeftButton);
     qortest::WaitUntil([&] {
         QApplication::processEvents();
