@@ -12,6 +12,7 @@
 #include "control/resources/HostResources.h"
 #include "control/resources/SupervisorState.h"
 #include "framework/BackgroundWork.h"
+#include "framework/CJOVApp.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/commutation/AutoCommConfirmationEditor.h"
@@ -487,9 +488,37 @@ void View::OnStartAutoComm()
         applied_ = false;
     }
     RunAutoComm();
+    GiveBackSessionNotices();
     // A run that gave no values leaves the drive as it found it at once, not only on closing.
     if (!runDone_)
         RestoreUnappliedRun();
+}
+
+void View::TakeSessionNotices()
+{
+    sessionNotices_.clear();
+    if (auto* app = mfcext::mvc::CJOVApp::Instance())
+        app->SetSessionNoticeTaker(this, [this](const QString& text) {
+            sessionNotices_ << text;
+            return true;
+        });
+}
+
+void View::GiveBackSessionNotices()
+{
+    auto* app = mfcext::mvc::CJOVApp::Instance();
+    if (app == nullptr)
+        return;
+    app->SetSessionNoticeTaker(nullptr, {});
+    if (const QString left = TakeGatheredNotices(); !left.isEmpty())
+        app->DoMessageBox(left);
+}
+
+QString View::TakeGatheredNotices()
+{
+    // A notice the session gave on its own thread may still wait in the queue.
+    QCoreApplication::sendPostedEvents();
+    return std::exchange(sessionNotices_, {}).join(QStringLiteral("\n\n"));
 }
 
 void View::RunAutoComm()
@@ -556,6 +585,7 @@ void View::RunAutoComm()
         commander.Restore();
         return;
     }
+    TakeSessionNotices();
     std::atomic<bool> abort{false};
     if (transfer::status::ScopeAcquisition* acquisition = session->GetTransferSet()->GetScopeAcquisition())
         acquisition->Pause();
@@ -574,7 +604,13 @@ void View::RunAutoComm()
     EndRecording();
     if (result == CAutoCommProgressDialog::kLostConnection) {
         Restore();
-        Critical(QStringLiteral("AutoComm exits because it lost connection to drive.\n"));
+        // One box tells it all: the run's end, the session's word on the drive, what to do now.
+        QString text = QStringLiteral("AutoComm exits because it lost connection to drive.\n");
+        if (const QString notices = TakeGatheredNotices(); !notices.isEmpty())
+            text += QStringLiteral("\n") + notices + QStringLiteral("\n");
+        text += QStringLiteral("\nThe drive may still be energised: disable it (its enable input or the disable key) "
+                               "and make sure the motor is at rest before you go near it.");
+        Critical(text);
         CloseView();
         return;
     }

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -186,6 +187,12 @@ private:
     bool Ask(const QString& text, const QString& caption, QMessageBox::StandardButtons buttons,
              QMessageBox::StandardButton yes);
     void Restore();
+    // While a run has the drive set up, what the session says of the drive comes into the run's
+    // own box; once the run is over, what no box of the run told is shown as the session would.
+    void TakeSessionNotices();
+    void GiveBackSessionNotices();
+    // The session's words gathered since the run took them, blank-line separated; none after.
+    QString TakeGatheredNotices();
     // What a control shows: an edit's or label's text, a combo's selected text.
     QString textOf(int id) const;
 
@@ -198,6 +205,7 @@ private:
     bool incrementalRun_ = false;
     // The groups the run wrote to the drive for itself (the commutation type, the index).
     std::vector<int> groupsWrittenForRun_;
+    QStringList sessionNotices_;
     int measuredCounts_ = 0;
     bool polarityPositive_ = true;
     bool encoderReversed_ = false;

@@ -102,6 +102,20 @@ void AutoCommDetailsBasePane::Warn(const QString& text)
     mfcext::mvc::FormMessageBox(text, QMessageBox::Ok, QMessageBox::Warning, QString::fromLatin1(kDifferenceCaption));
 }
 
+bool AutoCommDetailsBasePane::IsControlEnabled(int id)
+{
+    return !measuredColumn_.contains(id) || enabledMeasured_.contains(id);
+}
+
+void AutoCommDetailsBasePane::EnableMeasured(int id, bool on)
+{
+    if (on)
+        enabledMeasured_.insert(id);
+    else
+        enabledMeasured_.erase(id);
+    EnableControl(id, on);
+}
+
 QString AutoCommDetailsBasePane::PolarityName(bool standard)
 {
     return standard ? QStringLiteral("Standard") : QStringLiteral("Inverted");
@@ -181,6 +195,8 @@ AutoCommIncEncDetailsPane::AutoCommIncEncDetailsPane(QWidget* parent)
     grid->setRowStretch(row, 1);
     RegisterControls({IdAutoHasEncoder, IdAutoHasIndex, IdCommPolarity, IdFeedbackPolarity, IdAutoHasHalls,
                       IdAutoPhasing, IdType, IdSync});
+    SetMeasuredColumn({IdAutoHasEncoder, IdAutoHasIndex, IdAutoResolution, IdCommPolarity, IdFeedbackPolarity,
+                       IdAutoHasHalls, IdAutoPhasing, IdType, IdSync});
     // The framework's focus handling: a refused entry is put back with its balloon.
     Controls().RegisterEditControls({IdAutoResolution});
 
@@ -282,6 +298,12 @@ void AutoCommIncEncDetailsPane::Push()
     SetChecked(Control(IdPresentHasHalls), presentHasHalls_);
     SetText(Control(IdUnit), unitLabel_);
     SelectCombos();
+    if (!HasMeasurement()) {
+        for (const int id : {IdAutoPhasing, IdAutoResolution, IdAutoCountsPerCycle})
+            SetText(Control(id), QString());
+        for (QComboBox* combo : {commPolarityCombo_, feedbackPolarityCombo_, typeCombo_, syncCombo_})
+            combo->setCurrentIndex(-1);
+    }
     pushing_ = false;
 }
 
@@ -356,24 +378,24 @@ void AutoCommIncEncDetailsPane::UpdateEnabling(bool enable)
     if (!enable) {
         for (const int id : {IdAutoHasEncoder, IdAutoHasIndex, IdAutoResolution, IdCommPolarity, IdFeedbackPolarity,
                              IdAutoHasHalls, IdAutoPhasing, IdType, IdSync})
-            EnableControl(id, false);
+            EnableMeasured(id, false);
         return;
     }
     if (autoHasEncoder_ != 0) {
         for (const int id : {IdAutoHasEncoder, IdAutoResolution, IdCommPolarity, IdFeedbackPolarity})
-            EnableControl(id, true);
+            EnableMeasured(id, true);
         if (autoHasIndex_ != 0)
-            EnableControl(IdAutoHasIndex, true);
+            EnableMeasured(IdAutoHasIndex, true);
     }
     if (autoHasHalls_ != 0) {
-        EnableControl(IdAutoHasHalls, true);
-        EnableControl(IdAutoPhasing, true);
+        EnableMeasured(IdAutoHasHalls, true);
+        EnableMeasured(IdAutoPhasing, true);
         if (autoHasEncoder_ != 0) {
-            EnableControl(IdType, true);
-            EnableControl(IdSync, true);
+            EnableMeasured(IdType, true);
+            EnableMeasured(IdSync, true);
         }
     } else if (autoHasEncoder_ != 0) {
-        EnableControl(IdSync, true);
+        EnableMeasured(IdSync, true);
         if (sync_ == SyncHalls)
             sync_ = SyncNone;
         FillSync(false);
@@ -390,11 +412,11 @@ void AutoCommIncEncDetailsPane::OnTypeChanged(int selection)
         autoHasEncoder_ = 1;
         // Sine chosen again after Trap: the drive keeps its encoder commutation.
         measured_.keepEncoderCommutation = true;
-        EnableControl(IdAutoHasHalls, true);
+        EnableMeasured(IdAutoHasHalls, true);
     } else {
         measured_.keepEncoderCommutation = false;
         autoHasHalls_ = 1;
-        EnableControl(IdAutoHasHalls, false);
+        EnableMeasured(IdAutoHasHalls, false);
     }
     Push();
     NotifyModified();
@@ -423,7 +445,7 @@ void AutoCommIncEncDetailsPane::OnAutoHasEncoder()
     const bool on = autoHasEncoder_ != 0;
     for (const int id :
          {IdAutoHasHalls, IdAutoHasIndex, IdAutoResolution, IdCommPolarity, IdFeedbackPolarity, IdType, IdSync})
-        EnableControl(id, on);
+        EnableMeasured(id, on);
     if (on) {
         typeSel_ = 1;
         sync_ = autoHasIndex_ != 0 ? SyncIndex : SyncHalls;
@@ -441,15 +463,15 @@ void AutoCommIncEncDetailsPane::OnAutoHasHalls()
         Warn(QStringLiteral("The update differs from the configured motor properties for Halls. If you are certain "
                             "that the provided value is correct it most likely indicates that there is a wiring or "
                             "configuration issue."));
-    EnableControl(IdAutoHasEncoder, autoHasHalls_ != 0);
+    EnableMeasured(IdAutoHasEncoder, autoHasHalls_ != 0);
     if (autoHasEncoder_ != 0) {
-        EnableControl(IdType, true);
-        EnableControl(IdSync, true);
+        EnableMeasured(IdType, true);
+        EnableMeasured(IdSync, true);
         typeSel_ = 1;
         sync_ = autoHasIndex_ != 0 ? SyncIndex : (autoHasHalls_ != 0 ? SyncHalls : SyncNone);
     } else {
-        EnableControl(IdType, false);
-        EnableControl(IdSync, false);
+        EnableMeasured(IdType, false);
+        EnableMeasured(IdSync, false);
         typeSel_ = 0;
         sync_ = SyncNone;
     }
@@ -533,6 +555,8 @@ AutoCommSerialEncDetailsPane::AutoCommSerialEncDetailsPane(mfcext::mvc::IFormSes
          new QLabel(QStringLiteral("Elec Deg."), group));
     grid->setRowStretch(row, 1);
     RegisterControls({IdAutoHasEncoder, IdAutoResolution, IdCommPolarity, IdFeedbackPolarity, IdAutoNtaZero});
+    // The column shows the run's values and applies them as they are: never edited.
+    SetMeasuredColumn({IdAutoHasEncoder, IdAutoResolution, IdCommPolarity, IdFeedbackPolarity, IdAutoNtaZero});
     auto* present = qobject_cast<QCheckBox*>(Control(IdPresentHasEncoder));
     connect(present, &QCheckBox::clicked, this, [this, present] { present->setChecked(presentHasEncoder_ != 0); });
     connect(commPolarityCombo_, &QComboBox::activated, this, [this](int index) { commPolaritySel_ = index; });
@@ -544,7 +568,7 @@ void AutoCommSerialEncDetailsPane::InitControls()
     FillPolarity(commPolarityCombo_);
     FillPolarity(feedbackPolarityCombo_);
     for (const int id : {IdAutoHasEncoder, IdAutoResolution, IdCommPolarity, IdFeedbackPolarity, IdAutoNtaZero})
-        EnableControl(id, false);
+        EnableMeasured(id, false);
     Push();
 }
 
@@ -585,6 +609,12 @@ void AutoCommSerialEncDetailsPane::Push()
     SetText(Control(IdUnit), unitLabel_);
     commPolarityCombo_->setCurrentIndex(commPolaritySel_);
     feedbackPolarityCombo_->setCurrentIndex(feedbackPolaritySel_);
+    if (!HasMeasurement()) {
+        for (const int id : {IdAutoResolution, IdAutoNtaZero})
+            SetText(Control(id), QString());
+        for (QComboBox* combo : {commPolarityCombo_, feedbackPolarityCombo_})
+            combo->setCurrentIndex(-1);
+    }
 }
 
 void AutoCommSerialEncDetailsPane::Pull()

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <initializer_list>
+#include <set>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -33,7 +36,11 @@ public:
     // Writes the measured column into the measured record; false (told already) when the
     // choices cannot be applied.
     virtual bool CollectChoices() = 0;
-    virtual void ShowMeasured(const AutoCommData& measured) { measured_ = measured; }
+    virtual void ShowMeasured(const AutoCommData& measured)
+    {
+        measured_ = measured;
+        measuredShown_ = true;
+    }
     virtual void SetProvided(const AutoCommData& provided) { provided_ = provided; }
     // Warns once when the measured record differs from the provided one.
     void CompareWithProvided(const AutoCommData& measured);
@@ -45,14 +52,28 @@ public:
     bool RequiresStore() override { return false; }
     bool RequiresReboot() override { return false; }
     void UpdateControls() override {}
+    // A control of the "AutoComm Values:" column is enabled only where the pane's own rules
+    // enabled it, whatever enables the pane as a whole.
+    bool IsControlEnabled(int id) override;
 
 protected:
+    // The controls of the "AutoComm Values:" column: they offer a choice only once a run measured
+    // something.
+    void SetMeasuredColumn(std::initializer_list<int> ids) { measuredColumn_ = ids; }
+    void EnableMeasured(int id, bool on);
+    // Until a run measured something the column shows no values of its own.
+    bool HasMeasurement() const { return measuredShown_; }
     static void Warn(const QString& text);
     static QString PolarityName(bool standard);
     static QString Number(double value);
 
     AutoCommData measured_;
     AutoCommData provided_;
+
+private:
+    std::set<int> measuredColumn_;
+    std::set<int> enabledMeasured_;
+    bool measuredShown_ = false;
 };
 
 // The details of an incremental encoder with Hall sensors.

@@ -26,6 +26,8 @@ constexpr int kCommutationSource = 6;
 constexpr double kDegreesToRadians = std::numbers::pi / 180.0;
 constexpr double kRadiansToDegrees = 180.0 / std::numbers::pi;
 constexpr int kNoCommutationType = 9;
+// The serial encoder's null torque angle, in 1/65536 of an electrical turn.
+constexpr int kSerialNullTorqueAngle = 5;
 
 const std::map<int, std::map<int, int>>& CommutationParameters()
 {
@@ -58,6 +60,22 @@ int TypeOf(CommutationType kind, bool incremental)
 bool IsIncrementalObject(int objectId)
 {
     return objectId == kIncrementalFeedbackObject1 || objectId == kIncrementalFeedbackObject2;
+}
+
+// The serial encoder of the motor feedback keeps the null torque angle's word too and writes it
+// back whenever the feedback is stored: both copies take the word just written, or a store of
+// the feedback after this one would put the angle read on connecting back into the drive.
+void ShareNullTorqueWord(config::CacheEditor& editor, int objectId, const model::DriveModel& edited,
+                         const model::DriveModel& reference)
+{
+    unsigned short word = 0;
+    if (objectId != kSerialEncoderObject || !editor.getValue<unsigned short>(objectId, kSerialNullTorqueAngle, word))
+        return;
+    for (const model::DriveModel* copy : {&edited, &reference}) {
+        if (auto* encoder = dynamic_cast<model::Device_Feedback_DigitalAbsoluteEncoder*>(
+                copy->GetDevice(kCommutationSource, model::DriveModel::kDriveLevel)))
+            encoder->SetConfigurationWord(word);
+    }
 }
 
 template <class Config>
@@ -333,6 +351,7 @@ bool CommutationTransfer::ToCache(bool writeEachParameter, bool wait)
         if (absolute == nullptr)
             return false;
         ok = WriteScaled(objectId, CommutationRole::OffsetAngle, absolute->GetOffset() * kRadiansToDegrees);
+        ShareNullTorqueWord(*GetCacheEditor(), objectId, GetModel(1), GetModel(0));
     }
     GetModel(0).GetElectrical().SetCommutation(commutation);
     me::ApplyEncoderToCommutation(GetModel(1));

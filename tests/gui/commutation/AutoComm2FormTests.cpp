@@ -15,6 +15,8 @@
 
 #include "CommutationFormFixture.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,6 +116,30 @@ TEST_F(AutoCommOnIncremental, FindsTheWiringAndTheDriveCommutatesWithWhatWasAppl
     for (int edge = 0; edge < 2; ++edge)
         EXPECT_NEAR(applied.indexRegistrationAngles[edge].value, measured.indexRegistrationAngles[edge].value, 0.01);
     EXPECT_EQ(applied.polePairs.value, motion.motor.polePairs);
+}
+
+// Before any run the AutoComm column has nothing measured to show or to choose from.
+TEST_F(AutoCommOnIncremental, TheAutoCommColumnIsEmptyUntilARunMeasuredIt)
+{
+    Open();
+    auto* details = dynamic_cast<AutoCommIncEncDetailsPane*>(view->DetailsPane());
+    ASSERT_NE(details, nullptr);
+    using Pane = AutoCommIncEncDetailsPane;
+    for (const int id :
+         {Pane::IdAutoHasEncoder, Pane::IdAutoHasIndex, Pane::IdAutoResolution, Pane::IdCommPolarity,
+          Pane::IdFeedbackPolarity, Pane::IdAutoHasHalls, Pane::IdAutoPhasing, Pane::IdType, Pane::IdSync}) {
+        SCOPED_TRACE(id);
+        auto* control = FindControl<QWidget>(details, id);
+        ASSERT_NE(control, nullptr);
+        EXPECT_FALSE(control->isEnabled());
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            EXPECT_EQ(combo->currentText(), QString());
+        else if (auto* box = qobject_cast<QAbstractButton*>(control))
+            EXPECT_FALSE(box->isChecked());
+        else
+            EXPECT_EQ(control->property("text").toString(), QString());
+    }
+    EXPECT_EQ(FindControl<QWidget>(details, Pane::IdAutoCountsPerCycle)->property("text").toString(), QString());
 }
 
 TEST_F(AutoCommOnIncremental, NoCurrentToMoveTheMotorRefusesTheStartBeforeAnyQuestion)

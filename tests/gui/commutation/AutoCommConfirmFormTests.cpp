@@ -232,6 +232,46 @@ TEST_F(AutoCommConfirmProtocol16, AStoppedRunLeavesTheSynchronisationAsItWas)
     EXPECT_FALSE(BridgeOn());
 }
 
+// The session's notices go to the application's boxes, as in the program.
+class AutoCommConfirmInTheProgram : public AutoCommConfirmProtocol16 {
+protected:
+    AutoCommConfirmInTheProgram()
+    {
+        recorded.environment.notify = [this](const drive::SessionNotice& notice) { app.ShowSessionNotice(notice); };
+    }
+};
+
+// The drive stops answering while the motor turns: one box says that the run ended, what the
+// session found and what the engineer must do, once the drive is found gone.
+TEST_F(AutoCommConfirmInTheProgram, ADriveLostMidRunIsOneBoxThatSaysItMayStillBeEnergised)
+{
+    ASSERT_TRUE(drive_commands::Enable(*session));
+    Open();
+    app.boxAnswer = QMessageBox::Yes;
+    qortest::ModalAnswerer answerer;
+    answerer.other = [this](QWidget& modal) {
+        if (qobject_cast<CAutoCommProgressDialog*>(&modal) != nullptr) {
+            QTimer::singleShot(1000, &modal, [this] { servedMoving.server.Stop(); });
+            return;
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(&modal))
+            dialog->accept();
+    };
+    Start()->click();
+    ASSERT_TRUE(answerer.seen.contains(QStringLiteral("jov::setup::qor::CAutoCommProgressDialog")));
+    QTest::qWait(500);
+    QApplication::processEvents();
+    const auto lost = Boxes(QStringLiteral("AutoComm"));
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].rfind("AutoComm exits because it lost connection to drive.", 0), 0u) << lost[0];
+    EXPECT_NE(lost[0].find("Failed data exchange. Disconnecting"), std::string::npos)
+        << "the session's word on it is in the same box: " << lost[0];
+    EXPECT_NE(lost[0].find("The drive may still be energised"), std::string::npos) << lost[0];
+    for (const auto& box : app.boxes)
+        EXPECT_TRUE(box.title == QStringLiteral("AutoComm") || box.title.startsWith(QStringLiteral("AutoComm: ")))
+            << "a box of its own: " << box.title.toStdString() << ": " << box.text.toStdString();
+}
+
 // The present column names the synchronisation Advanced Commutation set: none while it is
 // switched off, whatever source it would use, else its source.
 TEST_F(AutoCommConfirmForm, PresentSyncIsTheSynchronisationInUse)

@@ -40,7 +40,9 @@ using ManualView = CManualCommutationView;
 
 class ManualCommController : public guitest::MovingDriveForm {
 protected:
-    explicit ManualCommController(drivesim::SimulationSettings settings = {}) : MovingDriveForm(std::move(settings)) {}
+    explicit ManualCommController(drivesim::SimulationSettings settings = {}, std::optional<int> protocol = {})
+        : MovingDriveForm(std::move(settings), protocol)
+    {}
     void SetUp() override
     {
         MovingDriveForm::SetUp();
@@ -609,6 +611,39 @@ TEST_F(ManualCommMoving2, LettingGoRampsTheCurrentToZeroAndTheRotorStays)
     EXPECT_TRUE(app.boxes.empty()) << app.boxes.back().text.toStdString();
 }
 
+// The drive disabled (F4) while the button holds the field: its bridge carries no current any
+// more, and the bar says so.
+TEST_F(ManualCommMoving2, TheBarFallsToZeroWhenTheDriveIsDisabled)
+{
+    Open2();
+    ASSERT_NE(form2->Procedure(), nullptr) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    ASSERT_TRUE(drive_commands::Enable(*session));
+    auto* positive = Find2<CManualCommButton>(ManualView::IdMovePositive);
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return positive->isEnabled();
+    }));
+    guitest::Type(Find2<QLineEdit>(ManualView::IdCurrent), QStringLiteral("2"));
+    auto* bar = Find2<QProgressBar>(ManualView::IdProgress);
+    positive->setFocus();
+    QTest::mousePress(positive, Qt::LeftButton);
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return !form2->IsBusy() && bar->value() > 0;
+    })) << "the current comes up on the bar";
+    ASSERT_TRUE(drive_commands::Disable(*session));
+    EXPECT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return bar->value() == 0;
+    })) << "the bar still shows "
+        << bar->value() << " %";
+    QTest::mouseRelease(positive, Qt::LeftButton);
+    qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return !form2->IsBusy();
+    });
+}
+
 using AbsForm = CManualCommutationAbsEncView;
 using AbsEditor = ManualCommutationAbsEncEditor;
 
@@ -634,7 +669,16 @@ TEST_F(ManualCommController, AbsoluteHoldingTimeIsOneToSixtySeconds)
 
 class ManualCommAbsOnSerialEncoder : public ManualCommForm {
 protected:
-    ManualCommAbsOnSerialEncoder() : ManualCommForm(guitest::Wiring(30, 0, 1)) {}
+    explicit ManualCommAbsOnSerialEncoder(std::optional<int> protocol = {})
+        : ManualCommForm(guitest::Wiring(30, 0, 1), protocol)
+    {}
+    void ApplyWritesTheAngleFoundToTheDrive();
+};
+
+// The same drive speaking an older protocol version.
+class ManualCommAbsOnSerialEncoder16 : public ManualCommAbsOnSerialEncoder {
+protected:
+    ManualCommAbsOnSerialEncoder16() : ManualCommAbsOnSerialEncoder(16) {}
 };
 
 TEST_F(ManualCommAbsOnSerialEncoder, FindsTheNullTorqueAngle)
@@ -668,8 +712,9 @@ TEST_F(ManualCommAbsOnSerialEncoder, FindsTheNullTorqueAngle)
 }
 
 // The angle found replaces the one the drive was set up with: Apply writes it to the drive, which
-// a fresh session then reads back.
-TEST_F(ManualCommAbsOnSerialEncoder, ApplyWritesTheAngleFoundToTheDrive)
+// a fresh session then reads back. The session read the old angle on connecting, with the motor
+// feedback as well as with the commutation.
+void ManualCommAbsOnSerialEncoder::ApplyWritesTheAngleFoundToTheDrive()
 {
     // The drive set up 11.5 degrees off, as an engineer may have typed it on Advanced Commutation.
     auto* configured =
@@ -678,10 +723,14 @@ TEST_F(ManualCommAbsOnSerialEncoder, ApplyWritesTheAngleFoundToTheDrive)
     configured->SetOffset((motion.hardware.electricalOffset + 11.5) * M_PI / 180);
     ASSERT_TRUE(
         formSession->GetTransferSet()->TransferToCache(motion::drive::transfer::kCommutationGroup, false, true));
+    Reconnect();
     AbsForm form(formSession.get());
     form.OnInitialUpdate();
     qortest::ShowActive(form);
     ASSERT_NE(form.Editor(), nullptr);
+    double before = 0;
+    ASSERT_TRUE(form.Editor()->getDoubleParam(AbsEditor::kNullTorqueAngle, before));
+    ASSERT_NEAR(before, motion.hardware.electricalOffset + 11.5, 0.01) << "the drive's angle, read on connecting";
     guitest::Type(mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdHoldingCurrent), QStringLiteral("3"));
     guitest::Type(mfcext::mvc::FindControl<QLineEdit>(&form, AbsForm::IdHoldingTime), QStringLiteral("1"));
     mfcext::mvc::FindControl<QPushButton>(&form, AbsForm::IdStart)->click();
@@ -709,6 +758,16 @@ TEST_F(ManualCommAbsOnSerialEncoder, ApplyWritesTheAngleFoundToTheDrive)
         Model(0).GetElectrical().GetCommutation());
     ASSERT_NE(read, nullptr);
     EXPECT_NEAR(read->GetOffset() * 180 / M_PI, found, 0.01) << "the drive holds the angle found";
+}
+
+TEST_F(ManualCommAbsOnSerialEncoder, ApplyWritesTheAngleFoundToTheDrive)
+{
+    ApplyWritesTheAngleFoundToTheDrive();
+}
+
+TEST_F(ManualCommAbsOnSerialEncoder16, ApplyWritesTheAngleFoundToTheDrive)
+{
+    ApplyWritesTheAngleFoundToTheDrive();
 }
 
 // The pole pairs the drive is set up for come with its absolute encoder, as they do with an

@@ -561,7 +561,7 @@ void MotionSimulation::Step()
         signals_.vd = signals_.vq = 0;
         signals_.idTarget = signals_.iqTarget = 0;
         signals_.fieldCommand = false;
-        fieldCurrent_ = signals_.iq;
+        fieldCurrent_ = signals_.iq;  // what the winding still carries as it dies away
     }
     signals_.time = Time();
     signals_.faultCode = power_.ErrorCode();
