@@ -340,6 +340,47 @@ TEST_F(ManualCommMoving, MovingPositiveDrawsTheHallEdgesAndStopsOnRelease)
     EXPECT_NEAR(std::remainder(arcsA.front().first - rises, 360.0), 0, 5) << "lead " << lead;
 }
 
+// The shipped motor, whose bearings hold it once the field stops pulling harder than they do.
+class ManualCommHolding : public ManualCommForm {
+protected:
+    ManualCommHolding() : ManualCommForm(drivesim::ShippedMotor()) {}
+    std::int64_t Position()
+    {
+        return Simulation([](drivesim::MotionSimulation& drive) { return drive.Signals().position; });
+    }
+};
+
+// After a move the drive holds the rotor with the commutation current where the field stopped:
+// the rotor settles there and stays.
+TEST_F(ManualCommHolding, TheRotorStaysWhereTheMoveLeftIt)
+{
+    Open();
+    auto* positive = Find<QPushButton>(ManualView::IdMovePositive);
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return positive->isEnabled();
+    }));
+    guitest::Type(Find<QLineEdit>(ManualView::IdCurrent), QStringLiteral("2"));
+    guitest::Type(Find<QLineEdit>(ManualView::IdRate), QStringLiteral("24"));
+    // The first press offers to enable the drive, the next moves.
+    QTest::mousePress(positive, Qt::LeftButton);
+    QTest::mouseRelease(positive, Qt::LeftButton);
+    ASSERT_TRUE(qortest::WaitUntil([&] { return BridgeOn(); }));
+    QTest::mousePress(positive, Qt::LeftButton);
+    ASSERT_TRUE(view->IsMoving());
+    QTest::qWait(2000);
+    QTest::mouseRelease(positive, Qt::LeftButton);
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        QApplication::processEvents();
+        return !view->IsMoving();
+    }));
+    QTest::qWait(1000);
+    const std::int64_t settled = Position();
+    QTest::qWait(2000);
+    EXPECT_LE(std::abs(Position() - settled), 1) << "the rotor crept from " << settled;
+    EXPECT_TRUE(BridgeOn()) << "the drive holds it";
+}
+
 using Form2 = ManualComm2_0View;
 
 TEST(ManualComm2HallEdges, MoveTheTableCentresByTheOffset)

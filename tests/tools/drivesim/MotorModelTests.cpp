@@ -136,6 +136,11 @@ TEST(MotorModel, CoulombFrictionStopsTheRotorAndHoldsIt)
     held.SetState({0, 0.1, 0, 0, 0, 0});  // 0.01 Nm at the start of each step
     held.Step(0.08, 0, kCycle);
     EXPECT_EQ(held.State().motorVelocity, 0);
+    // Held for a second, it stays where it stuck: no step creeps it on.
+    for (int cycle = 0; cycle < 16000; ++cycle)
+        held.Step(0.08, 0, kCycle);
+    EXPECT_EQ(held.State().motorVelocity, 0);
+    EXPECT_EQ(held.State().motorAngle, 0);
 }
 
 TEST(MotorModel, TwoMassLoadResonatesAtItsNaturalFrequency)

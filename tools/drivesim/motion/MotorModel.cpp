@@ -167,6 +167,7 @@ void MotorModel::StepTurning(double voltageAlpha, double voltageBeta, double dt)
     const double stiffness = p.shaftStiffness;
     const double damping = p.shaftDamping;
     const double pairs = pairs_;
+    const MotorState before = state_;
     double drivingTorque = 0;
     const auto slope = [&](const PairState& state, Rotation rotation, bool first) __attribute__((always_inline))
     {
@@ -230,7 +231,7 @@ void MotorModel::StepTurning(double voltageAlpha, double voltageBeta, double dt)
         state_.loadVelocity = state_.motorVelocity;
     }
     rotationKnown_ = false;
-    ApplyCoulombFriction(dt, drivingTorque);
+    ApplyCoulombFriction(dt, drivingTorque, before);
 }
 
 void MotorModel::Step(double voltageAlpha, double voltageBeta, double dt, bool bridgeOn)
@@ -257,6 +258,7 @@ void MotorModel::Step(double voltageAlpha, double voltageBeta, double dt, bool b
         to.loadVelocity += h * slope.loadVelocity;
         return to;
     };
+    const MotorState before = state_;
     const double drivingTorque = TorqueOf(state_) - ShaftTorque(state_);
     // The rotations of the four stages: the intermediate states' angles lie a short way on from
     // the step's start.
@@ -281,10 +283,10 @@ void MotorModel::Step(double voltageAlpha, double voltageBeta, double dt, bool b
         state_.loadVelocity = state_.motorVelocity;
     }
     rotationKnown_ = false;
-    ApplyCoulombFriction(dt, drivingTorque);
+    ApplyCoulombFriction(dt, drivingTorque, before);
 }
 
-void MotorModel::ApplyCoulombFriction(double dt, double drivingTorque)
+void MotorModel::ApplyCoulombFriction(double dt, double drivingTorque, const MotorState& before)
 {
     const double friction = parameters_.coulombFriction;
     if (friction <= 0 || parameters_.rotorLocked)
@@ -293,9 +295,15 @@ void MotorModel::ApplyCoulombFriction(double dt, double drivingTorque)
     double& velocity = state_.motorVelocity;
     if (std::fabs(velocity) > loss)
         velocity -= std::copysign(loss, velocity);
-    else if (std::fabs(drivingTorque) <= friction)
+    else if (std::fabs(drivingTorque) <= friction) {
         velocity = 0;  // sticks
-    else
+        // The step's stages moved the angle on by the torque the friction holds: it stays.
+        if (before.motorVelocity == 0) {
+            state_.motorAngle = before.motorAngle;
+            if (!HasCompliantLoad())
+                state_.loadAngle = before.loadAngle;
+        }
+    } else
         velocity = std::copysign(std::max(0.0, std::fabs(velocity) - loss), drivingTorque);
     if (!HasCompliantLoad())
         state_.loadVelocity = velocity;

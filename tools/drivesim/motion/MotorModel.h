@@ -85,7 +85,9 @@ private:
     double TorqueOf(const MotorState& state) const;
     double ShaftTorque(const MotorState& state) const;
     double RotorInertia() const;
-    void ApplyCoulombFriction(double dt, double drivingTorque);
+    // `before` is the state at the step's start: a rotor that stood still then and sticks stays
+    // where it stood.
+    void ApplyCoulombFriction(double dt, double drivingTorque, const MotorState& before);
 
     MotorParameters parameters_;
     double fluxLinkage_;
