@@ -89,6 +89,15 @@ protected:
                 [&](motion::drivesim::MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
         });
     }
+    // The drive holds its current at the continuous limit until the peak current's time is back
+    // ("Continuous Current Foldback" in Drive Status).
+    bool CurrentFoldedBack()
+    {
+        return tunedDrive->With([&](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
+            return moving->Motion().With(
+                [&](motion::drivesim::MotionSimulation& drive) { return drive.CurrentFoldedBack(); });
+        });
+    }
     std::string Boxes() const
     {
         std::string all;
@@ -522,6 +531,10 @@ TEST_F(AutoTunePositionOnTheFactoryDrive, TheCheckStepAroundTheVelocityLoopStays
     TuneAndApply<AutoTuneCurView>();
     TuneAndApply<AutoTuneVelView>();
     ASSERT_FALSE(HasFailure());
+    // The velocity page's steps ran at the peak current: until the drive has its peak current's
+    // time back, a check step meets the continuous limit, whatever its size (and the page says it
+    // departed, as it should). An engineer waits for the foldback to end; so does the test.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !CurrentFoldedBack(); }, 60000));
     ::testing::internal::CaptureStderr();
     TuneAndApply<AutoTunePosVelView>();
     const std::string log = ::testing::internal::GetCapturedStderr();
