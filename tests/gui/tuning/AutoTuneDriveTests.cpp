@@ -89,13 +89,12 @@ protected:
                 [&](motion::drivesim::MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
         });
     }
-    // The drive holds its current at the continuous limit until the peak current's time is back
-    // ("Continuous Current Foldback" in Drive Status).
-    bool CurrentFoldedBack()
+    // The drive's peak current has its whole time again: no step since drained its I2t budget.
+    bool CurrentBudgetRested()
     {
         return tunedDrive->With([&](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
             return moving->Motion().With(
-                [&](motion::drivesim::MotionSimulation& drive) { return drive.CurrentFoldedBack(); });
+                [&](motion::drivesim::MotionSimulation& drive) { return drive.CurrentBudgetRested(); });
         });
     }
     std::string Boxes() const
@@ -531,10 +530,12 @@ TEST_F(AutoTunePositionOnTheFactoryDrive, TheCheckStepAroundTheVelocityLoopStays
     TuneAndApply<AutoTuneCurView>();
     TuneAndApply<AutoTuneVelView>();
     ASSERT_FALSE(HasFailure());
-    // The velocity page's steps ran at the peak current: until the drive has its peak current's
-    // time back, a check step meets the continuous limit, whatever its size (and the page says it
-    // departed, as it should). An engineer waits for the foldback to end; so does the test.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !CurrentFoldedBack(); }, 60000));
+    // The velocity page's steps ran at the peak current and drained the drive's I2t budget: a check
+    // step that comes while it is short meets the continuous limit, whatever its size (and the page
+    // says it departed, as it should), and how short it is depends on the host's timing. The test
+    // starts the position page once the budget is whole again, as an engineer who lets the drive
+    // rest between two runs does.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentBudgetRested(); }, 60000));
     ::testing::internal::CaptureStderr();
     TuneAndApply<AutoTunePosVelView>();
     const std::string log = ::testing::internal::GetCapturedStderr();

@@ -25,6 +25,8 @@ public:
     // The limit now under the peak `peak`: the peak, the continuous current or on the way between.
     double Limit(double peak) const;
     void Reset() { overload_ = 0; }
+    // None of the peak current's time is used: the next overload gets the whole peak time.
+    bool Rested() const { return overload_ <= 0; }
 
 private:
     bool Active(double peak) const { return limits_.continuous > 0 && limits_.continuous < peak; }

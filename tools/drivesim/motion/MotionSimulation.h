@@ -149,6 +149,8 @@ public:
     double CurrentLimit() const { return loops_.CurrentLimit() * settings_.hardware.currentScale; }
     // The peak current's time is used up and the limit stands below it: "Continuous Current Foldback".
     bool CurrentFoldedBack() const { return foldback_.Limit(loops_.Gains().peakCurrent) < loops_.Gains().peakCurrent; }
+    // The peak current's whole time is there again.
+    bool CurrentBudgetRested() const { return foldback_.Rested(); }
 
     // The winding and the power stage heat with the current they carry (first-order models from
     // the motor file); the thermal regulation, as the drive's configuration sets it, lowers the
