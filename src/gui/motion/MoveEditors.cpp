@@ -13,9 +13,12 @@
 #include "transfer/TransferGroups.h"
 #include "transfer/TransferSet.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 namespace jov::setup::qor::indexing {
 
@@ -189,34 +192,34 @@ double DynMoveEditor::Scale(int id, const MoveFactors& f) const
 
 namespace {
 
+// The dynamics of a move by parameter id, kVelocity to kJerk: the name its range message gives and
+// the record's value.
+struct DynamicField {
+    const char* name;
+    double (programs::index::DynMove::*value)() const;
+    bool (programs::index::DynMove::*take)(double);
+};
+
+const DynamicField& Dynamic(int id)
+{
+    using programs::index::DynMove;
+    static constexpr std::array<DynamicField, 4> kDynamics{{
+        {"Velocity", &DynMove::Velocity, &DynMove::SetVelocity},
+        {"Acceleration", &DynMove::Acceleration, &DynMove::SetAcceleration},
+        {"Deceleration", &DynMove::Deceleration, &DynMove::SetDeceleration},
+        {"Jerk", &DynMove::Jerk, &DynMove::SetJerk},
+    }};
+    return kDynamics[static_cast<std::size_t>(std::clamp(id, int{kVelocity}, int{kJerk}))];
+}
+
 double DynamicValue(const programs::index::DynMove& move, int id)
 {
-    switch (id) {
-        case kVelocity: return move.Velocity();
-        case kAcceleration: return move.Acceleration();
-        case kDeceleration: return move.Deceleration();
-        default: return move.Jerk();
-    }
+    return (move.*Dynamic(id).value)();
 }
 
 bool SetDynamicValue(programs::index::DynMove& move, int id, double value)
 {
-    switch (id) {
-        case kVelocity: return move.SetVelocity(value);
-        case kAcceleration: return move.SetAcceleration(value);
-        case kDeceleration: return move.SetDeceleration(value);
-        default: return move.SetJerk(value);
-    }
-}
-
-const char* DynamicName(int id)
-{
-    switch (id) {
-        case kVelocity: return "Velocity";
-        case kAcceleration: return "Acceleration";
-        case kDeceleration: return "Deceleration";
-        default: return "Jerk";
-    }
+    return (move.*Dynamic(id).take)(value);
 }
 
 }  // namespace
@@ -246,7 +249,7 @@ bool DynMoveEditor::acceptDoubleParam(int id, double x)
         raw < format.GetMaximum() && SetDynamicValue(*dynMove_, id, raw * k))
         return true;
     // The maximum itself is refused: the highest value taken is a step below it.
-    SetRangeMessage(DynamicName(id), format.GetResolution() * k * f.dynamics,
+    SetRangeMessage(Dynamic(id).name, format.GetResolution() * k * f.dynamics,
                     (format.GetMaximum() - format.GetResolution()) * k * f.dynamics);
     return false;
 }
@@ -344,279 +347,210 @@ bool IndexEditor::ShowCounts(double stored, double& value)
     return true;
 }
 
-// --- AbsoluteIndexEditor
-
-void AbsoluteIndexEditor::Bind(programs::index::AbsoluteIndex* index)
-{
-    absolute_ = index;
-    IndexEditor::Bind(index);
-}
-
-bool AbsoluteIndexEditor::requiresParameter(int id)
-{
-    return id == kPosition || IndexEditor::requiresParameter(id);
-}
-
-const FixedPointFormat* AbsoluteIndexEditor::getParamFormat(int id)
-{
-    return id == kPosition ? &CountsFormat() : IndexEditor::getParamFormat(id);
-}
-
-bool AbsoluteIndexEditor::getDoubleParam(int id, double& value)
-{
-    if (id != kPosition)
-        return IndexEditor::getDoubleParam(id, value);
-    return absolute_ != nullptr && ShowCounts(absolute_->Target(), value);
-}
-
-bool AbsoluteIndexEditor::acceptDoubleParam(int id, double x)
-{
-    if (id != kPosition)
-        return IndexEditor::acceptDoubleParam(id, x);
-    double stored = 0.0;
-    if (absolute_ == nullptr || !AcceptCounts("Position", x, stored))
-        return false;
-    absolute_->SetTarget(stored);
-    return true;
-}
-
-// --- RelativeIndexEditor
-
-void RelativeIndexEditor::Bind(programs::index::RelativeIndex* index)
-{
-    relative_ = index;
-    IndexEditor::Bind(index);
-}
-
-bool RelativeIndexEditor::requiresParameter(int id)
-{
-    return id == kDistance || IndexEditor::requiresParameter(id);
-}
-
-const FixedPointFormat* RelativeIndexEditor::getParamFormat(int id)
-{
-    return id == kDistance ? &CountsFormat() : IndexEditor::getParamFormat(id);
-}
-
-bool RelativeIndexEditor::getDoubleParam(int id, double& value)
-{
-    if (id != kDistance)
-        return IndexEditor::getDoubleParam(id, value);
-    return relative_ != nullptr && ShowCounts(relative_->Distance(), value);
-}
-
-bool RelativeIndexEditor::acceptDoubleParam(int id, double x)
-{
-    if (id != kDistance)
-        return IndexEditor::acceptDoubleParam(id, x);
-    double stored = 0.0;
-    if (relative_ == nullptr || !AcceptCounts("Distance", x, stored))
-        return false;
-    relative_->SetDistance(stored);
-    return true;
-}
-
-// --- RotaryIndexEditor
+// --- IndexKindEditor
 
 namespace {
 
-const mfcext::mvc::JOVDataEditor::EnumEntries& DirectionEntries()
+using programs::index::AbsoluteIndex;
+using programs::index::RegistrationIndex;
+using programs::index::RelativeIndex;
+using programs::index::RotaryIndex;
+
+// A position or distance of an index kind, in the user's units; the record holds whole counts of the
+// position feedback in base units.
+template <class Record>
+struct CountField {
+    int id;
+    double (Record::*value)() const;
+    void (Record::*set)(double) = nullptr;
+    // In place of `set`, for a value the record may refuse (and then keeps the one in force): the
+    // refusal's message.
+    bool (Record::*setChecked)(double) = nullptr;
+    const char* refusal = nullptr;
+    // The name the range message gives a value beyond the signed 32-bit counts; without one the
+    // value is quantised into the range.
+    const char* rangeName = nullptr;
+};
+
+// A choice of an index kind: its values are consecutive, from `first`, one a text.
+template <class Record>
+struct ChoiceField {
+    int id;
+    int (Record::*value)() const;
+    void (Record::*set)(int);
+    int first;
+    std::vector<const char*> texts;
+};
+
+template <class Record>
+struct IndexFields {
+    std::vector<CountField<Record>> counts = {};
+    std::vector<ChoiceField<Record>> choices = {};
+};
+
+// The fields each kind of index adds, one row a field.
+using IndexKindFields = std::tuple<IndexFields<AbsoluteIndex>, IndexFields<RelativeIndex>, IndexFields<RotaryIndex>,
+                                   IndexFields<RegistrationIndex>>;
+
+const IndexKindFields& KindFields()
 {
-    static const mfcext::mvc::JOVDataEditor::EnumEntries entries{{1, QStringLiteral("Positive")},
-                                                                 {2, QStringLiteral("Shortest Way")},
-                                                                 {3, QStringLiteral("Negative")},
-                                                                 {4, QStringLiteral("Current")}};
-    return entries;
+    using R = RegistrationIndex;
+    static const IndexKindFields fields{
+        IndexFields<AbsoluteIndex>{.counts = {{.id = kPosition,
+                                               .value = &AbsoluteIndex::Target,
+                                               .set = &AbsoluteIndex::SetTarget,
+                                               .rangeName = "Position"}}},
+        IndexFields<RelativeIndex>{.counts = {{.id = kDistance,
+                                               .value = &RelativeIndex::Distance,
+                                               .set = &RelativeIndex::SetDistance,
+                                               .rangeName = "Distance"}}},
+        IndexFields<RotaryIndex>{
+            .counts = {{.id = kPosition, .value = &RotaryIndex::Position, .set = &RotaryIndex::SetPosition}},
+            .choices = {{kDirection,
+                         &RotaryIndex::RotaryMode,
+                         &RotaryIndex::SetRotaryMode,
+                         1,
+                         {"Positive", "Shortest Way", "Negative", "Current"}}}},
+        IndexFields<R>{.counts = {{.id = kDistance, .value = &R::SearchDistance, .set = &R::SetSearchDistance},
+                                  {.id = kWindowStart,
+                                   .value = &R::WindowStart,
+                                   .setChecked = &R::SetWindowStart,
+                                   .refusal = "Window start must be between zero and the window end."},
+                                  {.id = kWindowEnd,
+                                   .value = &R::WindowEnd,
+                                   .setChecked = &R::SetWindowEnd,
+                                   .refusal = "Window end must be between zero and the search distance."},
+                                  {.id = kOffset, .value = &R::PostCaptureDistance, .set = &R::SetPostCaptureDistance}},
+                       .choices = {{kCaptureSource,
+                                    &R::CaptureSource,
+                                    &R::SetCaptureSource,
+                                    0,
+                                    {"None", "Capture A", "Capture B", "Capture C"}},
+                                   {kWindowState, &R::WindowOff, &R::SetWindowOff, 0, {"Enable", "Disable"}}}},
+    };
+    return fields;
 }
 
-const mfcext::mvc::JOVDataEditor::EnumEntries& CaptureEntries()
+// The row of the parameter among the rows; null for none.
+template <class Row>
+const Row* FieldRow(const std::vector<Row>& rows, int id)
 {
-    static const mfcext::mvc::JOVDataEditor::EnumEntries entries{{0, QStringLiteral("None")},
-                                                                 {1, QStringLiteral("Capture A")},
-                                                                 {2, QStringLiteral("Capture B")},
-                                                                 {3, QStringLiteral("Capture C")}};
-    return entries;
+    const auto found = std::find_if(rows.begin(), rows.end(), [id](const Row& row) { return row.id == id; });
+    return found != rows.end() ? &*found : nullptr;
 }
 
-const mfcext::mvc::JOVDataEditor::EnumEntries& WindowEntries()
+template <class Record>
+const CountField<Record>* CountFieldOf(int id)
 {
-    static const mfcext::mvc::JOVDataEditor::EnumEntries entries{{0, QStringLiteral("Enable")},
-                                                                 {1, QStringLiteral("Disable")}};
-    return entries;
+    return FieldRow(std::get<IndexFields<Record>>(KindFields()).counts, id);
+}
+
+template <class Record>
+const ChoiceField<Record>* ChoiceFieldOf(int id)
+{
+    return FieldRow(std::get<IndexFields<Record>>(KindFields()).choices, id);
 }
 
 }  // namespace
 
-void RotaryIndexEditor::Bind(programs::index::RotaryIndex* index)
+template <class Record>
+void IndexKindEditor<Record>::Bind(Record* index)
 {
-    rotary_ = index;
+    record_ = index;
     IndexEditor::Bind(index);
 }
 
-bool RotaryIndexEditor::requiresParameter(int id)
+template <class Record>
+bool IndexKindEditor<Record>::requiresParameter(int id)
 {
-    return id == kPosition || id == kDirection || IndexEditor::requiresParameter(id);
+    return CountFieldOf<Record>(id) != nullptr || ChoiceFieldOf<Record>(id) != nullptr ||
+           IndexEditor::requiresParameter(id);
 }
 
-const FixedPointFormat* RotaryIndexEditor::getParamFormat(int id)
+template <class Record>
+const FixedPointFormat* IndexKindEditor<Record>::getParamFormat(int id)
 {
-    return id == kPosition ? &CountsFormat() : IndexEditor::getParamFormat(id);
+    return CountFieldOf<Record>(id) != nullptr ? &CountsFormat() : IndexEditor::getParamFormat(id);
 }
 
-bool RotaryIndexEditor::getDoubleParam(int id, double& value)
+template <class Record>
+bool IndexKindEditor<Record>::getDoubleParam(int id, double& value)
 {
-    if (id != kPosition)
+    const auto* field = CountFieldOf<Record>(id);
+    if (field == nullptr)
         return IndexEditor::getDoubleParam(id, value);
-    return rotary_ != nullptr && ShowCounts(rotary_->Position(), value);
+    return record_ != nullptr && ShowCounts((record_->*field->value)(), value);
 }
 
-bool RotaryIndexEditor::getEnumParam(int id, int& value)
+template <class Record>
+bool IndexKindEditor<Record>::acceptDoubleParam(int id, double x)
 {
-    if (id != kDirection)
-        return IndexEditor::getEnumParam(id, value);
-    if (rotary_ == nullptr)
-        return false;
-    value = rotary_->RotaryMode();
-    return true;
-}
-
-bool RotaryIndexEditor::acceptDoubleParam(int id, double x)
-{
-    if (id != kPosition)
+    const auto* field = CountFieldOf<Record>(id);
+    if (field == nullptr)
         return IndexEditor::acceptDoubleParam(id, x);
-    if (rotary_ == nullptr)
+    if (record_ == nullptr)
         return false;
-    const MoveFactors f = Factors();
-    // The quantisation keeps the position within the format: a rotary position has no message.
-    rotary_->SetPosition(CountsFormat().Quantize(x / (f.sourceScale * f.position)) * f.sourceScale);
-    return true;
-}
-
-bool RotaryIndexEditor::acceptEnumParam(int id, int value)
-{
-    if (id != kDirection)
-        return IndexEditor::acceptEnumParam(id, value);
-    if (rotary_ == nullptr || value < 1 || value > 4)
-        return false;
-    rotary_->SetRotaryMode(value);
-    return true;
-}
-
-bool RotaryIndexEditor::getEnumEntries(int id, EnumEntries& entries)
-{
-    entries.clear();
-    if (id != kDirection)
-        return false;
-    entries = DirectionEntries();
-    return true;
-}
-
-// --- RegistrationIndexEditor
-
-void RegistrationIndexEditor::Bind(programs::index::RegistrationIndex* index)
-{
-    registration_ = index;
-    IndexEditor::Bind(index);
-}
-
-bool RegistrationIndexEditor::requiresParameter(int id)
-{
-    switch (id) {
-        case kDistance:
-        case kWindowStart:
-        case kWindowEnd:
-        case kOffset:
-        case kCaptureSource:
-        case kWindowState: return true;
-        default: return IndexEditor::requiresParameter(id);
-    }
-}
-
-const FixedPointFormat* RegistrationIndexEditor::getParamFormat(int id)
-{
-    if (id == kDistance || id == kWindowStart || id == kWindowEnd || id == kOffset)
-        return &CountsFormat();
-    return IndexEditor::getParamFormat(id);
-}
-
-bool RegistrationIndexEditor::getDoubleParam(int id, double& value)
-{
-    if (registration_ == nullptr)
-        return IndexEditor::getDoubleParam(id, value);
-    switch (id) {
-        case kDistance: return ShowCounts(registration_->SearchDistance(), value);
-        case kWindowStart: return ShowCounts(registration_->WindowStart(), value);
-        case kWindowEnd: return ShowCounts(registration_->WindowEnd(), value);
-        case kOffset: return ShowCounts(registration_->PostCaptureDistance(), value);
-        default: return IndexEditor::getDoubleParam(id, value);
-    }
-}
-
-bool RegistrationIndexEditor::acceptDoubleParam(int id, double x)
-{
-    if (id != kDistance && id != kWindowStart && id != kWindowEnd && id != kOffset)
-        return IndexEditor::acceptDoubleParam(id, x);
-    if (registration_ == nullptr)
-        return false;
-    const MoveFactors f = Factors();
-    const double stored = CountsFormat().Quantize(x / (f.sourceScale * f.position)) * f.sourceScale;
-    switch (id) {
-        case kDistance: registration_->SetSearchDistance(stored); return true;
-        case kOffset: registration_->SetPostCaptureDistance(stored); return true;
-        case kWindowStart: {
-            const double before = registration_->WindowStart();
-            if (registration_->SetWindowStart(stored))
-                return true;
-            registration_->SetWindowStart(before);
-            setMessage(QStringLiteral("Window start must be between zero and the window end."));
+    double stored = 0.0;
+    if (field->rangeName != nullptr) {
+        if (!AcceptCounts(field->rangeName, x, stored))
             return false;
-        }
-        default: {
-            const double before = registration_->WindowEnd();
-            if (registration_->SetWindowEnd(stored))
-                return true;
-            registration_->SetWindowEnd(before);
-            setMessage(QStringLiteral("Window end must be between zero and the search distance."));
-            return false;
-        }
-    }
-}
-
-bool RegistrationIndexEditor::getEnumParam(int id, int& value)
-{
-    if (registration_ == nullptr || (id != kCaptureSource && id != kWindowState))
-        return IndexEditor::getEnumParam(id, value);
-    value = id == kCaptureSource ? registration_->CaptureSource() : registration_->WindowOff();
-    return true;
-}
-
-bool RegistrationIndexEditor::acceptEnumParam(int id, int value)
-{
-    if (id != kCaptureSource && id != kWindowState)
-        return IndexEditor::acceptEnumParam(id, value);
-    if (registration_ == nullptr)
-        return false;
-    if (id == kCaptureSource) {
-        if (value < 0 || value > 3)
-            return false;
-        registration_->SetCaptureSource(value);
     } else {
-        if (value < 0 || value > 1)
-            return false;
-        registration_->SetWindowOff(value);
+        // The quantisation keeps the value within the format: such a field has no range message.
+        const MoveFactors f = Factors();
+        stored = CountsFormat().Quantize(x / (f.sourceScale * f.position)) * f.sourceScale;
     }
+    if (field->set != nullptr) {
+        (record_->*field->set)(stored);
+        return true;
+    }
+    const double before = (record_->*field->value)();
+    if ((record_->*field->setChecked)(stored))
+        return true;
+    (record_->*field->setChecked)(before);
+    setMessage(QString::fromLatin1(field->refusal));
+    return false;
+}
+
+template <class Record>
+bool IndexKindEditor<Record>::getEnumParam(int id, int& value)
+{
+    const auto* field = ChoiceFieldOf<Record>(id);
+    if (field == nullptr)
+        return IndexEditor::getEnumParam(id, value);
+    if (record_ == nullptr)
+        return false;
+    value = (record_->*field->value)();
     return true;
 }
 
-bool RegistrationIndexEditor::getEnumEntries(int id, EnumEntries& entries)
+template <class Record>
+bool IndexKindEditor<Record>::acceptEnumParam(int id, int value)
+{
+    const auto* field = ChoiceFieldOf<Record>(id);
+    if (field == nullptr)
+        return IndexEditor::acceptEnumParam(id, value);
+    if (record_ == nullptr || value < field->first || value >= field->first + static_cast<int>(field->texts.size()))
+        return false;
+    (record_->*field->set)(value);
+    return true;
+}
+
+template <class Record>
+bool IndexKindEditor<Record>::getEnumEntries(int id, EnumEntries& entries)
 {
     entries.clear();
-    if (id == kCaptureSource)
-        entries = CaptureEntries();
-    else if (id == kWindowState)
-        entries = WindowEntries();
-    return !entries.empty();
+    const auto* field = ChoiceFieldOf<Record>(id);
+    if (field == nullptr)
+        return IndexEditor::getEnumEntries(id, entries);
+    for (std::size_t i = 0; i < field->texts.size(); ++i)
+        entries.push_back({field->first + static_cast<int>(i), QString::fromLatin1(field->texts[i])});
+    return true;
 }
+
+template class IndexKindEditor<AbsoluteIndex>;
+template class IndexKindEditor<RelativeIndex>;
+template class IndexKindEditor<RotaryIndex>;
+template class IndexKindEditor<RegistrationIndex>;
 
 // --- JogEditor
 
@@ -683,7 +617,7 @@ bool JogEditor::acceptDoubleParam(int id, double x)
         if (set)
             return true;
     }
-    const char* what = id >= kJogSpeed0 ? "Velocity" : DynamicName(id);
+    const char* what = id >= kJogSpeed0 ? "Velocity" : Dynamic(id).name;
     SetRangeMessage(what, format.GetResolution() * k * f.dynamics, highest * k * f.dynamics, false);
     return false;
 }
@@ -706,6 +640,16 @@ motion::drive::IDataRequester* StorageFace(mfcext::mvc::IFormSession* session)
     return session != nullptr ? session->GetDriveController() : nullptr;
 }
 
+// The jog preview's plot time the drive's records hold; 0 without one.
+double StoredPlotTime(const jov::persist::storagearea::RecordStore& records)
+{
+    auto key = kPlotTimeKey;
+    double plotTime = 0.0;
+    if (const auto item = records.GetSingleItem(key); item && item->size() == sizeof(double))
+        std::memcpy(&plotTime, item->data(), sizeof(double));
+    return plotTime;
+}
+
 }  // namespace
 
 void JogEditor::LoadFromModel(const DriveModel& model)
@@ -721,10 +665,7 @@ void JogEditor::LoadFromModel(const DriveModel& model)
     double plotTime = 0.0;
     if (auto* drive = StorageFace(GetSession()); drive != nullptr) {
         jov::persist::storagearea::StorageAreaRegistry::GetReader(drive);
-        auto key = kPlotTimeKey;
-        const auto item = jov::persist::storagearea::StorageAreaRegistry::GetArea(drive).Records().GetSingleItem(key);
-        if (item && item->size() == sizeof(double))
-            std::memcpy(&plotTime, item->data(), sizeof(double));
+        plotTime = StoredPlotTime(jov::persist::storagearea::StorageAreaRegistry::GetArea(drive).Records());
     }
     jog_->SetDuration(plotTime);
 }
@@ -742,12 +683,8 @@ void JogEditor::StoreToModel(DriveModel& model)
     if (drive == nullptr)
         return;
     auto& records = jov::persist::storagearea::StorageAreaRegistry::GetArea(drive).Records();
-    auto key = kPlotTimeKey;
-    double stored = 0.0;
-    if (const auto item = records.GetSingleItem(key); item && item->size() == sizeof(double))
-        std::memcpy(&stored, item->data(), sizeof(double));
     const double plotTime = jog_->Duration();
-    if (plotTime == stored)
+    if (plotTime == StoredPlotTime(records))
         return;
     setModified(true);
     std::array<std::uint8_t, sizeof(double)> bytes{};

@@ -156,51 +156,12 @@ private:
     programs::index::Index* index_ = nullptr;
 };
 
-class AbsoluteIndexEditor : public IndexEditor {
-public:
-    using IndexEditor::IndexEditor;
-    bool requiresParameter(int id) override;
-    bool getDoubleParam(int id, double& value) override;
-    bool acceptDoubleParam(int id, double value) override;
-    const FixedPointFormat* getParamFormat(int id) override;
-    void Bind(programs::index::AbsoluteIndex* index);
-
-private:
-    programs::index::AbsoluteIndex* absolute_ = nullptr;
-};
-
-class RelativeIndexEditor : public IndexEditor {
-public:
-    using IndexEditor::IndexEditor;
-    bool requiresParameter(int id) override;
-    bool getDoubleParam(int id, double& value) override;
-    bool acceptDoubleParam(int id, double value) override;
-    const FixedPointFormat* getParamFormat(int id) override;
-    void Bind(programs::index::RelativeIndex* index);
-
-private:
-    programs::index::RelativeIndex* relative_ = nullptr;
-};
-
-class RotaryIndexEditor : public IndexEditor {
-public:
-    using IndexEditor::IndexEditor;
-    bool requiresParameter(int id) override;
-    bool getDoubleParam(int id, double& value) override;
-    bool getEnumParam(int id, int& value) override;
-    bool acceptDoubleParam(int id, double value) override;
-    bool acceptEnumParam(int id, int value) override;
-    bool getEnumEntries(int id, EnumEntries& entries) override;
-    const FixedPointFormat* getParamFormat(int id) override;
-    void Bind(programs::index::RotaryIndex* index);
-
-private:
-    programs::index::RotaryIndex* rotary_ = nullptr;
-};
-
-// A search for a capture within an optional window, then a move to the capture plus an offset. A
+// The editor of one kind of index (absolute, relative, rotary, registration). The fields the kind
+// adds to the dynamics, dwell, name and comment (its positions and distances in the user's units,
+// its choices) are rows of one table (MoveEditors.cpp), not code of their own. A registration's
 // window start or end the record refuses is not kept: the record keeps the value in force.
-class RegistrationIndexEditor : public IndexEditor {
+template <class Record>
+class IndexKindEditor : public IndexEditor {
 public:
     using IndexEditor::IndexEditor;
     bool requiresParameter(int id) override;
@@ -210,11 +171,20 @@ public:
     bool acceptEnumParam(int id, int value) override;
     bool getEnumEntries(int id, EnumEntries& entries) override;
     const FixedPointFormat* getParamFormat(int id) override;
-    void Bind(programs::index::RegistrationIndex* index);
+    void Bind(Record* index);
 
 private:
-    programs::index::RegistrationIndex* registration_ = nullptr;
+    Record* record_ = nullptr;
 };
+
+extern template class IndexKindEditor<programs::index::AbsoluteIndex>;
+extern template class IndexKindEditor<programs::index::RelativeIndex>;
+extern template class IndexKindEditor<programs::index::RotaryIndex>;
+extern template class IndexKindEditor<programs::index::RegistrationIndex>;
+using AbsoluteIndexEditor = IndexKindEditor<programs::index::AbsoluteIndex>;
+using RelativeIndexEditor = IndexKindEditor<programs::index::RelativeIndex>;
+using RotaryIndexEditor = IndexKindEditor<programs::index::RotaryIndex>;
+using RegistrationIndexEditor = IndexKindEditor<programs::index::RegistrationIndex>;
 
 // The jog: its speeds, acceleration, deceleration and jerk (none relative to a velocity), copied to
 // and from the drive model's jog settings; its plot time lives in the drive's storage area 0.
