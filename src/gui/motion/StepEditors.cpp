@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace jov::setup::qor::indexing {
 
@@ -62,23 +63,123 @@ QString EventName(int id)
     return event != nullptr ? QString::fromUtf8(event->name) : QString();
 }
 
-// The drive events an if/then step offers, in their list order.
-constexpr std::array<int, 7> kTestEvents{80, 96, 3, 4, 16, 17, 22};
-
-// The rows of an event wait: the event and the comparison that row stands for.
-struct WaitEventRow {
-    int event;
-    int comparison;
-};
-constexpr std::array<WaitEventRow, 8> kWaitEventRows{
-    {{80, 0}, {80, 1}, {96, 0}, {3, 0}, {4, 0}, {16, 0}, {17, 0}, {22, 0}}};
-
 // The comparisons of a value wait, in list order.
 struct ComparisonEntry {
     const char* text;
     int code;
 };
 constexpr std::array<ComparisonEntry, 6> kComparisons{{{"<", 1}, {"<=", 3}, {"==", 4}, {">=", 2}, {">", 0}, {"!=", 5}}};
+
+// The place of a target among the candidates; false when it is none of them.
+template <class Target>
+bool PlaceOf(const std::vector<Target*>& candidates, const Target* target, int& position)
+{
+    const auto found = std::find(candidates.begin(), candidates.end(), target);
+    if (target == nullptr || found == candidates.end())
+        return false;
+    position = static_cast<int>(found - candidates.begin());
+    return true;
+}
+
+// The candidate at a place of the list; null outside it.
+template <class Target>
+Target* CandidateAt(const std::vector<Target*>& candidates, int position)
+{
+    return position >= 0 && position < static_cast<int>(candidates.size())
+               ? candidates[static_cast<std::size_t>(position)]
+               : nullptr;
+}
+
+template <class Target>
+void ListCandidates(const std::vector<Target*>& candidates, QString (*text)(const Target&), EnumEntries& entries)
+{
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        entries.push_back({static_cast<int>(i), text(*candidates[i])});
+}
+
+int WaitComparison(const action::BitSetWait& wait)
+{
+    const auto* compare = dynamic_cast<const action::BitSetCompare*>(wait.Condition());
+    return compare != nullptr ? compare->Code() : 0;
+}
+
+void SetWaitComparison(action::BitSetWait& wait, int code)
+{
+    if (auto* compare = dynamic_cast<action::BitSetCompare*>(wait.Condition())) {
+        if (compare->Code() != code)
+            compare->SetCode(code);
+        return;
+    }
+    wait.SetCondition(std::make_unique<action::BitSetCompare>(code));
+}
+
+}  // namespace
+
+// A drive event a list offers: the comparison its row stands for, or -1 where the step's own set
+// or clear decides it; `text` in place of the event's name.
+struct EventRow {
+    int event;
+    int comparison;
+    const char* text = nullptr;
+};
+
+struct BitList {
+    int paneTemplateId;
+    // The set's name; a numbered list's texts are "<name> <number>".
+    const char* name;
+    // How many bits a numbered list has: the drive's digital inputs (2) or outputs (3); 0 the 16
+    // bits of a mask.
+    int signalKind;
+    // The number of bit 0.
+    int firstNumber;
+    // A list of events in place of the numbers, one row an entry.
+    std::span<const EventRow> events;
+    // The rows hold the comparison: the step has no set or clear of its own.
+    bool RowsHoldComparison() const { return !events.empty() && events.front().comparison >= 0; }
+};
+
+namespace {
+
+// The drive events an if/then step offers, and the rows of an event wait, in their list order.
+constexpr std::array<EventRow, 7> kTestEvents{{{80, -1}, {96, -1}, {3, -1}, {4, -1}, {16, -1}, {17, -1}, {22, -1}}};
+constexpr std::array<EventRow, 8> kWaitEvents{
+    {{80, 0}, {80, 1, "Bridge Inactive"}, {96, 0}, {3, 0}, {4, 0}, {16, 0}, {17, 0}, {22, 0}}};
+
+// Every list a step editor offers, with the template of its pane.
+constexpr BitList kControlOutputs{148, "Output", 3, 1, {}};
+constexpr BitList kControlLogicBits{146, "Logic Bit", 0, 0, {}};
+constexpr BitList kTestInputs{1212, "Input", 2, 1, {}};
+constexpr BitList kTestLogicBits{1235, "Logic Bit", 0, 0, {}};
+constexpr BitList kTestEventList{1242, "Event", 0, 0, kTestEvents};
+constexpr BitList kWaitInputs{143, "Input", 2, 1, {}};
+constexpr BitList kWaitUserBits{818, "User Bit", 0, 1, {}};
+constexpr BitList kWaitEventList{819, "Event", 0, 0, kWaitEvents};
+
+// The one field of a start or a jump: its target's place among the candidates. A single
+// candidate is the only sensible choice: listing it takes it as a user's choice would be.
+template <class Target>
+ActionEditor::Field TargetField(ActionEditor& editor, int id, std::function<std::vector<Target*>()> candidates,
+                                QString (*text)(const Target&), std::function<Target*()> target,
+                                std::function<void(Target*)> setTarget)
+{
+    return {.id = id,
+            .read = [candidates, target](int& value) { return PlaceOf(candidates(), target(), value); },
+            .take =
+                [candidates, setTarget](int value) {
+                    Target* chosen = CandidateAt(candidates(), value);
+                    setTarget(chosen);
+                    return chosen != nullptr;
+                },
+            .list =
+                [&editor, id, candidates, text](EnumEntries& entries) {
+                    const auto list = candidates();
+                    ListCandidates(list, text, entries);
+                    int present = 0;
+                    if (list.size() == 1 && !editor.getEnumParam(id, present))
+                        editor.setEnumParam(id, 0);
+                    return true;
+                }};
+}
 
 }  // namespace
 
@@ -117,9 +218,27 @@ void ActionSource::endSource()
 
 // --- ActionEditor
 
-ActionEditor::ActionEditor(Action& action, mfcext::mvc::IFormSession* session) : action_(action), session_(session)
+ActionEditor::ActionEditor(Action& action, mfcext::mvc::IFormSession* session, int paneTemplateId)
+    : action_(action), session_(session), paneTemplateId_(paneTemplateId)
 {
     setCurrent(&action);
+    AddField({.id = kComment,
+              .type = Field::Type::Text,
+              .readText =
+                  [this](QString& text) {
+                      text = QString::fromStdString(action_.Comment());
+                      return true;
+                  },
+              .takeText =
+                  [this](const QString& text) {
+                      const QByteArray bytes = text.trimmed().toUtf8();
+                      if (bytes.size() > kCommentBytes) {
+                          setMessage(QStringLiteral("Comment cannot exceed 150 characters."));
+                          return false;
+                      }
+                      action_.SetComment(bytes.toStdString());
+                      return true;
+                  }});
 }
 
 ActionEditor::~ActionEditor()
@@ -134,25 +253,68 @@ void ActionEditor::setContext(MotionCache* cache, int page, SequenceStep* sequen
     sequence_ = sequence;
 }
 
+const ActionEditor::Field* ActionEditor::FieldOf(int id) const
+{
+    const auto found =
+        std::find_if(fields_.begin(), fields_.end(), [id](const Field& field) { return field.id == id; });
+    return found != fields_.end() ? &*found : nullptr;
+}
+
+const ActionEditor::Field* ActionEditor::FieldOf(int id, Field::Type type) const
+{
+    const Field* field = FieldOf(id);
+    return field != nullptr && field->type == type ? field : nullptr;
+}
+
+bool ActionEditor::requiresParameter(int id)
+{
+    const Field* field = FieldOf(id);
+    if (field == nullptr)
+        return JOVDataEditor::requiresParameter(id);
+    return !field->required || field->required();
+}
+
+bool ActionEditor::getEnumParam(int id, int& value)
+{
+    const Field* field = FieldOf(id, Field::Type::Choice);
+    return field != nullptr ? field->read(value) : JOVDataEditor::getEnumParam(id, value);
+}
+
+bool ActionEditor::getIntParam(int id, int& value)
+{
+    const Field* field = FieldOf(id, Field::Type::Integer);
+    return field != nullptr ? field->read(value) : JOVDataEditor::getIntParam(id, value);
+}
+
 bool ActionEditor::getStringParam(int id, QString& text)
 {
-    if (id != kComment)
-        return JOVDataEditor::getStringParam(id, text);
-    text = QString::fromStdString(action_.Comment());
-    return true;
+    const Field* field = FieldOf(id, Field::Type::Text);
+    return field != nullptr ? field->readText(text) : JOVDataEditor::getStringParam(id, text);
+}
+
+bool ActionEditor::acceptEnumParam(int id, int value)
+{
+    const Field* field = FieldOf(id, Field::Type::Choice);
+    return field != nullptr ? field->take(value) : JOVDataEditor::acceptEnumParam(id, value);
+}
+
+bool ActionEditor::acceptIntParam(int id, int value)
+{
+    const Field* field = FieldOf(id, Field::Type::Integer);
+    return field != nullptr ? field->take(value) : JOVDataEditor::acceptIntParam(id, value);
 }
 
 bool ActionEditor::acceptStringParam(int id, const QString& text)
 {
-    if (id != kComment)
-        return JOVDataEditor::acceptStringParam(id, text);
-    const QByteArray bytes = text.trimmed().toUtf8();
-    if (bytes.size() > kCommentBytes) {
-        setMessage(QStringLiteral("Comment cannot exceed 150 characters."));
-        return false;
-    }
-    action_.SetComment(bytes.toStdString());
-    return true;
+    const Field* field = FieldOf(id, Field::Type::Text);
+    return field != nullptr ? field->takeText(text) : JOVDataEditor::acceptStringParam(id, text);
+}
+
+bool ActionEditor::getEnumEntries(int id, EnumEntries& entries)
+{
+    entries.clear();
+    const Field* field = FieldOf(id, Field::Type::Choice);
+    return field != nullptr && field->list && field->list(entries);
 }
 
 void ActionEditor::commitChange()
@@ -167,9 +329,146 @@ void ActionEditor::commitChange()
 
 bool ActionEditor::describeAction(QString& text)
 {
+    if (describe_) {
+        text = describe_();
+        return true;
+    }
     const int kind = static_cast<int>(action_.KindCode());
     GetStepKindName(Step::CategoryOf(kind), kind, text);
     return true;
+}
+
+ActionEditor::Field ActionEditor::BitField(int id, const BitList& bits, std::function<std::uint16_t()> mask,
+                                           std::function<void(std::uint16_t)> setMask, std::function<int()> comparison,
+                                           std::function<void(int)> setComparison) const
+{
+    if (bits.events.empty())
+        return {.id = id,
+                .read = [mask](int& value) { return LowestBit(mask(), value); },
+                .take =
+                    [setMask](int value) {
+                        setMask(MaskOf(value));
+                        return true;
+                    },
+                .list =
+                    [this, &bits](EnumEntries& entries) {
+                        const int count = bits.signalKind != 0 ? SignalCount(bits.signalKind) : kMaskBits;
+                        for (int n = 0; n < count; ++n)
+                            entries.push_back(
+                                {n, QStringLiteral("%1 %2").arg(QLatin1String(bits.name)).arg(n + bits.firstNumber)});
+                        return true;
+                    }};
+    // An event's row: the event of the mask's lowest bit, and the comparison where the rows hold one.
+    return {.id = id,
+            .read =
+                [&bits, mask, comparison](int& value) {
+                    int bit = 0;
+                    int event = 0;
+                    if (!LowestBit(mask(), bit) || !action::EventNumberOfBit(static_cast<unsigned>(bit), event))
+                        return false;
+                    const int compared = comparison ? comparison() : -1;
+                    for (std::size_t row = 0; row < bits.events.size(); ++row)
+                        if (bits.events[row].event == event &&
+                            (bits.events[row].comparison < 0 || bits.events[row].comparison == compared)) {
+                            value = static_cast<int>(row);
+                            return true;
+                        }
+                    return false;
+                },
+            .take =
+                [&bits, setMask, setComparison](int value) {
+                    unsigned bit = 0;
+                    if (value < 0 || value >= static_cast<int>(bits.events.size()))
+                        return true;
+                    const EventRow& row = bits.events[static_cast<std::size_t>(value)];
+                    if (!action::EventBitOfNumber(row.event, bit))
+                        return true;
+                    setMask(MaskOf(static_cast<int>(bit)));
+                    if (row.comparison >= 0 && setComparison)
+                        setComparison(row.comparison);
+                    return true;
+                },
+            .list =
+                [&bits](EnumEntries& entries) {
+                    for (std::size_t row = 0; row < bits.events.size(); ++row) {
+                        const EventRow& event = bits.events[row];
+                        entries.push_back({static_cast<int>(row), event.text != nullptr
+                                                                      ? QString::fromLatin1(event.text)
+                                                                      : EventName(event.event)});
+                    }
+                    return true;
+                }};
+}
+
+ActionEditor::Field ActionEditor::SetClearField(int id, std::function<bool()> isSet, std::function<bool(bool)> set)
+{
+    return {.id = id,
+            .read =
+                [isSet](int& value) {
+                    value = isSet() ? 1 : 0;
+                    return true;
+                },
+            .take = [set](int value) { return set(value == 1); },
+            .list =
+                [](EnumEntries& entries) {
+                    AddSetClear(entries);
+                    return true;
+                }};
+}
+
+ActionEditor::Field ActionEditor::MillisecondsField(int id, int highest, const char* refusal,
+                                                    std::function<double()> seconds,
+                                                    std::function<void(double)> setSeconds,
+                                                    std::function<bool()> required)
+{
+    return {.id = id,
+            .type = Field::Type::Integer,
+            .read =
+                [seconds](int& value) {
+                    value = static_cast<int>(seconds() * 1000.0 + 0.5);
+                    return true;
+                },
+            .take =
+                [this, highest, refusal, setSeconds](int value) {
+                    if (value <= 0 || value > highest) {
+                        setMessage(QString::fromLatin1(refusal));
+                        return false;
+                    }
+                    setSeconds(value / 1000.0);
+                    return true;
+                },
+            .required = std::move(required)};
+}
+
+void ActionEditor::AddThenFields(action::Test& test, int thenId, int targetId, bool withError, bool withContinue,
+                                 const std::function<bool()>& required)
+{
+    AddField({.id = thenId,
+              .read =
+                  [&test](int& value) {
+                      value = test.OutcomeAction();
+                      return true;
+                  },
+              .take =
+                  [this, &test](int value) {
+                      test.SetOutcomeAction(value);
+                      AcceptThenTarget(test, 0);
+                      return true;
+                  },
+              .list =
+                  [this, withError, withContinue](EnumEntries& entries) {
+                      ThenEntries(entries, withError, withContinue);
+                      return true;
+                  },
+              .required = required});
+    AddField({.id = targetId,
+              .read = [this, &test](int& value) { return ThenTargetPosition(test, value); },
+              .take = [this, &test](int value) { return AcceptThenTarget(test, value); },
+              .list = [this, &test](EnumEntries& entries) { return ThenTargetEntries(test, entries); },
+              .required =
+                  [&test, required] {
+                      return (!required || required()) && (test.OutcomeAction() == 2 || test.OutcomeAction() == 3);
+                  }});
 }
 
 int ActionEditor::SignalCount(int kind) const
@@ -225,40 +524,20 @@ QString ActionEditor::LabelText(const Step& step)
 bool ActionEditor::ThenTargetEntries(const action::Test& test, EnumEntries& entries) const
 {
     entries.clear();
-    if (test.OutcomeAction() == 2) {
-        const auto list = OtherSequences();
-        for (std::size_t i = 0; i < list.size(); ++i)
-            entries.push_back({static_cast<int>(i), SequenceEntryText(*list[i])});
-        return true;
-    }
-    if (test.OutcomeAction() == 3) {
-        const auto list = LabelSteps();
-        for (std::size_t i = 0; i < list.size(); ++i)
-            entries.push_back({static_cast<int>(i), LabelText(*list[i])});
-        return true;
-    }
-    return false;
+    if (test.OutcomeAction() == 2)
+        ListCandidates(OtherSequences(), &SequenceEntryText, entries);
+    else if (test.OutcomeAction() == 3)
+        ListCandidates(LabelSteps(), &LabelText, entries);
+    return test.OutcomeAction() == 2 || test.OutcomeAction() == 3;
 }
 
 bool ActionEditor::ThenTargetPosition(const action::Test& test, int& position) const
 {
     position = 0;
-    if (test.OutcomeAction() == 2) {
-        const auto list = OtherSequences();
-        const auto found = std::find(list.begin(), list.end(), test.OutcomeStep());
-        if (test.OutcomeStep() == nullptr || found == list.end())
-            return false;
-        position = static_cast<int>(found - list.begin());
-        return true;
-    }
-    if (test.OutcomeAction() == 3) {
-        const auto list = LabelSteps();
-        const auto found = std::find(list.begin(), list.end(), test.OutcomeItem());
-        if (test.OutcomeItem() == nullptr || found == list.end())
-            return false;
-        position = static_cast<int>(found - list.begin());
-        return true;
-    }
+    if (test.OutcomeAction() == 2)
+        return PlaceOf<SequenceStep>(OtherSequences(), test.OutcomeStep(), position);
+    if (test.OutcomeAction() == 3)
+        return PlaceOf<Step>(LabelSteps(), test.OutcomeItem(), position);
     return false;
 }
 
@@ -266,21 +545,13 @@ bool ActionEditor::AcceptThenTarget(action::Test& test, int position)
 {
     test.SetOutcomeStep(nullptr);
     test.SetOutcomeItem(nullptr);
-    if (test.OutcomeAction() == 2) {
-        const auto list = OtherSequences();
-        if (position < 0 || position >= static_cast<int>(list.size()))
-            return false;
-        test.SetOutcomeStep(list[static_cast<std::size_t>(position)]);
-        return true;
-    }
-    if (test.OutcomeAction() == 3) {
-        const auto list = LabelSteps();
-        if (position < 0 || position >= static_cast<int>(list.size()))
-            return false;
-        test.SetOutcomeItem(list[static_cast<std::size_t>(position)]);
-        return true;
-    }
-    return position == 0;
+    if (test.OutcomeAction() == 2)
+        test.SetOutcomeStep(CandidateAt(OtherSequences(), position));
+    else if (test.OutcomeAction() == 3)
+        test.SetOutcomeItem(CandidateAt(LabelSteps(), position));
+    else
+        return position == 0;
+    return test.OutcomeStep() != nullptr || test.OutcomeItem() != nullptr;
 }
 
 void ActionEditor::ThenEntries(EnumEntries& entries, bool withError, bool withContinue) const
@@ -306,11 +577,33 @@ QString ActionEditor::EnumText(int id)
 
 // --- CtrlBitEditor
 
-CtrlBitEditor::CtrlBitEditor(action::BitSetUnary& action, mfcext::mvc::IFormSession* session)
-    : ActionEditor(action, session), unary_(action)
+CtrlBitEditor::CtrlBitEditor(action::BitSetUnary& action, mfcext::mvc::IFormSession* session, const BitList& bits)
+    : ActionEditor(action, session, bits.paneTemplateId), unary_(action)
 {
     if (unary_.Operation() == nullptr)
         unary_.SetOperation(std::make_unique<action::BitSetModify>(1, 0));
+    AddField(BitField(
+        kBit, bits, [this] { return unary_.Bits(); }, [this](std::uint16_t mask) { unary_.SetBits(mask); }));
+    AddField(SetClearField(
+        kSetClear, [this] { return unary_.Operation() != nullptr && unary_.Operation()->Operation() == 1; },
+        [this](bool set) {
+            auto* modify = unary_.Operation();
+            if (modify == nullptr)
+                return false;
+            const int wanted = set ? 1 : 2;
+            if (modify->Operation() != wanted) {
+                modify->SetOperation(wanted);
+                modify->SetFlags(wanted == 2 ? (modify->Flags() | 1) : (modify->Flags() & ~1));
+            }
+            return true;
+        }));
+    SetDescription([this, &bits] {
+        if (unary_.IsValid())
+            return EnumText(kSetClear) + QLatin1Char(' ') + EnumText(kBit);
+        QString group;
+        GetStepGroupName(2, group);
+        return group + QLatin1Char(' ') + QLatin1String(bits.name);
+    });
 }
 
 bool CtrlBitEditor::HoldsOtherOperation() const
@@ -319,398 +612,143 @@ bool CtrlBitEditor::HoldsOtherOperation() const
     return operation != 1 && operation != 2;
 }
 
-bool CtrlBitEditor::getEnumParam(int id, int& value)
-{
-    if (id == kBit)
-        return LowestBit(unary_.Bits(), value);
-    if (id == kSetClear) {
-        value = unary_.Operation() != nullptr && unary_.Operation()->Operation() == 1 ? 1 : 0;
-        return true;
-    }
-    return false;
-}
-
-bool CtrlBitEditor::acceptEnumParam(int id, int value)
-{
-    if (id == kBit) {
-        unary_.SetBits(MaskOf(value));
-        return true;
-    }
-    if (id != kSetClear || unary_.Operation() == nullptr)
-        return false;
-    auto* modify = unary_.Operation();
-    const int wanted = value == 1 ? 1 : 2;
-    if (modify->Operation() != wanted) {
-        modify->SetOperation(wanted);
-        modify->SetFlags(wanted == 2 ? (modify->Flags() | 1) : (modify->Flags() & ~1));
-    }
-    return true;
-}
-
-bool CtrlBitEditor::getEnumEntries(int id, EnumEntries& entries)
-{
-    entries.clear();
-    if (id == kBit) {
-        for (int n = 0; n < BitCount(); ++n)
-            entries.push_back({n, BitText(n)});
-        return true;
-    }
-    if (id == kSetClear) {
-        AddSetClear(entries);
-        return true;
-    }
-    return false;
-}
-
-bool CtrlBitEditor::describeAction(QString& text)
-{
-    if (unary_.IsValid()) {
-        text = EnumText(kSetClear) + QLatin1Char(' ') + EnumText(kBit);
-        return true;
-    }
-    QString group;
-    GetStepGroupName(2, group);
-    text = group + QLatin1Char(' ') + TargetName();
-    return true;
-}
-
 // --- TestEditor
 
-TestEditor::TestEditor(action::BitSetTest& action, mfcext::mvc::IFormSession* session)
-    : ActionEditor(action, session), test_(action)
+TestEditor::TestEditor(action::BitSetTest& action, mfcext::mvc::IFormSession* session, const BitList& bits)
+    : ActionEditor(action, session, bits.paneTemplateId)
 {
-    if (test_.Comparison() == nullptr)
-        test_.SetComparison(std::make_unique<action::BitSetCompare>(0));
-}
-
-bool TestEditor::requiresParameter(int id)
-{
-    if (id == kTarget)
-        return test_.OutcomeAction() == 2 || test_.OutcomeAction() == 3;
-    return true;
-}
-
-bool TestEditor::getEnumParam(int id, int& value)
-{
-    switch (id) {
-        case kThen: value = test_.OutcomeAction(); return true;
-        case kTarget: return ThenTargetPosition(test_, value);
-        case kBit: return BitOfMask(value);
-        case kSetClear: value = test_.Comparison() != nullptr && test_.Comparison()->Code() == 0 ? 1 : 0; return true;
-        default: return false;
-    }
-}
-
-bool TestEditor::acceptEnumParam(int id, int value)
-{
-    switch (id) {
-        case kThen:
-            test_.SetOutcomeAction(value);
-            AcceptThenTarget(test_, 0);
+    if (action.Comparison() == nullptr)
+        action.SetComparison(std::make_unique<action::BitSetCompare>(0));
+    AddThenFields(action, kThen, kTarget, true, false, {});
+    AddField(BitField(
+        kBit, bits, [&action] { return action.Bits(); }, [&action](std::uint16_t mask) { action.SetBits(mask); }));
+    AddField(SetClearField(
+        kSetClear, [&action] { return action.Comparison() != nullptr && action.Comparison()->Code() == 0; },
+        [&action](bool set) {
+            const int code = set ? 0 : 1;
+            if (action.Comparison() != nullptr && action.Comparison()->Code() != code)
+                action.Comparison()->SetCode(code);
             return true;
-        case kTarget: return AcceptThenTarget(test_, value);
-        case kBit: return AcceptBit(value);
-        case kSetClear: {
-            const int code = value == 1 ? 0 : 1;
-            if (test_.Comparison() != nullptr && test_.Comparison()->Code() != code)
-                test_.Comparison()->SetCode(code);
-            return true;
-        }
-        default: return false;
-    }
-}
-
-bool TestEditor::getEnumEntries(int id, EnumEntries& entries)
-{
-    entries.clear();
-    switch (id) {
-        case kThen: ThenEntries(entries, true, false); return true;
-        case kTarget: return ThenTargetEntries(test_, entries);
-        case kBit: BitEntries(entries); return true;
-        case kSetClear: AddSetClear(entries); return true;
-        default: return false;
-    }
-}
-
-bool TestEditor::BitOfMask(int& value) const
-{
-    return LowestBit(test_.Bits(), value);
-}
-
-bool TestEditor::AcceptBit(int value)
-{
-    test_.SetBits(MaskOf(value));
-    return true;
-}
-
-bool TestEditor::describeAction(QString& text)
-{
-    QString kind;
-    GetStepKindName(1, 15, kind);
-    if (test_.IsValid())
-        text = kind + QLatin1Char(' ') + EnumText(kBit) + QLatin1Char(' ') + EnumText(kSetClear);
-    else
-        text = kind + QLatin1Char(' ') + SetName();
-    return true;
-}
-
-void TestInputEditor::BitEntries(EnumEntries& entries) const
-{
-    for (int n = 0; n < SignalCount(2); ++n)
-        entries.push_back({n, QStringLiteral("Input %1").arg(n + 1)});
-}
-
-void TestLogicBitEditor::BitEntries(EnumEntries& entries) const
-{
-    for (int n = 0; n < kMaskBits; ++n)
-        entries.push_back({n, QStringLiteral("Logic Bit %1").arg(n)});
-}
-
-void TestEventEditor::BitEntries(EnumEntries& entries) const
-{
-    for (std::size_t i = 0; i < kTestEvents.size(); ++i)
-        entries.push_back({static_cast<int>(i), EventName(kTestEvents[i])});
-}
-
-bool TestEventEditor::BitOfMask(int& value) const
-{
-    int bit = 0;
-    int event = 0;
-    if (!LowestBit(test_.Bits(), bit) || !action::EventNumberOfBit(static_cast<unsigned>(bit), event))
-        return false;
-    const auto found = std::find(kTestEvents.begin(), kTestEvents.end(), event);
-    if (found == kTestEvents.end())
-        return false;
-    value = static_cast<int>(found - kTestEvents.begin());
-    return true;
-}
-
-bool TestEventEditor::AcceptBit(int value)
-{
-    unsigned bit = 0;
-    if (value >= 0 && value < static_cast<int>(kTestEvents.size()) &&
-        action::EventBitOfNumber(kTestEvents[static_cast<std::size_t>(value)], bit))
-        test_.SetBits(MaskOf(static_cast<int>(bit)));
-    return true;
+        }));
+    SetDescription([this, &action, &bits] {
+        QString kind;
+        GetStepKindName(1, 15, kind);
+        if (action.IsValid())
+            return kind + QLatin1Char(' ') + EnumText(kBit) + QLatin1Char(' ') + EnumText(kSetClear);
+        return kind + QLatin1Char(' ') + QLatin1String(bits.name);
+    });
 }
 
 // --- WaitLimiterEditor
 
-WaitLimiterEditor::WaitLimiterEditor(action::WaitLimiter& action, mfcext::mvc::IFormSession* session)
-    : ActionEditor(action, session), limiter_(action)
-{}
-
-bool WaitLimiterEditor::requiresParameter(int id)
+WaitLimiterEditor::WaitLimiterEditor(action::WaitLimiter& action, mfcext::mvc::IFormSession* session,
+                                     int paneTemplateId)
+    : ActionEditor(action, session, paneTemplateId)
 {
-    if (id == kUseTimeout)
-        return true;
-    if (id == kTimeoutTarget)
-        return limiter_.LimiterOn() && (limiter_.OutcomeAction() == 2 || limiter_.OutcomeAction() == 3);
-    return limiter_.LimiterOn();
-}
-
-bool WaitLimiterEditor::getEnumParam(int id, int& value)
-{
-    switch (id) {
-        case kUseTimeout: value = limiter_.LimiterOn() ? 1 : 0; return true;
-        case kTimeoutAction: value = limiter_.OutcomeAction(); return true;
-        case kTimeoutTarget: return ThenTargetPosition(limiter_, value);
-        default: return false;
-    }
-}
-
-bool WaitLimiterEditor::getIntParam(int id, int& value)
-{
-    if (id != kDuration)
-        return false;
-    value = static_cast<int>(limiter_.Timeout() * 1000.0 + 0.5);
-    return true;
-}
-
-bool WaitLimiterEditor::acceptEnumParam(int id, int value)
-{
-    switch (id) {
-        case kUseTimeout:
-            limiter_.SetLimiterOn(value != 0);
-            limiter_.SetTimeout(0.0);
-            return true;
-        case kTimeoutAction:
-            limiter_.SetOutcomeAction(value);
-            AcceptThenTarget(limiter_, 0);
-            return true;
-        case kTimeoutTarget: return AcceptThenTarget(limiter_, value);
-        default: return false;
-    }
-}
-
-bool WaitLimiterEditor::acceptIntParam(int id, int value)
-{
-    if (id != kDuration)
-        return false;
-    if (value <= 0 || value > kMaxTimeoutMs) {
-        setMessage(QStringLiteral("Valid range is 0 < Timeout < 65536 msec"));
-        return false;
-    }
-    limiter_.SetTimeout(value / 1000.0);
-    limiter_.SetLimiterOn(true);
-    return true;
-}
-
-bool WaitLimiterEditor::getEnumEntries(int id, EnumEntries& entries)
-{
-    entries.clear();
-    if (id == kTimeoutAction) {
-        ThenEntries(entries, false, true);
-        return true;
-    }
-    if (id == kTimeoutTarget)
-        return ThenTargetEntries(limiter_, entries);
-    return false;
+    const auto limiterOn = [&action] { return action.LimiterOn(); };
+    AddField({.id = kUseTimeout,
+              .read =
+                  [&action](int& value) {
+                      value = action.LimiterOn() ? 1 : 0;
+                      return true;
+                  },
+              .take =
+                  [&action](int value) {
+                      action.SetLimiterOn(value != 0);
+                      action.SetTimeout(0.0);
+                      return true;
+                  }});
+    AddField(MillisecondsField(
+        kDuration, kMaxTimeoutMs, "Valid range is 0 < Timeout < 65536 msec", [&action] { return action.Timeout(); },
+        [&action](double seconds) {
+            action.SetTimeout(seconds);
+            action.SetLimiterOn(true);
+        },
+        limiterOn));
+    AddThenFields(action, kTimeoutAction, kTimeoutTarget, false, true, limiterOn);
 }
 
 // --- WaitBitEditor
 
-WaitBitEditor::WaitBitEditor(action::BitSetWait& action, mfcext::mvc::IFormSession* session)
-    : WaitLimiterEditor(action, session), wait_(action)
+WaitBitEditor::WaitBitEditor(action::BitSetWait& action, mfcext::mvc::IFormSession* session, const BitList& bits)
+    : WaitLimiterEditor(action, session, bits.paneTemplateId)
 {
-    if (wait_.Condition() == nullptr)
-        wait_.SetCondition(std::make_unique<action::BitSetCompare>(0));
-}
-
-int WaitBitEditor::Comparison() const
-{
-    const auto* compare = dynamic_cast<const action::BitSetCompare*>(wait_.Condition());
-    return compare != nullptr ? compare->Code() : 0;
-}
-
-void WaitBitEditor::SetComparison(int code)
-{
-    if (auto* compare = dynamic_cast<action::BitSetCompare*>(wait_.Condition())) {
-        if (compare->Code() != code)
-            compare->SetCode(code);
-        return;
-    }
-    wait_.SetCondition(std::make_unique<action::BitSetCompare>(code));
-}
-
-bool WaitBitEditor::getEnumParam(int id, int& value)
-{
-    if (id == kBit)
-        return BitValue(value);
-    if (id == kSetClear && HasSetClear()) {
-        value = Comparison() == 0 ? 1 : 0;
-        return true;
-    }
-    return WaitLimiterEditor::getEnumParam(id, value);
-}
-
-bool WaitBitEditor::acceptEnumParam(int id, int value)
-{
-    if (id == kBit)
-        return AcceptBit(value);
-    if (id == kSetClear && HasSetClear()) {
-        SetComparison(value == 1 ? 0 : 1);
-        return true;
-    }
-    return WaitLimiterEditor::acceptEnumParam(id, value);
-}
-
-bool WaitBitEditor::getEnumEntries(int id, EnumEntries& entries)
-{
-    if (id == kBit) {
-        entries.clear();
-        BitEntries(entries);
-        return true;
-    }
-    if (id == kSetClear && HasSetClear()) {
-        entries.clear();
-        AddSetClear(entries);
-        return true;
-    }
-    return WaitLimiterEditor::getEnumEntries(id, entries);
-}
-
-bool WaitBitEditor::BitValue(int& value) const
-{
-    return LowestBit(wait_.Bits(), value);
-}
-
-bool WaitBitEditor::AcceptBit(int value)
-{
-    wait_.SetBits(MaskOf(value));
-    return true;
-}
-
-bool WaitBitEditor::describeAction(QString& text)
-{
-    QString kind;
-    GetStepKindName(1, 11, kind);
-    if (!wait_.IsValid())
-        text = kind + QLatin1Char(' ') + SetName();
-    else if (HasSetClear())
-        text = kind + QLatin1Char(' ') + EnumText(kBit) + QLatin1Char(' ') + EnumText(kSetClear);
-    else
-        text = kind + QLatin1Char(' ') + EnumText(kBit);
-    return true;
-}
-
-void WaitInputEditor::BitEntries(EnumEntries& entries) const
-{
-    for (int n = 0; n < SignalCount(2); ++n)
-        entries.push_back({n, QStringLiteral("Input %1").arg(n + 1)});
-}
-
-void WaitUserBitEditor::BitEntries(EnumEntries& entries) const
-{
-    for (int n = 0; n < kMaskBits; ++n)
-        entries.push_back({n, QStringLiteral("User Bit %1").arg(n + 1)});
-}
-
-void WaitEventEditor::BitEntries(EnumEntries& entries) const
-{
-    for (std::size_t row = 0; row < kWaitEventRows.size(); ++row) {
-        const auto& event = kWaitEventRows[row];
-        entries.push_back({static_cast<int>(row), event.comparison == 1 && event.event == 80
-                                                      ? QStringLiteral("Bridge Inactive")
-                                                      : EventName(event.event)});
-    }
-}
-
-bool WaitEventEditor::BitValue(int& value) const
-{
-    int bit = 0;
-    int event = 0;
-    if (!LowestBit(wait_.Bits(), bit) || !action::EventNumberOfBit(static_cast<unsigned>(bit), event))
-        return false;
-    const int comparison = Comparison();
-    for (std::size_t row = 0; row < kWaitEventRows.size(); ++row)
-        if (kWaitEventRows[row].event == event && kWaitEventRows[row].comparison == comparison) {
-            value = static_cast<int>(row);
-            return true;
-        }
-    return false;
-}
-
-bool WaitEventEditor::AcceptBit(int value)
-{
-    unsigned bit = 0;
-    if (value < 0 || value >= static_cast<int>(kWaitEventRows.size()))
-        return true;
-    const auto& row = kWaitEventRows[static_cast<std::size_t>(value)];
-    if (!action::EventBitOfNumber(row.event, bit))
-        return true;
-    wait_.SetBits(MaskOf(static_cast<int>(bit)));
-    SetComparison(row.comparison);
-    return true;
+    if (action.Condition() == nullptr)
+        action.SetCondition(std::make_unique<action::BitSetCompare>(0));
+    AddField(BitField(
+        kBit, bits, [&action] { return action.Bits(); }, [&action](std::uint16_t mask) { action.SetBits(mask); },
+        [&action] { return WaitComparison(action); }, [&action](int code) { SetWaitComparison(action, code); }));
+    const bool setClear = !bits.RowsHoldComparison();
+    if (setClear)
+        AddField(SetClearField(
+            kSetClear, [&action] { return WaitComparison(action) == 0; },
+            [&action](bool set) {
+                SetWaitComparison(action, set ? 0 : 1);
+                return true;
+            }));
+    SetDescription([this, &action, &bits, setClear] {
+        QString kind;
+        GetStepKindName(1, 11, kind);
+        if (!action.IsValid())
+            return kind + QLatin1Char(' ') + QLatin1String(bits.name);
+        if (setClear)
+            return kind + QLatin1Char(' ') + EnumText(kBit) + QLatin1Char(' ') + EnumText(kSetClear);
+        return kind + QLatin1Char(' ') + EnumText(kBit);
+    });
 }
 
 // --- WaitValueEditor
 
 WaitValueEditor::WaitValueEditor(action::RegisterWait& action, mfcext::mvc::IFormSession* session)
-    : WaitLimiterEditor(action, session), registerWait_(action)
+    : WaitLimiterEditor(action, session, 1208), registerWait_(action)
 {
     if (registerWait_.Comparison() == nullptr)
         registerWait_.SetComparison(std::make_unique<action::DataCompare>(6));
+    AddField(
+        {.id = kValue,
+         .read =
+             [&action](int& value) {
+                 value = action.Selector();
+                 return true;
+             },
+         .take =
+             [&action](int value) {
+                 action.SetSelector(value);
+                 return true;
+             },
+         .list =
+             [](EnumEntries& entries) {
+                 for (const auto& [value, signal] : {std::pair{1, 9}, std::pair{2, 5}}) {
+                     const auto* record = SignalCategories::Instance().findSignal(signal);
+                     entries.push_back({value, record != nullptr ? QString::fromStdString(record->name) : QString()});
+                 }
+                 return true;
+             }});
+    AddField({.id = kComparison,
+              .read =
+                  [&action](int& value) {
+                      value = action.Comparison() != nullptr ? action.Comparison()->Code() : 6;
+                      return true;
+                  },
+              .take =
+                  [&action](int value) {
+                      if (action.Comparison() != nullptr)
+                          action.Comparison()->SetCode(value);
+                      return true;
+                  },
+              .list =
+                  [](EnumEntries& entries) {
+                      for (const auto& comparison : kComparisons)
+                          entries.push_back({comparison.code, QString::fromLatin1(comparison.text)});
+                      return true;
+                  }});
+    SetDescription([this, &action] {
+        QString kind;
+        GetStepKindName(1, 11, kind);
+        QString value;
+        GetStepKindName(1, 13, value);
+        return kind + QLatin1Char(' ') + (action.IsValid() ? EnumText(kValue) : value);
+    });
 }
 
 int WaitValueEditor::SignalId() const
@@ -807,296 +845,170 @@ bool WaitValueEditor::acceptDoubleParam(int id, double value)
     return false;
 }
 
-bool WaitValueEditor::getEnumParam(int id, int& value)
-{
-    if (id == kValue) {
-        value = registerWait_.Selector();
-        return true;
-    }
-    if (id == kComparison) {
-        value = registerWait_.Comparison() != nullptr ? registerWait_.Comparison()->Code() : 6;
-        return true;
-    }
-    return WaitLimiterEditor::getEnumParam(id, value);
-}
-
-bool WaitValueEditor::acceptEnumParam(int id, int value)
-{
-    if (id == kValue) {
-        registerWait_.SetSelector(value);
-        return true;
-    }
-    if (id == kComparison) {
-        if (registerWait_.Comparison() != nullptr)
-            registerWait_.Comparison()->SetCode(value);
-        return true;
-    }
-    return WaitLimiterEditor::acceptEnumParam(id, value);
-}
-
-bool WaitValueEditor::getEnumEntries(int id, EnumEntries& entries)
-{
-    if (id == kValue) {
-        entries.clear();
-        for (const auto& [value, signal] : {std::pair{1, 9}, std::pair{2, 5}}) {
-            const auto* record = SignalCategories::Instance().findSignal(signal);
-            entries.push_back({value, record != nullptr ? QString::fromStdString(record->name) : QString()});
-        }
-        return true;
-    }
-    if (id == kComparison) {
-        entries.clear();
-        for (const auto& comparison : kComparisons)
-            entries.push_back({comparison.code, QString::fromLatin1(comparison.text)});
-        return true;
-    }
-    return WaitLimiterEditor::getEnumEntries(id, entries);
-}
-
-bool WaitValueEditor::describeAction(QString& text)
-{
-    QString kind;
-    GetStepKindName(1, 11, kind);
-    QString value;
-    GetStepKindName(1, 13, value);
-    text = kind + QLatin1Char(' ') + (registerWait_.IsValid() ? EnumText(kValue) : value);
-    return true;
-}
-
 // --- WaitTimeEditor
 
 WaitTimeEditor::WaitTimeEditor(action::WaitTime& action, mfcext::mvc::IFormSession* session)
-    : ActionEditor(action, session), time_(action)
+    : ActionEditor(action, session, 141)
 {
-    time_.SetOutcomeAction(4);  // a time wait always goes on
-}
-
-bool WaitTimeEditor::getIntParam(int id, int& value)
-{
-    if (id != kTime)
-        return false;
-    value = static_cast<int>(time_.Time() * 1000.0 + 0.5);
-    return true;
-}
-
-bool WaitTimeEditor::acceptIntParam(int id, int value)
-{
-    if (id != kTime)
-        return false;
-    if (value <= 0 || value > kMaxWaitTimeMs) {
-        setMessage(QStringLiteral("Valid range is 0 < Wait Time < 16,777,216 msec"));
-        return false;
-    }
-    time_.SetTime(value / 1000.0);
-    return true;
-}
-
-bool WaitTimeEditor::describeAction(QString& text)
-{
-    QString kind;
-    GetStepKindName(1, 11, kind);
-    if (time_.IsValid()) {
+    action.SetOutcomeAction(4);  // a time wait always goes on
+    AddField(MillisecondsField(
+        kTime, kMaxWaitTimeMs, "Valid range is 0 < Wait Time < 16,777,216 msec", [&action] { return action.Time(); },
+        [&action](double seconds) { action.SetTime(seconds); }));
+    SetDescription([this, &action] {
+        QString kind;
+        GetStepKindName(1, 11, kind);
+        if (!action.IsValid())
+            return kind + QStringLiteral(" Time");
         int ms = 0;
         getIntParam(kTime, ms);
-        text = QStringLiteral("%1 %2 msec").arg(kind).arg(ms);
-    } else {
-        text = kind + QStringLiteral(" Time");
-    }
-    return true;
+        return QStringLiteral("%1 %2 msec").arg(kind).arg(ms);
+    });
 }
 
-// --- SeqStartEditor
+// --- TargetStepEditor
 
-SeqStartEditor::SeqStartEditor(action::SeqStart& action, mfcext::mvc::IFormSession* session)
-    : ActionEditor(action, session), start_(action)
-{}
-
-bool SeqStartEditor::getEnumEntries(int id, EnumEntries& entries)
+TargetStepEditor::TargetStepEditor(action::SeqStart& action, mfcext::mvc::IFormSession* session)
+    : ActionEditor(action, session, 151)
 {
-    if (id != kSequence)
-        return false;
-    entries.clear();
-    const auto list = OtherSequences();
-    for (std::size_t i = 0; i < list.size(); ++i)
-        entries.push_back({static_cast<int>(i), SequenceEntryText(*list[i])});
-    // A single candidate is the only sensible choice: it is taken as a user's choice would be.
-    int present = 0;
-    if (list.size() == 1 && !getEnumParam(kSequence, present))
-        setEnumParam(kSequence, 0);
-    return true;
+    AddField(TargetField<SequenceStep>(
+        *this, kTarget, [this] { return OtherSequences(); }, &SequenceEntryText,
+        [&action] { return action.TargetStep(); },
+        [this, &action](SequenceStep* sequence) {
+            if (sequence != nullptr)
+                action.SetTargetSequence(Page());
+            action.SetTargetStep(sequence);
+        }));
+    SetDescription([this, &action] {
+        QString text;
+        GetStepKindName(1, 6, text);
+        if (action.IsValid())
+            text += QLatin1Char(' ') + EnumText(kTarget);
+        return text;
+    });
 }
 
-bool SeqStartEditor::getEnumParam(int id, int& value)
+TargetStepEditor::TargetStepEditor(action::StepJump& action, mfcext::mvc::IFormSession* session)
+    : ActionEditor(action, session, 154)
 {
-    if (id != kSequence)
-        return false;
-    const auto list = OtherSequences();
-    const auto found = std::find(list.begin(), list.end(), start_.TargetStep());
-    if (list.empty() || start_.TargetStep() == nullptr || found == list.end())
-        return false;
-    value = static_cast<int>(found - list.begin());
-    return true;
-}
-
-bool SeqStartEditor::acceptEnumParam(int id, int value)
-{
-    if (id != kSequence)
-        return false;
-    const auto list = OtherSequences();
-    if (value < 0 || value >= static_cast<int>(list.size())) {
-        start_.SetTargetStep(nullptr);
-        return false;
-    }
-    start_.SetTargetSequence(Page());
-    start_.SetTargetStep(list[static_cast<std::size_t>(value)]);
-    return true;
-}
-
-bool SeqStartEditor::describeAction(QString& text)
-{
-    GetStepKindName(1, 6, text);
-    if (start_.IsValid())
-        text += QLatin1Char(' ') + EnumText(kSequence);
-    return true;
-}
-
-// --- StepJumpEditor
-
-StepJumpEditor::StepJumpEditor(action::StepJump& action, mfcext::mvc::IFormSession* session)
-    : ActionEditor(action, session), jump_(action)
-{}
-
-bool StepJumpEditor::getEnumEntries(int id, EnumEntries& entries)
-{
-    if (id != kTarget)
-        return false;
-    entries.clear();
-    const auto list = LabelSteps();
-    for (std::size_t i = 0; i < list.size(); ++i)
-        entries.push_back({static_cast<int>(i), LabelText(*list[i])});
-    int present = 0;
-    if (list.size() == 1 && !getEnumParam(kTarget, present))
-        setEnumParam(kTarget, 0);
-    return true;
-}
-
-bool StepJumpEditor::getEnumParam(int id, int& value)
-{
-    if (id != kTarget)
-        return false;
-    const auto list = LabelSteps();
-    const auto found = std::find(list.begin(), list.end(), jump_.Target());
-    if (list.empty() || jump_.Target() == nullptr || found == list.end())
-        return false;
-    value = static_cast<int>(found - list.begin());
-    return true;
-}
-
-bool StepJumpEditor::acceptEnumParam(int id, int value)
-{
-    if (id != kTarget)
-        return false;
-    const auto list = LabelSteps();
-    if (value < 0 || value >= static_cast<int>(list.size())) {
-        jump_.SetTarget(nullptr);
-        return false;
-    }
-    jump_.SetTarget(list[static_cast<std::size_t>(value)]);
-    return true;
-}
-
-bool StepJumpEditor::describeAction(QString& text)
-{
-    GetStepKindName(1, 10, text);
-    // A target that lost its label is no longer a place to jump to.
-    int position = 0;
-    if (jump_.IsValid() && getEnumParam(kTarget, position))
-        text += QLatin1Char(' ') + EnumText(kTarget);
-    return true;
+    AddField(TargetField<Step>(
+        *this, kTarget, [this] { return LabelSteps(); }, &LabelText, [&action] { return action.Target(); },
+        [&action](Step* target) { action.SetTarget(target); }));
+    SetDescription([this, &action] {
+        QString text;
+        GetStepKindName(1, 10, text);
+        // A target that lost its label is no longer a place to jump to.
+        int position = 0;
+        if (action.IsValid() && getEnumParam(kTarget, position))
+            text += QLatin1Char(' ') + EnumText(kTarget);
+        return text;
+    });
 }
 
 // --- StepLabelEditor
 
 StepLabelEditor::StepLabelEditor(action::StepLabel& action, mfcext::mvc::IFormSession* session)
-    : ActionEditor(action, session), label_(action)
-{}
-
-bool StepLabelEditor::getStringParam(int id, QString& text)
+    : ActionEditor(action, session, 153)
 {
-    if (id != kLabel)
-        return ActionEditor::getStringParam(id, text);
-    text = QString::fromStdString(label_.Label());
-    return true;
-}
-
-bool StepLabelEditor::acceptStringParam(int id, const QString& text)
-{
-    if (id != kLabel)
-        return ActionEditor::acceptStringParam(id, text);
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        setMessage(QStringLiteral("Please enter a label"));
-        return false;
-    }
-    if (CountCharacters(trimmed) > kLabelCharacters) {
-        setMessage(QStringLiteral("The label must not exceed 50 characters."));
-        return false;
-    }
-    label_.SetLabel(trimmed.toStdString());
-    return true;
-}
-
-bool StepLabelEditor::describeAction(QString& text)
-{
-    GetStepKindName(1, 9, text);
-    if (label_.IsValid())
-        text = QString::fromStdString(label_.Label()) + QLatin1Char(' ') + text;
-    return true;
+    AddField({.id = kLabel,
+              .type = Field::Type::Text,
+              .readText =
+                  [&action](QString& text) {
+                      text = QString::fromStdString(action.Label());
+                      return true;
+                  },
+              .takeText =
+                  [this, &action](const QString& text) {
+                      const QString trimmed = text.trimmed();
+                      if (trimmed.isEmpty()) {
+                          setMessage(QStringLiteral("Please enter a label"));
+                          return false;
+                      }
+                      if (CountCharacters(trimmed) > kLabelCharacters) {
+                          setMessage(QStringLiteral("The label must not exceed 50 characters."));
+                          return false;
+                      }
+                      action.SetLabel(trimmed.toStdString());
+                      return true;
+                  }});
+    SetDescription([&action] {
+        QString text;
+        GetStepKindName(1, 9, text);
+        if (action.IsValid())
+            text = QString::fromStdString(action.Label()) + QLatin1Char(' ') + text;
+        return text;
+    });
 }
 
 // --- Factory and name tables
+
+namespace {
+
+// The editor of an action of the kind.
+template <class Editor, class Kind>
+std::unique_ptr<ActionEditor> Made(Action& action, mfcext::mvc::IFormSession* session)
+{
+    return std::make_unique<Editor>(static_cast<Kind&>(action), session);
+}
+
+// The editor of a step over the bit list; null without a list (a set no editor edits).
+template <class Editor, class Kind>
+std::unique_ptr<ActionEditor> MadeWith(Kind& action, mfcext::mvc::IFormSession* session, const BitList* bits)
+{
+    return bits != nullptr ? std::make_unique<Editor>(action, session, *bits) : nullptr;
+}
+
+// The lists of the bit sets the waits, the if/then steps and the set/clear steps offer editors for.
+const BitList* WaitBits(const action::BitSetWait& wait)
+{
+    switch (wait.Selector()) {
+        case 0: return &kWaitInputs;
+        case 2: return &kWaitUserBits;
+        case 3: return &kWaitEventList;
+        default: return nullptr;
+    }
+}
+
+const BitList* TestBits(const action::BitSetTest& test)
+{
+    if (test.PrimarySelector() == 0)
+        return &kTestInputs;
+    if (test.PrimarySelector() == 3)
+        return &kTestEventList;
+    return test.SecondarySelector() == 1 ? &kTestLogicBits : nullptr;
+}
+
+const BitList* ControlBits(const action::BitSetUnary& unary)
+{
+    switch (unary.Target()) {
+        case 0: return &kControlOutputs;
+        case 1: return &kControlLogicBits;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
 
 std::unique_ptr<ActionEditor> CreateActionEditor(Action* action, mfcext::mvc::IFormSession* session)
 {
     if (action == nullptr)
         return nullptr;
     switch (action->KindCode()) {
-        case Action::kSeqStart:
-            return std::make_unique<SeqStartEditor>(static_cast<action::SeqStart&>(*action), session);
-        case Action::kStepLabel:
-            return std::make_unique<StepLabelEditor>(static_cast<action::StepLabel&>(*action), session);
-        case Action::kStepJump:
-            return std::make_unique<StepJumpEditor>(static_cast<action::StepJump&>(*action), session);
+        case Action::kSeqStart: return Made<TargetStepEditor, action::SeqStart>(*action, session);
+        case Action::kStepLabel: return Made<StepLabelEditor, action::StepLabel>(*action, session);
+        case Action::kStepJump: return Made<TargetStepEditor, action::StepJump>(*action, session);
         case Action::kBitSetWait: {
             auto& wait = static_cast<action::BitSetWait&>(*action);
-            switch (wait.Selector()) {
-                case 0: return std::make_unique<WaitInputEditor>(wait, session);
-                case 2: return std::make_unique<WaitUserBitEditor>(wait, session);
-                case 3: return std::make_unique<WaitEventEditor>(wait, session);
-                default: return nullptr;
-            }
+            return MadeWith<WaitBitEditor>(wait, session, WaitBits(wait));
         }
-        case Action::kRegisterWait:
-            return std::make_unique<WaitValueEditor>(static_cast<action::RegisterWait&>(*action), session);
-        case Action::kWaitTime:
-            return std::make_unique<WaitTimeEditor>(static_cast<action::WaitTime&>(*action), session);
+        case Action::kRegisterWait: return Made<WaitValueEditor, action::RegisterWait>(*action, session);
+        case Action::kWaitTime: return Made<WaitTimeEditor, action::WaitTime>(*action, session);
         case Action::kBitSetTest: {
             auto& test = static_cast<action::BitSetTest&>(*action);
-            if (test.PrimarySelector() == 0)
-                return std::make_unique<TestInputEditor>(test, session);
-            if (test.PrimarySelector() == 3)
-                return std::make_unique<TestEventEditor>(test, session);
-            if (test.SecondarySelector() == 1)
-                return std::make_unique<TestLogicBitEditor>(test, session);
-            return nullptr;
+            return MadeWith<TestEditor>(test, session, TestBits(test));
         }
         case Action::kBitSetUnary: {
             auto& unary = static_cast<action::BitSetUnary&>(*action);
-            if (unary.Target() == 0)
-                return std::make_unique<CtrlOutputEditor>(unary, session);
-            if (unary.Target() == 1)
-                return std::make_unique<CtrlLogicBitEditor>(unary, session);
-            return nullptr;
+            return MadeWith<CtrlBitEditor>(unary, session, ControlBits(unary));
         }
         case 2: return nullptr;  // a move is edited by the index edit dialog
         default: return std::make_unique<ActionEditor>(*action, session);

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,17 +64,38 @@ private:
     std::vector<IActionSubscriber*> subscribers_;
 };
 
+// The bits a step sets, tests or waits on, as its list offers them: inputs, outputs, logic or
+// user bits by number, or drive events. StepEditors.cpp holds one row a list.
+struct BitList;
+
 // The editor of one action of a sequence step: the comment (parameter 0) and the list text;
-// members add the fields of their kind. Every accepted change goes straight into the action in
-// the motion cache, marks the cache modified and is published; nothing talks to the drive.
-// Texts are stored as UTF-8, as the drive's storage blocks keep them.
+// members add the fields of their kind as rows of the editor's field table, which every parameter
+// query looks up. Every accepted change goes straight into the action in the motion cache, marks
+// the cache modified and is published; nothing talks to the drive. Texts are stored as UTF-8, as
+// the drive's storage blocks keep them.
 class ActionEditor : public mfcext::mvc::JOVDataEditor, public ActionSource {
 public:
     enum : int { kComment = 0 };
     static constexpr int kTemplateId = 152;
     static constexpr int kCommentBytes = 150;
 
-    ActionEditor(Action& action, mfcext::mvc::IFormSession* session);
+    // One field of the step, a row of the editor's table. A choice reads and takes its value and
+    // lists its entries (a choice without `list` has none); an integer reads and takes its value;
+    // a text reads and takes its string. `required`: whether the step needs the field now (empty:
+    // always).
+    struct Field {
+        enum class Type { Choice, Integer, Text };
+        int id = 0;
+        Type type = Type::Choice;
+        std::function<bool(int&)> read = {};
+        std::function<bool(int)> take = {};
+        std::function<bool(EnumEntries&)> list = {};
+        std::function<bool(QString&)> readText = {};
+        std::function<bool(const QString&)> takeText = {};
+        std::function<bool()> required = {};
+    };
+
+    ActionEditor(Action& action, mfcext::mvc::IFormSession* session, int paneTemplateId = kTemplateId);
     ~ActionEditor() override;
 
     mfcext::mvc::IFormSession* GetSession() override { return session_; }
@@ -80,14 +103,20 @@ public:
     bool apply() override { return true; }
     void collectGroups(std::vector<int>& /*groups*/) override {}
     void markSessionPending() override {}
+    bool requiresParameter(int id) override;
+    bool getEnumParam(int id, int& value) override;
+    bool getIntParam(int id, int& value) override;
     bool getStringParam(int id, QString& text) override;
+    bool acceptEnumParam(int id, int value) override;
+    bool acceptIntParam(int id, int value) override;
     bool acceptStringParam(int id, const QString& text) override;
+    bool getEnumEntries(int id, EnumEntries& entries) override;
     void commitChange() override;
 
     // The step's text in the sequence view's list; always true.
     virtual bool describeAction(QString& text);
     // The dialog template of the editor's pane.
-    virtual int getPaneTemplateId() const { return kTemplateId; }
+    int getPaneTemplateId() const { return paneTemplateId_; }
 
     // The motion cache, the page and the sequence that hold the edited step. Needed before the
     // candidate lists and the list texts of the start, jump and test members.
@@ -96,6 +125,27 @@ public:
     Action& action() const { return action_; }
 
 protected:
+    void AddField(Field field) { fields_.push_back(std::move(field)); }
+    // The list text of a member; without one the kind's name.
+    void SetDescription(std::function<QString()> describe) { describe_ = std::move(describe); }
+
+    // The bit of a step's mask, as `bits` lists it. A list of events whose rows hold a
+    // comparison reads and writes it through `comparison` and `setComparison`.
+    Field BitField(int id, const BitList& bits, std::function<std::uint16_t()> mask,
+                   std::function<void(std::uint16_t)> setMask, std::function<int()> comparison = {},
+                   std::function<void(int)> setComparison = {}) const;
+    // A time the user gives in whole milliseconds, from 1 to `highest`; `refusal` the message of a
+    // value outside.
+    Field MillisecondsField(int id, int highest, const char* refusal, std::function<double()> seconds,
+                            std::function<void(double)> setSeconds, std::function<bool()> required = {});
+    // Set (1) or clear (0).
+    static Field SetClearField(int id, std::function<bool()> isSet, std::function<bool(bool)> set);
+    // What follows a test or a wait's time-out (0 "Error", 1 "End", 2 "Start Sequence", 3 "Jump
+    // to", 4 "Continue"; "Start Sequence" and "Jump to" only while they have candidates) and its
+    // target, by list position: a sequence (2) or a label step (3).
+    void AddThenFields(motion::drive::programs::action::Test& test, int thenId, int targetId, bool withError,
+                       bool withContinue, const std::function<bool()>& required);
+
     // The drive's number of digital inputs (kind 2) or outputs (kind 3), read at each query.
     int SignalCount(int kind) const;
     // The page's other sequences that hold steps, in number order.
@@ -106,20 +156,22 @@ protected:
     static QString LabelText(const motion::drive::programs::Step& step);
     int Page() const { return page_; }
     motion::drive::programs::MotionCache* Cache() const { return cache_; }
-
-    // The then target of a test or wait (then 2: a sequence, 3: a label step), by list position.
-    bool ThenTargetEntries(const motion::drive::programs::action::Test& test, EnumEntries& entries) const;
-    bool ThenTargetPosition(const motion::drive::programs::action::Test& test, int& position) const;
-    bool AcceptThenTarget(motion::drive::programs::action::Test& test, int position);
-    // The then choices: `first` and the others in order, "Start Sequence" and "Jump to" only while
-    // they have candidates.
-    void ThenEntries(EnumEntries& entries, bool withError, bool withContinue) const;
     // A text of the list of a parameter, through getEnumText.
     QString EnumText(int id);
 
 private:
+    const Field* FieldOf(int id) const;
+    const Field* FieldOf(int id, Field::Type type) const;
+    bool ThenTargetEntries(const motion::drive::programs::action::Test& test, EnumEntries& entries) const;
+    bool ThenTargetPosition(const motion::drive::programs::action::Test& test, int& position) const;
+    bool AcceptThenTarget(motion::drive::programs::action::Test& test, int position);
+    void ThenEntries(EnumEntries& entries, bool withError, bool withContinue) const;
+
     Action& action_;
     mfcext::mvc::IFormSession* session_;
+    int paneTemplateId_;
+    std::vector<Field> fields_;
+    std::function<QString()> describe_;
     motion::drive::programs::MotionCache* cache_ = nullptr;
     int page_ = 1;
     motion::drive::programs::SequenceStep* sequence_ = nullptr;
@@ -130,101 +182,23 @@ private:
 class CtrlBitEditor : public ActionEditor {
 public:
     enum : int { kBit = 1, kSetClear = 2 };
-    CtrlBitEditor(motion::drive::programs::action::BitSetUnary& action, mfcext::mvc::IFormSession* session);
-
-    bool getEnumParam(int id, int& value) override;
-    bool acceptEnumParam(int id, int value) override;
-    bool getEnumEntries(int id, EnumEntries& entries) override;
-    bool describeAction(QString& text) override;
+    CtrlBitEditor(motion::drive::programs::action::BitSetUnary& action, mfcext::mvc::IFormSession* session,
+                  const BitList& bits);
     // The stored operation is neither a plain set nor a plain clear (a toggle from a stored
     // program): choosing either button rewrites it.
     bool HoldsOtherOperation() const;
-
-protected:
-    virtual int BitCount() const = 0;
-    virtual QString BitText(int bit) const = 0;
-    virtual QString TargetName() const = 0;
 
 private:
     motion::drive::programs::action::BitSetUnary& unary_;
 };
 
-class CtrlOutputEditor : public CtrlBitEditor {
-public:
-    using CtrlBitEditor::CtrlBitEditor;
-    int getPaneTemplateId() const override { return 148; }
-
-protected:
-    int BitCount() const override { return SignalCount(3); }
-    QString BitText(int bit) const override { return QStringLiteral("Output %1").arg(bit + 1); }
-    QString TargetName() const override { return QStringLiteral("Output"); }
-};
-
-class CtrlLogicBitEditor : public CtrlBitEditor {
-public:
-    using CtrlBitEditor::CtrlBitEditor;
-    int getPaneTemplateId() const override { return 146; }
-
-protected:
-    int BitCount() const override { return 16; }
-    QString BitText(int bit) const override { return QStringLiteral("Logic Bit %1").arg(bit); }
-    QString TargetName() const override { return QStringLiteral("Logic Bit"); }
-};
-
-// The then part of an if/then step: 1 then (0 "Error", 1 "End", 2 "Start Sequence", 3 "Jump to"),
-// 2 its target. Members add 3 the tested bit and 4 set (1) or clear (0).
+// An if/then step: 1 then (0 "Error", 1 "End", 2 "Start Sequence", 3 "Jump to"), 2 its target,
+// 3 the tested input, logic bit or event (its place in the offered list), 4 set (1) or clear (0).
 class TestEditor : public ActionEditor {
 public:
     enum : int { kThen = 1, kTarget = 2, kBit = 3, kSetClear = 4 };
-    TestEditor(motion::drive::programs::action::BitSetTest& action, mfcext::mvc::IFormSession* session);
-
-    bool requiresParameter(int id) override;
-    bool getEnumParam(int id, int& value) override;
-    bool acceptEnumParam(int id, int value) override;
-    bool getEnumEntries(int id, EnumEntries& entries) override;
-    bool describeAction(QString& text) override;
-
-protected:
-    // The tested bit's entries, its value from the mask and the mask of a value.
-    virtual void BitEntries(EnumEntries& entries) const = 0;
-    virtual bool BitOfMask(int& value) const;
-    virtual bool AcceptBit(int value);
-    virtual QString SetName() const = 0;
-    virtual bool DescribesSetClear() const { return true; }
-    motion::drive::programs::action::BitSetTest& test_;
-};
-
-class TestInputEditor : public TestEditor {
-public:
-    using TestEditor::TestEditor;
-    int getPaneTemplateId() const override { return 1212; }
-
-protected:
-    void BitEntries(EnumEntries& entries) const override;
-    QString SetName() const override { return QStringLiteral("Input"); }
-};
-
-// Tests one of seven drive events; its entry holds the event's place in the offered list.
-class TestEventEditor : public TestEditor {
-public:
-    using TestEditor::TestEditor;
-    int getPaneTemplateId() const override { return 1242; }
-
-protected:
-    void BitEntries(EnumEntries& entries) const override;
-    bool BitOfMask(int& value) const override;
-    bool AcceptBit(int value) override;
-    QString SetName() const override { return QStringLiteral("Event"); }
-};
-
-class TestLogicBitEditor : public TestEditor {
-public:
-    using TestEditor::TestEditor;
-    int getPaneTemplateId() const override { return 1235; }
-
-protected:
-    void BitEntries(EnumEntries& entries) const override;
-    QString SetName() const override { return QStringLiteral("Logic Bit"); }
+    TestEditor(motion::drive::programs::action::BitSetTest& action, mfcext::mvc::IFormSession* session,
+               const BitList& bits);
 };
 
 // The time-out of a wait: 1 on (1) or off, 2 its duration in ms, 3 what follows it (1 "End",
@@ -232,17 +206,8 @@ protected:
 class WaitLimiterEditor : public ActionEditor {
 public:
     enum : int { kUseTimeout = 1, kDuration = 2, kTimeoutAction = 3, kTimeoutTarget = 4 };
-    WaitLimiterEditor(motion::drive::programs::action::WaitLimiter& action, mfcext::mvc::IFormSession* session);
-
-    bool requiresParameter(int id) override;
-    bool getEnumParam(int id, int& value) override;
-    bool getIntParam(int id, int& value) override;
-    bool acceptEnumParam(int id, int value) override;
-    bool acceptIntParam(int id, int value) override;
-    bool getEnumEntries(int id, EnumEntries& entries) override;
-
-protected:
-    motion::drive::programs::action::WaitLimiter& limiter_;
+    WaitLimiterEditor(motion::drive::programs::action::WaitLimiter& action, mfcext::mvc::IFormSession* session,
+                      int paneTemplateId);
 };
 
 // Waits for an input (bit set 0), a user bit (2) or an event (3). Parameters 5 the bit (the
@@ -250,55 +215,8 @@ protected:
 class WaitBitEditor : public WaitLimiterEditor {
 public:
     enum : int { kBit = 5, kSetClear = 6 };
-    WaitBitEditor(motion::drive::programs::action::BitSetWait& action, mfcext::mvc::IFormSession* session);
-
-    bool getEnumParam(int id, int& value) override;
-    bool acceptEnumParam(int id, int value) override;
-    bool getEnumEntries(int id, EnumEntries& entries) override;
-    bool describeAction(QString& text) override;
-
-protected:
-    virtual void BitEntries(EnumEntries& entries) const = 0;
-    virtual QString SetName() const = 0;
-    virtual bool BitValue(int& value) const;
-    virtual bool AcceptBit(int value);
-    virtual bool HasSetClear() const { return true; }
-    int Comparison() const;
-    void SetComparison(int code);
-    motion::drive::programs::action::BitSetWait& wait_;
-};
-
-class WaitInputEditor : public WaitBitEditor {
-public:
-    using WaitBitEditor::WaitBitEditor;
-    int getPaneTemplateId() const override { return 143; }
-
-protected:
-    void BitEntries(EnumEntries& entries) const override;
-    QString SetName() const override { return QStringLiteral("Input"); }
-};
-
-class WaitUserBitEditor : public WaitBitEditor {
-public:
-    using WaitBitEditor::WaitBitEditor;
-    int getPaneTemplateId() const override { return 818; }
-
-protected:
-    void BitEntries(EnumEntries& entries) const override;
-    QString SetName() const override { return QStringLiteral("User Bit"); }
-};
-
-class WaitEventEditor : public WaitBitEditor {
-public:
-    using WaitBitEditor::WaitBitEditor;
-    int getPaneTemplateId() const override { return 819; }
-
-protected:
-    void BitEntries(EnumEntries& entries) const override;
-    QString SetName() const override { return QStringLiteral("Event"); }
-    bool BitValue(int& value) const override;
-    bool AcceptBit(int value) override;
-    bool HasSetClear() const override { return false; }
+    WaitBitEditor(motion::drive::programs::action::BitSetWait& action, mfcext::mvc::IFormSession* session,
+                  const BitList& bits);
 };
 
 // Waits until a position compares true with a constant: 5 the watched value (1 "Position
@@ -308,16 +226,11 @@ public:
     enum : int { kValue = 5, kComparison = 6, kCompareValue = 7 };
     WaitValueEditor(motion::drive::programs::action::RegisterWait& action, mfcext::mvc::IFormSession* session);
 
-    int getPaneTemplateId() const override { return 1208; }
     bool getUnits(int id, QString& text) override;
     bool getDoubleParam(int id, double& value) override;
-    bool getEnumParam(int id, int& value) override;
     bool acceptDoubleParam(int id, double value) override;
-    bool acceptEnumParam(int id, int value) override;
-    bool getEnumEntries(int id, EnumEntries& entries) override;
     double toDisplayUnits(int id, double value) override;
     double fromDisplayUnits(int id, double value) override;
-    bool describeAction(QString& text) override;
 
 private:
     // The watched value's signal id; 0 when none is chosen.
@@ -333,46 +246,16 @@ class WaitTimeEditor : public ActionEditor {
 public:
     enum : int { kTime = 1 };
     WaitTimeEditor(motion::drive::programs::action::WaitTime& action, mfcext::mvc::IFormSession* session);
-
-    int getPaneTemplateId() const override { return 141; }
-    bool getIntParam(int id, int& value) override;
-    bool acceptIntParam(int id, int value) override;
-    bool describeAction(QString& text) override;
-
-private:
-    motion::drive::programs::action::WaitTime& time_;
 };
 
-// Starts another sequence of the page: 1 its place in the list of other sequences.
-class SeqStartEditor : public ActionEditor {
-public:
-    enum : int { kSequence = 1 };
-    SeqStartEditor(motion::drive::programs::action::SeqStart& action, mfcext::mvc::IFormSession* session);
-
-    int getPaneTemplateId() const override { return 151; }
-    bool getEnumParam(int id, int& value) override;
-    bool acceptEnumParam(int id, int value) override;
-    bool getEnumEntries(int id, EnumEntries& entries) override;
-    bool describeAction(QString& text) override;
-
-private:
-    motion::drive::programs::action::SeqStart& start_;
-};
-
-// Continues at a label step of the same sequence: 1 its place in the list of label steps.
-class StepJumpEditor : public ActionEditor {
+// A step that goes on at a target: a start of another sequence of the page (1 its place in the list
+// of other sequences) or a jump to a label step of the same sequence (1 its place in the list of
+// label steps).
+class TargetStepEditor : public ActionEditor {
 public:
     enum : int { kTarget = 1 };
-    StepJumpEditor(motion::drive::programs::action::StepJump& action, mfcext::mvc::IFormSession* session);
-
-    int getPaneTemplateId() const override { return 154; }
-    bool getEnumParam(int id, int& value) override;
-    bool acceptEnumParam(int id, int value) override;
-    bool getEnumEntries(int id, EnumEntries& entries) override;
-    bool describeAction(QString& text) override;
-
-private:
-    motion::drive::programs::action::StepJump& jump_;
+    TargetStepEditor(motion::drive::programs::action::SeqStart& action, mfcext::mvc::IFormSession* session);
+    TargetStepEditor(motion::drive::programs::action::StepJump& action, mfcext::mvc::IFormSession* session);
 };
 
 // Names a place in its sequence: 1 the label, 1 to 50 characters.
@@ -381,14 +264,6 @@ public:
     enum : int { kLabel = 1 };
     static constexpr int kLabelCharacters = 50;
     StepLabelEditor(motion::drive::programs::action::StepLabel& action, mfcext::mvc::IFormSession* session);
-
-    int getPaneTemplateId() const override { return 153; }
-    bool getStringParam(int id, QString& text) override;
-    bool acceptStringParam(int id, const QString& text) override;
-    bool describeAction(QString& text) override;
-
-private:
-    motion::drive::programs::action::StepLabel& label_;
 };
 
 // The editor of the action's kind, or null for kinds without one (a move, a wait or test on a set
