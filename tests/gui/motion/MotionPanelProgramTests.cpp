@@ -41,6 +41,7 @@
 #include "model/motion/Motion.h"
 #include "programs/MotionCache.h"
 #include "programs/Moves.h"
+#include "programs/ProgramPacker.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -497,6 +498,63 @@ protected:
         return true;
     }
 };
+
+// The link to the drive is lost while "Sequencing" holds a step not yet applied; the engineer
+// connects again and keeps the changes in the Save Changes question. Nothing reaches the drive
+// while there is no link: the step is kept in the project, the connect goes on to ask which way to
+// synchronise, and a download puts the step into the drive. Nothing says the sequences will execute.
+TEST_F(EngineOnAMovingDrive, SequenceChangesKeptWhileTheLinkIsDownStayInTheProjectAndTheConnectGoesOn)
+{
+    drive::testing::TemporaryFolder folder{"qor-sequence-keep"};
+    testing::InstallLocalConnectDialog(app_, folder.Path().string(), served.server.Port(),
+                                       mfcext::mvc::DriveSession::kReadWrite, false);
+    mfcext::mvc::SetRequestedSequence(0);
+    auto* view = qobject_cast<indexing::CSeqConfigView*>(app_.OpenView(form::Sequencing));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(guitest::TickAndLand(*view));
+    using namespace guitest::functions;
+    ASSERT_TRUE(view->InsertFunction(kWaitTime, -1));
+    guitest::Type(FindControl<QLineEdit>(view->StepPane(), 1149), QStringLiteral("50"));
+
+    mfcext::mvc::DriveSession* session = app_.CurrentSession();
+    served.server.SetSilent(true);
+    ASSERT_TRUE(Until([&] { return Ticked(*view) && !session->IsConnected(); }));
+    served.server.SetSilent(false);
+    boxes_.clear();
+
+    qortest::ModalAnswerer answerer;
+    int saveQuestions = 0;
+    answerer.sessionSave = [&](CSessionSaveDlg& dialog) {
+        ++saveQuestions;
+        if (auto* save = FindControl<QAbstractButton>(&dialog, CSessionSaveDlg::IdSave))
+            save->setChecked(false);
+        FindControl<QAbstractButton>(&dialog, CSessionSaveDlg::IdOk)->click();
+    };
+    int synchronizeQuestions = 0;
+    answerer.synchronize = [&](CSynchronizeDataDialog& dialog) {
+        ++synchronizeQuestions;
+        FindControl<QAbstractButton>(&dialog, CSynchronizeDataDialog::IdDownload)->click();
+    };
+    answer_ = QMessageBox::No;  // no backup of the drive's configuration before the download
+    Frame().OnCommand(cmd::Connect);
+    Settle();
+
+    for (const auto& box : boxes_)
+        EXPECT_FALSE(box.text.contains(QStringLiteral("will execute"))) << box.text.toStdString();
+    EXPECT_EQ(saveQuestions, 1);
+    EXPECT_EQ(synchronizeQuestions, 1) << "the project holds the kept step, the drive does not";
+    ASSERT_EQ(app_.CurrentSession(), session);
+    ASSERT_TRUE(session->IsConnected());
+    // The drive's sequences as a fresh read of them shows them.
+    ASSERT_TRUE(motion::drive::programs::ProgramPacker::Reload(session->GetDriveController()));
+    mfcext::mvc::SetRequestedSequence(0);
+    view = qobject_cast<indexing::CSeqConfigView*>(app_.OpenView(form::Sequencing));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->StepListWidget()->topLevelItemCount(), 1);
+    view->SelectRow(0);
+    ASSERT_NE(view->StepPane(), nullptr);
+    EXPECT_EQ(FindControl<QLineEdit>(view->StepPane(), 1149)->text(), QStringLiteral("50"));
+}
 
 // A looping sequence runs; Stop Motion stops the motor and ends the sequence (the Sequences view
 // goes idle), so Motion Ready gives the drive back its bridge and the motor stays where it stopped.
