@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -154,6 +155,17 @@ bool BackgroundWork::Run(QWidget* window, const std::function<bool(const Progres
 bool BackgroundWork::IsRunning()
 {
     return backgroundWorks > 0;
+}
+
+void BackgroundWork::WhenIdle(QObject* context, std::function<void()> call)
+{
+    constexpr int kIdleRetryMs = 20;
+    QTimer::singleShot(IsRunning() ? kIdleRetryMs : 0, context, [context, call = std::move(call)]() mutable {
+        if (IsRunning())
+            WhenIdle(context, std::move(call));
+        else
+            call();
+    });
 }
 
 }  // namespace jov::mfcext::mvc

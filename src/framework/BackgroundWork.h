@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+class QObject;
 class QWidget;
 
 namespace jov::mfcext::mvc {
@@ -31,6 +32,9 @@ public:
 
     // Whether a work runs now; commands that reach the drive wait for it to end.
     static bool IsRunning();
+    // Calls `call` on the user-interface thread from the event loop once no work runs (at once
+    // when none does); never once `context` is gone.
+    static void WhenIdle(QObject* context, std::function<void()> call);
 };
 
 }  // namespace jov::mfcext::mvc

@@ -98,6 +98,10 @@ bool MotionProgramSource::Store(std::string& error, bool* programsStored)
     bool packed = false;
     if (!packer->PackAndStore(error, &packed))
         return false;
+    // Without a link the programs stay with the project (its storage areas): nothing runs them
+    // until a download gives them to the drive.
+    if (!drive_->IsConnected())
+        return true;
     // The areas' blocks reach the drive now, the programs first: a run must find what was applied.
     if (auto* programs = drive_->GetStoreExchange(2);
         programs != nullptr && !(programs->Initialize() && programs->ExchangeModified())) {

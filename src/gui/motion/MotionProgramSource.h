@@ -29,7 +29,8 @@ public:
     // Packs the motion cache into the drive's storage area 2, then writes the program's texts
     // with the drive's user data (storage area 0); false, with the reason in `error`, when the
     // program is refused or either write fails. `programsStored`, when given, tells whether the
-    // drive took the programs (and so runs them) even though the user data failed.
+    // drive took the programs (and so runs them) even though the user data failed. While the
+    // drive is not connected both stay with the project, for its next download.
     bool Store(std::string& error, bool* programsStored = nullptr);
 
     void* GetOwner() const { return owner_; }

@@ -18,10 +18,10 @@
 #include <QCloseEvent>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace jov::setup::qor::indexing {
 
@@ -171,20 +171,10 @@ void CMotionTabPanel::LetGoOfDriveObjects(mfcext::mvc::DriveSession& /*session*/
     LetGo();
     TakeUp(nullptr);
     awaitingObjects_ = true;
-    QTimer::singleShot(0, this, &CMotionTabPanel::TakeUpWhenIdle);
-}
-
-void CMotionTabPanel::TakeUpWhenIdle()
-{
-    constexpr int kIdleRetryMs = 20;
-    if (!awaitingObjects_)
-        return;  // the session was given again meanwhile
-    if (mfcext::mvc::BackgroundWork::IsRunning()) {
-        QTimer::singleShot(kIdleRetryMs, this, &CMotionTabPanel::TakeUpWhenIdle);
-        return;
-    }
-    awaitingObjects_ = false;
-    TakeUp(session_);
+    mfcext::mvc::BackgroundWork::WhenIdle(this, [this] {
+        if (std::exchange(awaitingObjects_, false))  // else the session was given again meanwhile
+            TakeUp(session_);
+    });
 }
 
 void CMotionTabPanel::SetUnits(const QString& position, const QString& velocity)

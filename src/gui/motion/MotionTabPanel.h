@@ -85,10 +85,8 @@ private:
     void LetGo();
     // The pages made on the session and, with one, its commanders.
     void TakeUp(FormSession* session);
+    // The pages take the session's new objects up once no long operation has the drive.
     void LetGoOfDriveObjects(mfcext::mvc::DriveSession& session) override;
-    // After the session let go of its drive objects: the pages take its new ones, once no long
-    // operation has the drive.
-    void TakeUpWhenIdle();
     // The user's units were stored: the pages take their names. False without working units.
     bool OnUnitsStored();
     // The drive's jog settings changed (a form applied them, or they were read again): the jog

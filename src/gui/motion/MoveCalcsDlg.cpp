@@ -407,11 +407,13 @@ void CMoveCalcsDlg::PlotProfiles()
             continue;
         FillStages(*profile);
     }
-    // The time axis in whole ticks past the end; the velocity axis with a third to spare.
+    // The time axis in whole ticks past the end; the velocity axis with a third to spare beyond
+    // the speed the move runs at, above it or, for a move backwards, below it.
     const double k = 1.0;
     xSpan_ = (std::floor(latest / k) + 1.0) * k;
-    yMin_ = lowest;
-    ySpan_ = (highest - lowest) * 4.0 / 3.0;
+    const double spare = (highest - lowest) / 3.0;
+    yMin_ = lowest < 0.0 ? lowest - spare : lowest;
+    ySpan_ = (highest > 0.0 ? highest + spare : highest) - yMin_;
     chart_->setFixedRange(chart_->plot()->xAxis, 0.0, xSpan_);
     chart_->setFixedRange(chart_->plot()->yAxis, yMin_, yMin_ + (ySpan_ > 0.0 ? ySpan_ : 1.0));
 }

@@ -1,5 +1,6 @@
 #include "gui/motion/MoveConfigViews.h"
 
+#include "app/FormSession.h"
 #include "app/session/CUserUnitsTranslation.h"
 #include "framework/IFormSession.h"
 #include "framework/RequestedItem.h"
@@ -489,21 +490,47 @@ CIndexOnlyConfigView::CIndexOnlyConfigView(mfcext::mvc::IFormSession* session, Q
     : CMoveConfigView(kTemplateId, kIndexMove, session, parent),
       enginePoll_(new DrivePoll(
           kEnginePollMs, [this] { ReadEngineState(); }, [this] { EngineStateRead(); }, this))
-{}
+{
+    enginePoll_->SetArm([this] { ArmEngineRead(); });
+}
 
 CIndexOnlyConfigView::~CIndexOnlyConfigView()
 {
     enginePoll_->Stop();
+    mfcext::mvc::DriveObjectsHolders::Remove(*this);
 }
 
 void CIndexOnlyConfigView::InitView()
 {
     CMoveConfigView::InitView();
-    // Made here: the poll's worker makes no transfer.
-    if (mfcext::mvc::IFormSession* session = GetFormSession(); session != nullptr && session->GetTransferSet())
-        session->GetTransferSet()->EnsureTransfer(kEngineGroup);
     editable_ = IsEditable();
     enginePoll_->Start();
+}
+
+void CIndexOnlyConfigView::ArmEngineRead()
+{
+    // Made here: the poll's worker makes no transfer. The set is the session's present one, which
+    // a reset or a new connection may have replaced since the last read.
+    polledTransfers_ = nullptr;
+    mfcext::mvc::IFormSession* session = GetFormSession();
+    if (session == nullptr || !session->IsConnected())
+        return;
+    if (auto* form = dynamic_cast<FormSession*>(session))
+        mfcext::mvc::DriveObjectsHolders::Add(form->Session(), *this);
+    if (motion::drive::transfer::TransferSet* transfers = session->GetTransferSet()) {
+        transfers->EnsureTransfer(kEngineGroup);
+        polledTransfers_ = transfers;
+    }
+}
+
+void CIndexOnlyConfigView::LetGoOfDriveObjects(mfcext::mvc::DriveSession& /*session*/)
+{
+    const bool polling = enginePoll_->IsActive();
+    enginePoll_->Stop();
+    polledTransfers_ = nullptr;
+    engineStateRead_ = false;
+    if (polling)
+        enginePoll_->Start();
 }
 
 bool CIndexOnlyConfigView::IsEditable()
@@ -533,11 +560,9 @@ void CIndexOnlyConfigView::ReadEngineState()
     // On the poll's worker thread: the engine's state (group 28) from the drive into the cache; the
     // landing takes it into the models.
     engineStateRead_ = false;
-    mfcext::mvc::IFormSession* session = GetFormSession();
-    motion::drive::transfer::TransferSet* transfers = session != nullptr ? session->GetTransferSet() : nullptr;
-    if (transfers == nullptr || !session->IsConnected() || !transfers->HasTransfer(kEngineGroup))
+    if (polledTransfers_ == nullptr)
         return;
-    engineStateRead_ = transfers->ExchangeTransfer(kEngineGroup, true);
+    engineStateRead_ = polledTransfers_->ExchangeTransfer(kEngineGroup, true);
 }
 
 void CIndexOnlyConfigView::EngineStateRead()
@@ -582,6 +607,8 @@ void CIndexOnlyConfigView::OnOpened()
 void CIndexOnlyConfigView::OnPanesDetached()
 {
     enginePoll_->Stop();
+    polledTransfers_ = nullptr;
+    mfcext::mvc::DriveObjectsHolders::Remove(*this);
     if (calcs_ != nullptr && indexDlg_ != nullptr)
         indexDlg_->Unsubscribe(calcs_);
     // What was not applied goes: the programs are read from the drive again.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/session/DriveSession.h"
 #include "framework/FormTemplateIds.h"
 #include "framework/views/CJOVSetupPane.h"
 #include "framework/views/CJOVSetupView.h"
@@ -113,7 +114,7 @@ protected:
 // "Indexing": the sixteen indexes of the drive's index table. While the drive's motion engine runs
 // a program the indexes are only shown: a 1000 ms poll reads the engine's state on a worker thread
 // and the form follows it.
-class CIndexOnlyConfigView : public CMoveConfigView {
+class CIndexOnlyConfigView : public CMoveConfigView, private mfcext::mvc::IDriveObjectsHolder {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = mfcext::mvc::form::Indexing;
@@ -141,10 +142,16 @@ public:
     CIndexEditDlg* IndexDialog() const { return indexDlg_; }
 
 private:
+    // Before each read, on this thread: the transfer set the read uses, its engine transfer made.
+    void ArmEngineRead();
     void ReadEngineState();
     void EngineStateRead();
+    // The session replaces its drive objects: the read still out ends before the set it uses goes.
+    void LetGoOfDriveObjects(mfcext::mvc::DriveSession& session) override;
 
     DrivePoll* enginePoll_;
+    // The set the read uses, taken before it starts; null: the read reads nothing.
+    motion::drive::transfer::TransferSet* polledTransfers_ = nullptr;
     bool editable_ = true;          // as last seen
     bool engineStateRead_ = false;  // by the poll's worker, into the cache
 };

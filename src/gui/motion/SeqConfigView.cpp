@@ -9,6 +9,7 @@
 #include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
 #include "control/resources/SupervisorState.h"
+#include "framework/BackgroundWork.h"
 #include "framework/ControlId.h"
 #include "framework/IFormSession.h"
 #include "framework/RequestedItem.h"
@@ -47,6 +48,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace jov::setup::qor::indexing {
 
@@ -538,6 +540,7 @@ CSeqConfigView::~CSeqConfigView()
 {
     // A read still out uses this view and its session's engine: it ends before either goes.
     enginePoll_->Stop();
+    mfcext::mvc::DriveObjectsHolders::Remove(*this);
     if (listening_)
         RemoveMoveListener(this);
     if (editor_ != nullptr)
@@ -597,8 +600,50 @@ void CSeqConfigView::InitView()
     Cache()->ValidateSequence(kPage, validator);
     AddMoveListener(this);
     listening_ = true;
+    HoldDriveObjects();
     Activate(mfcext::mvc::RequestedSequence());
     MarkModified(!validator.AllValid());
+}
+
+void CSeqConfigView::HoldDriveObjects()
+{
+    if (auto* session = dynamic_cast<FormSession*>(GetFormSession()))
+        mfcext::mvc::DriveObjectsHolders::Add(session->Session(), *this);
+}
+
+void CSeqConfigView::LetGoOfDriveObjects(mfcext::mvc::DriveSession& /*session*/)
+{
+    // The step list, the step shown and the engine the poll reads were made on the drive objects
+    // that go: the read still out ends first, then the view holds nothing of them.
+    timer_->stop();
+    enginePoll_->Stop();
+    polledEngine_ = nullptr;
+    CloseEditor();
+    shownStep_ = nullptr;
+    steps_.reset();
+    {
+        const QSignalBlocker quiet(list_);
+        list_->clear();
+    }
+    // What the engine does is read again from the drive.
+    viewState_ = kUnknown;
+    awaitingObjects_ = true;
+    mfcext::mvc::BackgroundWork::WhenIdle(this, [this] { TakeUpDriveObjects(); });
+}
+
+void CSeqConfigView::TakeUpDriveObjects()
+{
+    if (!std::exchange(awaitingObjects_, false))
+        return;  // closed meanwhile
+    if (Cache() == nullptr)
+        return;
+    // The drive's programs into the new motion cache (the Indexing form, told, reads them too).
+    if (auto* source = drive::GetMotionProgramSource(GetFormSession()->GetDriveController()))
+        source->Initialize();
+    HoldDriveObjects();
+    OnSequenceChosen();
+    RefreshControlsEnabled();
+    timer_->start();
 }
 
 void CSeqConfigView::OnOpened()
@@ -1550,6 +1595,8 @@ void CSeqConfigView::OnPanesDetached()
 {
     timer_->stop();
     enginePoll_->Stop();
+    awaitingObjects_ = false;
+    mfcext::mvc::DriveObjectsHolders::Remove(*this);
     if (editor_ != nullptr) {
         editor_->removeSubscriber(this);
         editor_.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/session/DriveSession.h"
 #include "framework/FormTemplateIds.h"
 #include "framework/views/CJOVSetupView.h"
 #include "gui/motion/MoveSource.h"
@@ -72,8 +73,12 @@ private:
 // the functions tree into the step list; the editor of the selected step stands beside it. Apply
 // stores the motion programs and then the user data. "Run", "Single-Step" and "Stop" drive the
 // motion engine, with up to two breakpoints; a 300 ms timer follows the engine but never commands
-// it.
-class CSeqConfigView : public mfcext::mvc::CJOVSetupView, public IActionSubscriber, public IMoveSubscriber {
+// it. The step list and the engine's poll are made on the session's drive objects: when the
+// session replaces them the view lets go and builds its list again on the new ones.
+class CSeqConfigView : public mfcext::mvc::CJOVSetupView,
+                       public IActionSubscriber,
+                       public IMoveSubscriber,
+                       private mfcext::mvc::IDriveObjectsHolder {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = mfcext::mvc::form::Sequencing;
@@ -229,6 +234,10 @@ private:
     bool IsEngineBusy() const { return viewState_ == kExecuting || viewState_ == kPaused; }
     void RefreshControlsEnabled();
     void Report(const QString& text, bool error);
+    void HoldDriveObjects();
+    void LetGoOfDriveObjects(mfcext::mvc::DriveSession& session) override;
+    // The session's new drive objects taken up (once no long drive operation has the drive).
+    void TakeUpDriveObjects();
 
     std::unique_ptr<SequenceStepList> steps_;
     motion::drive::programs::Step* shownStep_ = nullptr;
@@ -239,6 +248,7 @@ private:
     bool selecting_ = false;
     bool ownsPrograms_ = false;
     bool listening_ = false;
+    bool awaitingObjects_ = false;  // let go of the drive objects, the new ones not taken yet
     int pending_ = -1;
     ViewState viewState_ = kUnknown;
     QString runBlocked_;

@@ -41,6 +41,7 @@
 #include "model/motion/Motion.h"
 #include "programs/MotionCache.h"
 #include "programs/Moves.h"
+#include "programs/ProgramPacker.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -497,6 +498,109 @@ protected:
         return true;
     }
 };
+
+// The link to the drive is lost while "Sequencing" holds steps not yet applied; the engineer
+// connects again and keeps the changes in the Save Changes question. Nothing reaches the drive
+// while there is no link: the steps are kept in the project, the connect goes on to ask which way
+// to synchronise (once), and a download puts them into the drive. Nothing says the sequences will
+// execute, and nothing is asked twice.
+class SequencesKeptWhileDisconnected : public EngineOnAMovingDrive {
+protected:
+    // "Sequencing" open on sequence 0, edited by `edit`; then the link goes.
+    indexing::CSeqConfigView* EditThenLoseTheLink(const std::function<void(indexing::CSeqConfigView&)>& edit)
+    {
+        testing::InstallLocalConnectDialog(app_, folder.Path().string(), served.server.Port(),
+                                           mfcext::mvc::DriveSession::kReadWrite, false);
+        mfcext::mvc::SetRequestedSequence(0);
+        auto* view = qobject_cast<indexing::CSeqConfigView*>(app_.OpenView(form::Sequencing));
+        if (view == nullptr || !guitest::TickAndLand(*view))
+            return nullptr;
+        edit(*view);
+        mfcext::mvc::DriveSession* session = app_.CurrentSession();
+        served.server.SetSilent(true);
+        const bool lost = Until([&] { return Ticked(*view) && !session->IsConnected(); });
+        served.server.SetSilent(false);
+        boxes_.clear();
+        return lost ? view : nullptr;
+    }
+    // Connect, keeping the changes (no project file saved) and downloading the project.
+    void ConnectKeepingTheChanges()
+    {
+        qortest::ModalAnswerer answerer;
+        answerer.sessionSave = [&](CSessionSaveDlg& dialog) {
+            ++saveQuestions;
+            if (auto* save = FindControl<QAbstractButton>(&dialog, CSessionSaveDlg::IdSave))
+                save->setChecked(false);
+            FindControl<QAbstractButton>(&dialog, CSessionSaveDlg::IdOk)->click();
+        };
+        answerer.synchronize = [&](CSynchronizeDataDialog& dialog) {
+            ++synchronizeQuestions;
+            FindControl<QAbstractButton>(&dialog, CSynchronizeDataDialog::IdDownload)->click();
+        };
+        answer_ = QMessageBox::No;  // no backup of the drive's configuration before the download
+        Frame().OnCommand(cmd::Connect);
+        Settle();
+    }
+    // The steps of sequence 0 as "Sequencing" shows them from a fresh read of the drive.
+    int DrivesStepCount(indexing::CSeqConfigView*& view)
+    {
+        if (!motion::drive::programs::ProgramPacker::Reload(app_.CurrentSession()->GetDriveController()))
+            return -1;
+        mfcext::mvc::SetRequestedSequence(0);
+        view = qobject_cast<indexing::CSeqConfigView*>(app_.OpenView(form::Sequencing));
+        return view != nullptr ? view->StepListWidget()->topLevelItemCount() : -1;
+    }
+    QStringList BoxTexts() const
+    {
+        QStringList texts;
+        for (const auto& box : boxes_)
+            texts << box.text;
+        return texts;
+    }
+
+    drive::testing::TemporaryFolder folder{"qor-sequence-keep"};
+    int saveQuestions = 0;
+    int synchronizeQuestions = 0;
+};
+
+TEST_F(SequencesKeptWhileDisconnected, AKeptStepReachesTheDriveWithTheDownload)
+{
+    using namespace guitest::functions;
+    indexing::CSeqConfigView* view = EditThenLoseTheLink([](indexing::CSeqConfigView& edited) {
+        ASSERT_TRUE(edited.InsertFunction(kWaitTime, -1));
+        guitest::Type(FindControl<QLineEdit>(edited.StepPane(), 1149), QStringLiteral("50"));
+    });
+    ASSERT_NE(view, nullptr);
+
+    ConnectKeepingTheChanges();
+
+    EXPECT_FALSE(BoxTexts().join(u'|').contains(QStringLiteral("will execute"))) << BoxTexts().join(u'|').toStdString();
+    EXPECT_EQ(saveQuestions, 1);
+    EXPECT_EQ(synchronizeQuestions, 1) << "the project holds the kept step, the drive does not";
+    ASSERT_TRUE(app_.CurrentSession()->IsConnected());
+    ASSERT_EQ(DrivesStepCount(view), 1);
+    view->SelectRow(0);
+    ASSERT_NE(view->StepPane(), nullptr);
+    EXPECT_EQ(FindControl<QLineEdit>(view->StepPane(), 1149)->text(), QStringLiteral("50"));
+}
+
+// An incomplete step (a Wait For Input with no input chosen) kept all the same: the validation
+// question is asked once, the connect goes on, and the drive gets the sequence.
+TEST_F(SequencesKeptWhileDisconnected, AnInvalidSequenceKeptAllTheSameIsAskedAboutOnce)
+{
+    using namespace guitest::functions;
+    indexing::CSeqConfigView* view = EditThenLoseTheLink(
+        [](indexing::CSeqConfigView& edited) { ASSERT_TRUE(edited.InsertFunction(kWaitInput, -1)); });
+    ASSERT_NE(view, nullptr);
+
+    ConnectKeepingTheChanges();
+
+    EXPECT_EQ(BoxTexts().filter(QStringLiteral("invalid steps")).size(), 1) << BoxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(BoxTexts().join(u'|').contains(QStringLiteral("will execute"))) << BoxTexts().join(u'|').toStdString();
+    EXPECT_EQ(saveQuestions, 1);
+    ASSERT_TRUE(app_.CurrentSession()->IsConnected());
+    EXPECT_EQ(DrivesStepCount(view), 1);
+}
 
 // A looping sequence runs; Stop Motion stops the motor and ends the sequence (the Sequences view
 // goes idle), so Motion Ready gives the drive back its bridge and the motor stays where it stopped.

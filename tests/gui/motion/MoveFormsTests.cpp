@@ -333,6 +333,11 @@ TEST_F(IndexingForm, ThePreviewTabulatesTheStagesAndScalesItsAxes)
     EXPECT_DOUBLE_EQ(Calcs().XSpan(), 4.0);
     EXPECT_DOUBLE_EQ(Calcs().YMinimum(), 0.0);
     EXPECT_NEAR(Calcs().YSpan(), 133.33, 0.01);
+    // Backwards: the spare third below the plateau, which stays clear of the axis' edge.
+    Type(Find<QLineEdit>(CDynMoveEditPane::IdDistance), QStringLiteral("-310"));
+    EXPECT_EQ(Calcs().StageText(CMoveCalcsDlg::Total, 1), QStringLiteral("-310.00"));
+    EXPECT_NEAR(Calcs().YMinimum(), -133.33, 0.01);
+    EXPECT_NEAR(Calcs().YSpan(), 133.33, 0.01);
 
     // Too short to reach the velocity: a triangle, without a constant-velocity stage.
     Type(Find<QLineEdit>(CDynMoveEditPane::IdDistance), QStringLiteral("5"));

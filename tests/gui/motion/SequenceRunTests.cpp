@@ -22,6 +22,8 @@
 #include "control/modes/BridgeControllers.h"
 #include "framework/RequestedItem.h"
 #include "gui/motion/MotionProgramSource.h"
+#include "gui/motion/MoveConfigViews.h"
+#include "gui/motion/MovePanes.h"
 #include "gui/motion/SeqConfigView.h"
 #include "gui/motion/StepPanes.h"
 #include "model/motion/Motion.h"
@@ -337,6 +339,88 @@ TEST_F(SequenceRun, AJumpRunsTheSequenceAgainUntilStopAndNothingRunsWithoutAButt
     Press(CSeqConfigView::IdStop);
     ASSERT_TRUE(TickUntil([&] { return view->GetViewState() == CSeqConfigView::kIdle; }));
     EXPECT_EQ(EngineState(), SequenceState::Ready);
+}
+
+// The drive is reset while "Sequencing" and "Indexing" stand open: the session connects again,
+// reads the drive anew and replaces its drive objects (transfer set, motion programs, engine). The
+// forms go on with the new ones: "Indexing" edits the index the drive holds and greys its editing
+// while the engine runs; "Sequencing" lists the stored loop, opens a step in its editor and runs it.
+class SequenceRunReset : public SequenceRun {
+protected:
+    // Sequence 0, a loop of a 50 ms wait, and index 0, applied in "Sequencing" (left open).
+    void ApplyLoop()
+    {
+        OpenView(0);
+        StoreIndexZero();
+        ASSERT_TRUE(view->InsertFunction(kLabel, -1));
+        Type(FindControl<QLineEdit>(view->StepPane(), 1410), QStringLiteral("Loop"));
+        ASSERT_TRUE(view->InsertFunction(kWaitTime, -1));
+        Type(FindControl<QLineEdit>(view->StepPane(), 1149), QStringLiteral("50"));
+        ASSERT_TRUE(view->InsertFunction(kJump, -1));
+        Apply();
+        app.boxes.clear();  // the apply's store question
+    }
+    // "Indexing" open on index 0.
+    void OpenIndexing()
+    {
+        indexingView = new indexing::CIndexOnlyConfigView(formSession.get());
+        (new QVBoxLayout(&indexingFrame))->addWidget(indexingView);
+        indexingView->OnInitialUpdate();
+        indexingFrame.show();
+        Choose(FindControl<QComboBox>(indexingView, indexing::CIndexEditDlg::IdMotion), QStringLiteral("Index00"));
+    }
+    bool IndexingEditsTheStoredIndex()
+    {
+        return dynamic_cast<index::RelativeIndex*>(indexingView->IndexDialog()->EditedIndex()) != nullptr;
+    }
+    bool IndexingUntil(const std::function<bool()>& condition)
+    {
+        return qortest::WaitUntil([&] {
+            indexingView->PollEngine();
+            QApplication::processEvents();
+            return condition();
+        });
+    }
+    void ResetDrive()
+    {
+        session->SetRebootWait(2500);
+        ASSERT_TRUE(session->RebootDrive());
+        ASSERT_TRUE(session->IsConnected());
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (indexingView != nullptr)
+            indexingView->close();
+        SequenceRun::TearDown();
+    }
+
+    QWidget indexingFrame;
+    indexing::CIndexOnlyConfigView* indexingView = nullptr;
+};
+
+TEST_F(SequenceRunReset, SequencingAndIndexingGoOnWithTheDriveAfterAResetWithBothOpen)
+{
+    ApplyLoop();
+    OpenIndexing();
+    ASSERT_TRUE(IndexingEditsTheStoredIndex());
+
+    ResetDrive();
+
+    ASSERT_TRUE(TickAndLand(*view));
+    EXPECT_TRUE(IndexingEditsTheStoredIndex()) << "Indexing shows the index table the drive holds";
+    ASSERT_EQ(view->StepListWidget()->topLevelItemCount(), 3);
+    view->SelectRow(1);
+    ASSERT_NE(view->StepPane(), nullptr);
+    EXPECT_EQ(FindControl<QLineEdit>(view->StepPane(), 1149)->text(), QStringLiteral("50"));
+    SwitchEngineOn();
+    ASSERT_TRUE(TickUntil([&] { return Enabled(CSeqConfigView::IdRun); })) << view->RunBlockedText().toStdString();
+    Press(CSeqConfigView::IdRun);
+    ASSERT_TRUE(TickUntil([&] { return view->GetViewState() == CSeqConfigView::kExecuting; }));
+    EXPECT_TRUE(IndexingUntil([&] { return !indexingView->IsEditable(); }));
+    Press(CSeqConfigView::IdStop);
+    ASSERT_TRUE(TickUntil([&] { return view->GetViewState() == CSeqConfigView::kIdle; }));
+    EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
 }
 
 // The link is lost while a looping sequence runs: the view says once that the motor may still be
