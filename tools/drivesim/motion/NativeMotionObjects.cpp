@@ -81,6 +81,8 @@ constexpr int kLowerMeasuredPosition = 3;
 constexpr int kUpperTargetPosition = 7;
 constexpr int kLowerTargetPosition = 8;
 constexpr int kPositionLimitsControl = 9;
+// The position error (counts) beyond which a position mode faults; the drive profile's 0x6065 names it.
+constexpr int kFollowingErrorWindow = 6;
 constexpr std::uint16_t kPositionLimitsOn = 0x3;
 constexpr int kTorqueGain = 1;    // of the current loop; 2 its cutoff, 3 and 4 the flux axis's
 constexpr int kVelocityGain = 0;  // of the velocity loop, gain set 0; 1 its cutoff
@@ -346,8 +348,12 @@ void NativeMotionObjects::LoadSettings()
     MotionSimulation::VelocityWindows windows;
     double positionStop = 0;
     double velocityStop = 0;
+    std::int32_t followingErrorWindow = 0;
+    bool hasFollowingErrorWindow = false;
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
         limits = ReadMotionLimits(editor, velocityRate);
+        hasFollowingErrorWindow =
+            editor.getValue(cfg::kPositionLimitsConfig, kFollowingErrorWindow, followingErrorWindow);
         foldback = ReadFoldback(editor);
         windows = ReadVelocityWindows(editor);
         Get(editor, kStopConfig, kPositionModeStop, positionStop);
@@ -378,6 +384,8 @@ void NativeMotionObjects::LoadSettings()
         if (hasPolarity && commutationWord != 0)
             drive.SetCommutationInverted((commutationWord & kStandardPolarityBit) == 0);
         drive.SetMotionLimits(limits);
+        if (hasFollowingErrorWindow)
+            drive.SetFollowingErrorWindow(std::max(0, followingErrorWindow));
         drive.SetVelocityWindows(windows);
         drive.SetQuickStopDecelerations(positionStop, velocityStop);
         if (foldback)
@@ -402,17 +410,25 @@ void NativeMotionObjects::ApplyAmplifierControl()
     if (!dictionary_.WithEditor(
             [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint16_t>(kAmplifierControl, 0, control); }))
         return;
+    const bool enabled = (control & kDisableBit) == 0;
+    const bool enableEdge = enabled && !hostEnabled_;
+    hostEnabled_ = enabled;
     motion_.With([&](MotionSimulation& drive) {
         using State = Cia402StateMachine::State;
         const State state = drive.PowerState().Current();
-        if ((control & kDisableBit) != 0) {
+        if (!enabled) {
             drive.WriteControlword(Cia402StateMachine::kDisableVoltage);
         } else if ((control & kStopBit) != 0) {
             if (state == State::OperationEnabled)
                 drive.WriteControlword(Cia402StateMachine::kQuickStopCommand);
         } else if (!drive.PowerState().BridgeOn()) {
-            // Enabling clears a fault whose cause is gone, as a drive's enable input does.
+            // A fault is latched: only the enable's edge (the disable bit cleared after it was
+            // set) clears it, once its cause is gone, as a drive's enable input does. Another
+            // write of the word with the drive still enabled (a homing or engine bit, a stop
+            // released) leaves the fault and the bridge off.
             if (state == State::Fault) {
+                if (!enableEdge)
+                    return;
                 drive.WriteControlword(Cia402StateMachine::kDisableVoltage);
                 drive.WriteControlword(Cia402StateMachine::kFaultReset);
             }
