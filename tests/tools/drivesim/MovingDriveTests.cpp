@@ -245,6 +245,42 @@ TEST(MovingDrive, TheFollowingErrorWindowIsOneValueUnderBothItsNames)
     EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), 0x8611) << "1000 counts beyond a window of 300";
 }
 
+// In a position mode "At Command" (event 17) is judged on the position: within the in-position
+// window of the position limits of the target, for the at-position delay.
+TEST(MovingDrive, InAPositionModeAtCommandIsJudgedOnTheInPositionWindow)
+{
+    MovingLink drive(BlockedMotor());
+    cfg::JOVKalmirCommandSet set(&drive.catalogue.Dictionary().Version());
+    cfg::CommandSet::Select events;
+    ASSERT_TRUE(set.GetParameterSelect(13, 4, events));  // events 16 to 31
+    const auto atCommand = [&] {
+        return (drive.Read<std::uint16_t>(static_cast<std::uint16_t>(events.index),
+                                          static_cast<std::uint8_t>(events.subIndex)) &
+                1u << 1) != 0;
+    };
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 8), 0);
+    drive.EnableOperation();
+    // The rotor blocked 300 counts short of its target.
+    ASSERT_EQ(drive.Write<std::int32_t>(0x607A, drive.Read<std::int32_t>(0x6064) + 300), 0);
+    const struct {
+        std::int32_t window;
+        std::uint16_t delay;  // ms
+        bool after5ms, after50ms;
+    } cases[] = {{1000, 0, true, true}, {100, 0, false, false}, {1000, 20, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        drive.WriteParameter<std::int32_t>(60, 5, 0);
+        drive.Wait(milliseconds(1));
+        ASSERT_FALSE(atCommand()) << "300 counts off";
+        drive.WriteParameter<std::uint16_t>(cfg::kCANAtPositionDelayConfig, 0, c.delay);
+        drive.WriteParameter<std::int32_t>(60, 5, c.window);
+        drive.Wait(milliseconds(5));
+        EXPECT_EQ(atCommand(), c.after5ms);
+        drive.Wait(milliseconds(45));
+        EXPECT_EQ(atCommand(), c.after50ms);
+    }
+}
+
 TEST(MovingDrive, RefusesWhatADriveRefuses)
 {
     MovingLink drive;

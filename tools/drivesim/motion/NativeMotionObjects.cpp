@@ -81,6 +81,8 @@ constexpr int kLowerMeasuredPosition = 3;
 constexpr int kUpperTargetPosition = 7;
 constexpr int kLowerTargetPosition = 8;
 constexpr int kPositionLimitsControl = 9;
+// The position error (counts) within which a position mode is at its command.
+constexpr int kInPositionWindow = 5;
 // The position error (counts) beyond which a position mode faults; the drive profile's 0x6065 names it.
 constexpr int kFollowingErrorWindow = 6;
 constexpr std::uint16_t kPositionLimitsOn = 0x3;
@@ -300,8 +302,8 @@ MotionSimulation::MotionLimits ReadMotionLimits(const cfg::CacheEditor& editor, 
     return limits;
 }
 
-// The velocity windows of the drive profile's objects, where the drive has them (counts a second
-// and milliseconds).
+// The velocity windows of the drive profile's objects and the in-position window of the position
+// limits, where the drive has them (counts a second, counts and milliseconds).
 MotionSimulation::VelocityWindows ReadVelocityWindows(const cfg::CacheEditor& editor)
 {
     MotionSimulation::VelocityWindows windows;
@@ -314,6 +316,11 @@ MotionSimulation::VelocityWindows ReadVelocityWindows(const cfg::CacheEditor& ed
         windows.atCommand = value;
     if (editor.getValue(kAtVelocityDelay, 0, value))
         windows.atCommandSeconds = value / 1000.0;
+    if (editor.getValue(cfg::kCANAtPositionDelayConfig, 0, value))
+        windows.atPositionSeconds = value / 1000.0;
+    std::int32_t inPosition = 0;
+    if (editor.getValue(cfg::kPositionLimitsConfig, kInPositionWindow, inPosition))
+        windows.inPosition = std::max(0, inPosition);
     return windows;
 }
 
@@ -599,6 +606,7 @@ StoreResult NativeMotionObjects::Write(ObjectAddress address, std::span<const st
         case cfg::kCANZeroVelocityWindowConfig:
         case kZeroVelocityDelay:
         case kAtVelocityDelay:
+        case cfg::kCANAtPositionDelayConfig:
         case kIncrementalEncoderObject:
         case kSerialEncoderObject:
         case kDriveConfiguration:
