@@ -729,8 +729,9 @@ TEST_F(OverCurrentDriveTest, AnOverCurrentReachesDriveStatusTheCountersAndTheFau
 
 // A following error beyond the drive's window faults it whatever action its events give the error
 // (the factory's "No Action"), and holds the bridge off: Drive Status shows it as a fault that
-// stopped the bridge (it showed as a warning) and says how it is cleared; the next enable, the
-// motor standing, clears it.
+// stopped the bridge (it showed as a warning) and says how it is cleared. The drive is still asked
+// to be enabled, so Enable Drive is not offered and the word written again clears nothing; Disable
+// Drive, then Enable Drive, the motor standing, clears it on the enable's edge.
 TEST_F(FrameDriveTest, AFollowingErrorHoldingTheBridgeOffShowsAsAFaultUntilTheNextEnableClearsIt)
 {
     using jov::setup::qor::CStatus;
@@ -750,12 +751,24 @@ TEST_F(FrameDriveTest, AFollowingErrorHoldingTheBridgeOffShowsAsAFaultUntilTheNe
     CStatus& status = Frame().DriveStatus();
     status.Refresh();
     EXPECT_EQ(status.ShownFlag(kFollowingError), CStatus::ActiveStop);
-    EXPECT_EQ(status.ClearHint().toStdString(),
-              "Position Following Error stopped the bridge. To clear it, remove the cause, then Enable Drive.");
-
+    EXPECT_EQ(status.ClearHint().toStdString(), "Position Following Error stopped the bridge. To clear it, remove "
+                                                "the cause, then Disable Drive and Enable Drive.");
+    EXPECT_FALSE(Frame().Action(cmd::EnableDrive)->isEnabled());
     ASSERT_TRUE(jov::setup::qor::drive_commands::Enable(Session()));
     clock.Advance(std::chrono::milliseconds(5));
-    ASSERT_TRUE(DriveBridgeOn()) << "the enable cleared the fault";
+    EXPECT_FALSE(DriveBridgeOn()) << "no edge: the fault holds";
+
+    Frame().Action(cmd::DisableDrive)->trigger();
+    ASSERT_TRUE(CommandsLanded());
+    Frame().UpdateDriveStatus();
+    status.Refresh();
+    EXPECT_EQ(status.ShownFlag(kFollowingError), CStatus::Active) << "the host's disable holds the bridge off now";
+    EXPECT_TRUE(status.ClearHint().isEmpty()) << status.ClearHint().toStdString();
+    ASSERT_TRUE(Frame().Action(cmd::EnableDrive)->isEnabled());
+    Frame().Action(cmd::EnableDrive)->trigger();
+    ASSERT_TRUE(CommandsLanded());
+    clock.Advance(std::chrono::milliseconds(5));
+    ASSERT_TRUE(DriveBridgeOn()) << "the enable's edge cleared the fault";
     Frame().UpdateDriveStatus();
     status.Refresh();
     EXPECT_EQ(status.ShownFlag(kFollowingError), CStatus::History);

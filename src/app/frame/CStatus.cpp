@@ -328,7 +328,8 @@ void CStatus::Refresh()
     tree_->setUpdatesEnabled(true);
 
     // The drive's own faults hold the bridge off until they are cleared, which the drive does
-    // on the host's next enable once their cause is gone.
+    // on the edge of the host's next enable once their cause is gone: a drive still asked to be
+    // enabled (no software disable) is disabled first.
     QStringList stopping;
     for (const auto& category : categories) {
         for (const EventCategories::EventInfo& info : category.events) {
@@ -336,9 +337,11 @@ void CStatus::Refresh()
                 stopping << QString::fromLatin1(info.name);
         }
     }
-    hint_->setText(stopping.isEmpty() ? QString()
-                                      : tr("%1 stopped the bridge. To clear it, remove the cause, then Enable Drive.")
-                                            .arg(stopping.join(QStringLiteral(", "))));
+    const QString clearing = events.At(kSoftwareDisableEvent).active
+                                 ? tr("%1 stopped the bridge. To clear it, remove the cause, then Enable Drive.")
+                                 : tr("%1 stopped the bridge. To clear it, remove the cause, then Disable Drive and "
+                                      "Enable Drive.");
+    hint_->setText(stopping.isEmpty() ? QString() : clearing.arg(stopping.join(QStringLiteral(", "))));
     hint_->setVisible(!stopping.isEmpty());
 }
 

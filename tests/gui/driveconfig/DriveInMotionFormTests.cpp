@@ -38,6 +38,7 @@
 #include "transfer/TransferSet.h"
 
 #include <algorithm>
+#include <numbers>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -844,6 +845,42 @@ TEST_F(DriveInMotion, AJogRunsAtTheVelocityLimitAndStopsAtThePositionLimit)
     EXPECT_TRUE(BridgeOn());
     EXPECT_TRUE(jog.IsJogging());
     jog.Stop();
+}
+
+// The Following Error Window the Position Limits form sets is the drive's own: holding the axis in
+// its position mode, the drive faults once a blow on the shaft throws it further than a twentieth of
+// a turn, where the factory's window of a turn let the loop pull it back.
+TEST_F(DriveInMotion, TheFollowingErrorWindowOfThePositionLimitsFormFaultsTheDrive)
+{
+    using PV = CDriveConfPositionLimitsView;
+    auto* limits = Open<PV>();
+    guitest::Type(FindControl<QLineEdit>(limits, PV::IdFollowing), QStringLiteral("0.05"));  // rev
+    app.boxes.clear();
+    limits->OnApplyChanges();
+    EXPECT_TRUE(limits->LastApplySucceeded());
+    EXPECT_TRUE(app.boxes.empty()) << app.boxes.front().text.toStdString();
+    constexpr int kPositionLimits = 60;
+    constexpr int kFollowingErrorWindow = 6;
+    ASSERT_TRUE(qortest::WaitUntil([&] {
+        return OnDrive<std::int32_t>(kPositionLimits, kFollowingErrorWindow) == std::lround(0.05 * kMotorTurn);
+    })) << "the window, in counts";
+
+    // The drive holding the axis in its position mode.
+    moving.Motion().With([](drivesim::MotionSimulation& drive) { drive.SetMode(drivesim::CommandMode::Position); });
+    motion::host::control::JOVBridgeController bridge(Controller());
+    ASSERT_TRUE(bridge.SetEnable(true));
+    clock.Advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(BridgeOn());
+    moving.Motion().With([](drivesim::MotionSimulation& drive) {
+        drivesim::MotorState state = drive.Motor().State();
+        state.motorAngle += 0.1 * 2 * std::numbers::pi;  // a tenth of a turn
+        state.loadAngle += 0.1 * 2 * std::numbers::pi;
+        drive.Motor().SetState(state);
+    });
+    clock.Advance(std::chrono::milliseconds(5));
+    EXPECT_FALSE(BridgeOn());
+    EXPECT_EQ(moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.PowerState().ErrorCode(); }),
+              drivesim::MotionSimulation::kFollowingError);
 }
 
 TEST_F(DriveInMotion, TheMultimeterFollowsTheMeasuredPositionWhileTheMotorJogs)

@@ -222,6 +222,65 @@ TEST(MovingDrive, Cia402WalkMovesTheMotorAndAFaultResets)
     EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), 0);
 }
 
+// The drive's position limits hold its following-error window, which the drive profile's 0x6065
+// names: written under either name, the other reads it and a position mode faults beyond it.
+TEST(MovingDrive, TheFollowingErrorWindowIsOneValueUnderBothItsNames)
+{
+    MovingLink drive;
+    const auto native = [&drive] {
+        std::int32_t window = 0;
+        drive.catalogue.Dictionary().WithEditor(
+            [&](cfg::CacheEditor& editor) { return editor.getValue<std::int32_t>(60, 6, window); });
+        return window;
+    };
+    ASSERT_EQ(drive.Write<std::uint32_t>(0x6065, 0xFFFFFFFFu), 0);
+    EXPECT_EQ(native(), 0x7FFFFFFF) << "as wide as the drive's own window goes";
+    drive.WriteParameter<std::int32_t>(60, 6, 300);
+    EXPECT_EQ(drive.Read<std::uint32_t>(0x6065), 300u);
+
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 8), 0);
+    drive.EnableOperation();
+    ASSERT_EQ(drive.Write<std::int32_t>(0x607A, drive.Read<std::int32_t>(0x6064) + 1000), 0);
+    drive.Wait(milliseconds(1));
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), 0x8611) << "1000 counts beyond a window of 300";
+}
+
+// In a position mode "At Command" (event 17) is judged on the position: within the in-position
+// window of the position limits of the target, for the at-position delay.
+TEST(MovingDrive, InAPositionModeAtCommandIsJudgedOnTheInPositionWindow)
+{
+    MovingLink drive(BlockedMotor());
+    cfg::JOVKalmirCommandSet set(&drive.catalogue.Dictionary().Version());
+    cfg::CommandSet::Select events;
+    ASSERT_TRUE(set.GetParameterSelect(13, 4, events));  // events 16 to 31
+    const auto atCommand = [&] {
+        return (drive.Read<std::uint16_t>(static_cast<std::uint16_t>(events.index),
+                                          static_cast<std::uint8_t>(events.subIndex)) &
+                1u << 1) != 0;
+    };
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 8), 0);
+    drive.EnableOperation();
+    // The rotor blocked 300 counts short of its target.
+    ASSERT_EQ(drive.Write<std::int32_t>(0x607A, drive.Read<std::int32_t>(0x6064) + 300), 0);
+    const struct {
+        std::int32_t window;
+        std::uint16_t delay;  // ms
+        bool after5ms, after50ms;
+    } cases[] = {{1000, 0, true, true}, {100, 0, false, false}, {1000, 20, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        drive.WriteParameter<std::int32_t>(60, 5, 0);
+        drive.Wait(milliseconds(1));
+        ASSERT_FALSE(atCommand()) << "300 counts off";
+        drive.WriteParameter<std::uint16_t>(cfg::kCANAtPositionDelayConfig, 0, c.delay);
+        drive.WriteParameter<std::int32_t>(60, 5, c.window);
+        drive.Wait(milliseconds(5));
+        EXPECT_EQ(atCommand(), c.after5ms);
+        drive.Wait(milliseconds(45));
+        EXPECT_EQ(atCommand(), c.after50ms);
+    }
+}
+
 TEST(MovingDrive, RefusesWhatADriveRefuses)
 {
     MovingLink drive;
@@ -544,6 +603,48 @@ TEST(MovingDrive, AmplifierControlSwitchesTheBridgeAndTheStatusShowsIt)
     ASSERT_EQ(drive.Write<std::uint16_t>(controlIndex, 1, controlSub), 0);
     EXPECT_FALSE(bridgeActive());
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041), 0x0250);
+}
+
+// A fault latches: the drive keeps its bridge off through every other write of the amplifier
+// control (a stop released, the word written again with the enable still asked for) and through the
+// disable; the enable's edge clears it once its cause is gone. The drive profile's fault reset
+// clears it too, on the rising edge of its bit.
+TEST(MovingDrive, AFaultHeldOffIsClearedOnlyByTheEnablesEdgeOrTheFaultReset)
+{
+    MovingLink drive(BlockedMotor());
+    cfg::JOVKalmirCommandSet set(&drive.catalogue.Dictionary().Version());
+    cfg::CommandSet::Select control;
+    ASSERT_TRUE(set.GetParameterSelect(19, 0, control));
+    const auto writeControl = [&](std::uint16_t word) {
+        ASSERT_EQ(drive.Write<std::uint16_t>(static_cast<std::uint16_t>(control.index), word,
+                                             static_cast<std::uint8_t>(control.subIndex)),
+                  0);
+        drive.Wait(milliseconds(5));
+    };
+    const auto state = [&] { return drive.Read<std::uint16_t>(0x6041) & 0x6F; };
+    const auto fault = [&] {
+        writeControl(0);  // enabled
+        ASSERT_EQ(state(), 0x27);
+        drive.WriteParameter(178, 1, -1.0);  // a gain no drive runs: a parameter fault, not taken
+        drive.Wait(milliseconds(5));
+        ASSERT_EQ(drive.Read<std::uint16_t>(0x603F), MotionSimulation::kParameterError);
+    };
+
+    fault();
+    constexpr std::uint16_t kStop = 1u << 6;
+    for (const std::uint16_t word : {std::uint16_t{0}, kStop, std::uint16_t{0}, std::uint16_t{1}}) {
+        writeControl(word);
+        EXPECT_EQ(state() & 0x4F, 0x08) << "held through a write of " << word;
+        EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), MotionSimulation::kParameterError);
+    }
+    writeControl(0);  // the enable's edge
+    EXPECT_EQ(state(), 0x27) << "cleared and enabled";
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), 0);
+
+    fault();
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x6040, 0x80), 0);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041), 0x0250) << "the fault reset leaves switch on disabled";
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), 0);
 }
 
 // The host sets the scope up, a current step triggers it, and the host reads

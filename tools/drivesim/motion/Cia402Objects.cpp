@@ -1,9 +1,13 @@
 #include "drivesim/motion/Cia402Objects.h"
 
+#include "config/cache/CacheEditor.h"
+#include "config/cache/ObjectIds.h"
+#include "drivesim/CatalogueDictionary.h"
 #include "drivesim/DriveError.h"
 #include "drivesim/motion/DriveMotion.h"
 #include "drivesim/motion/ObjectValues.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -13,6 +17,8 @@ namespace jov::motion::drivesim {
 
 namespace {
 
+namespace cfg = drive::config;
+
 constexpr std::uint16_t kErrorCode = 0x603F;
 constexpr std::uint16_t kControlword = 0x6040;
 constexpr std::uint16_t kStatusword = 0x6041;
@@ -20,6 +26,7 @@ constexpr std::uint16_t kModes = 0x6060;
 constexpr std::uint16_t kModesDisplay = 0x6061;
 constexpr std::uint16_t kPositionActual = 0x6064;
 constexpr std::uint16_t kFollowingErrorWindow = 0x6065;
+constexpr int kNativeWindowParameter = 6;  // of the position limits
 constexpr std::uint16_t kVelocityActual = 0x606C;
 constexpr std::uint16_t kTargetCurrent = 0x6071;
 constexpr std::uint16_t kRatedCurrent = 0x6075;
@@ -84,8 +91,34 @@ std::optional<CommandMode> ModeOf(std::int8_t mode)
 
 }  // namespace
 
-Cia402Objects::Cia402Objects(IObjectStore& next, DriveMotion& motion) : ObjectStoreDecorator(next), motion_(motion)
+Cia402Objects::Cia402Objects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion)
+    : ObjectStoreDecorator(next), dictionary_(dictionary), motion_(motion)
 {}
+
+// The drive's own following-error window (of its position limits, signed counts), which the drive
+// profile's window names: one value, whichever a host writes.
+std::optional<std::int32_t> Cia402Objects::NativeFollowingErrorWindow()
+{
+    std::int32_t window = 0;
+    if (!dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+            return editor.getValue<std::int32_t>(cfg::kPositionLimitsConfig, kNativeWindowParameter, window);
+        }))
+        return std::nullopt;
+    return window;
+}
+
+StoreResult Cia402Objects::WriteFollowingErrorWindow(std::uint32_t counts)
+{
+    // Beyond the drive's own window's range (0xFFFFFFFF among them) it is as wide as it can be.
+    const auto window = static_cast<std::int32_t>(
+        std::min<std::uint32_t>(counts, static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())));
+    if (!dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+            return editor.setValue<std::int32_t>(cfg::kPositionLimitsConfig, kNativeWindowParameter, window);
+        }))
+        return {StoreStatus::Refused, application_error::ParameterOutOfRange};
+    motion_.With([&](MotionSimulation& drive) { drive.SetFollowingErrorWindow(window); });
+    return {};
+}
 
 // The homing bits of the statusword in homing mode: attained (12) and error
 // (13), with target reached (10) once homing is no longer under way.
@@ -178,6 +211,13 @@ StoreResult Cia402Objects::Read(ObjectAddress address, std::vector<std::uint8_t>
         return Next().Read(address, value);
     if (!Lookup(address).info)
         return {StoreStatus::UnknownSubIndex};
+    if (entry->index == kFollowingErrorWindow) {
+        const auto window = NativeFollowingErrorWindow();
+        if (!window)
+            return {StoreStatus::UnknownSubIndex};
+        value = Bytes(static_cast<std::uint32_t>(std::max(0, *window)));
+        return {};
+    }
     motion_.With([&](MotionSimulation& drive) {
         const DriveSignals& signals = drive.Signals();
         const double scale = drive.Settings().hardware.currentScale;
@@ -192,7 +232,6 @@ StoreResult Cia402Objects::Read(ObjectAddress address, std::vector<std::uint8_t>
             case kPositionActual:
                 value = Bytes(static_cast<std::int32_t>(static_cast<std::uint32_t>(signals.position)));
                 break;
-            case kFollowingErrorWindow: value = Bytes(Saturated<std::uint32_t>(drive.FollowingErrorWindow())); break;
             case kVelocityActual: value = Bytes(Saturated<std::int32_t>(signals.velocity)); break;
             case kTargetCurrent: value = Bytes(targetCurrent_); break;
             case kRatedCurrent: value = Bytes(Saturated<std::uint32_t>(scale * 1000)); break;
@@ -227,6 +266,8 @@ StoreResult Cia402Objects::Write(ObjectAddress address, std::span<const std::uin
         return {StoreStatus::NotWritable};
     if (static_cast<int>(data.size()) != entry->size)
         return {StoreStatus::WrongSize};
+    if (entry->index == kFollowingErrorWindow)
+        return WriteFollowingErrorWindow(FromBytes<std::uint32_t>(data));
     // Where homing puts home, when the dictionary has it.
     std::vector<std::uint8_t> offsetBytes;
     const bool hasOffset = entry->index == kControlword &&
@@ -271,7 +312,6 @@ StoreResult Cia402Objects::Write(ObjectAddress address, std::span<const std::uin
                 drive.SetMode(*commanded);
                 break;
             }
-            case kFollowingErrorWindow: drive.SetFollowingErrorWindow(FromBytes<std::uint32_t>(data)); break;
             case kTargetCurrent:
                 targetCurrent_ = FromBytes<std::int16_t>(data);
                 drive.SetCurrentTargets(targetCurrent_ / 1000.0 * scale);

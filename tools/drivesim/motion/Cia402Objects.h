@@ -8,6 +8,7 @@
 
 namespace jov::motion::drivesim {
 
+class CatalogueDictionary;
 class DriveMotion;
 class MotionSimulation;
 
@@ -15,8 +16,9 @@ class MotionSimulation;
 // controlword 0x6040, statusword 0x6041, error code 0x603F, modes of
 // operation 0x6060 and their display 0x6061, the targets (current 0x6071,
 // position 0x607A, velocity 0x60FF), the actual values (position 0x6064,
-// velocity 0x606C, current 0x6077), the following-error window 0x6065 and
-// actual value 0x60F4, and the rated current 0x6075. Positions are encoder
+// velocity 0x606C, current 0x6077), the following-error window 0x6065 (the
+// drive's own window of its position limits, which it names) and actual value
+// 0x60F4, and the rated current 0x6075. Positions are encoder
 // counts, velocities counts per second, currents thousandths of the drive's
 // current scale (which is the rated current, in mA). Modes 4 and 10 command
 // current, 3 and 9 velocity, 8 position, 6 homing (method 0x6098, speeds
@@ -24,7 +26,7 @@ class MotionSimulation;
 // controlword's bit 4 starts it); the others are refused.
 class Cia402Objects : public ObjectStoreDecorator {
 public:
-    Cia402Objects(IObjectStore& next, DriveMotion& motion);
+    Cia402Objects(IObjectStore& next, CatalogueDictionary& dictionary, DriveMotion& motion);
 
     ObjectLookup Lookup(ObjectAddress address) const override;
     StoreResult Read(ObjectAddress address, std::vector<std::uint8_t>& value) override;
@@ -39,7 +41,10 @@ private:
     static std::optional<Entry> Find(ObjectAddress address);
     std::uint16_t HomingStatus(const MotionSimulation& drive) const;
     std::uint16_t ModeStatus(const MotionSimulation& drive) const;
+    std::optional<std::int32_t> NativeFollowingErrorWindow();
+    StoreResult WriteFollowingErrorWindow(std::uint32_t counts);
 
+    CatalogueDictionary& dictionary_;
     DriveMotion& motion_;
     // What the host wrote last, read back as written.
     std::int16_t targetCurrent_ = 0;

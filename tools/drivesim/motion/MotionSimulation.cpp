@@ -306,10 +306,18 @@ void MotionSimulation::JudgeVelocity(double seconds)
 {
     const double velocity = signals_.velocity;
     zeroVelocityFor_ = std::fabs(velocity) <= windows_.zeroVelocity ? std::max(0.0, zeroVelocityFor_) + seconds : -1.0;
-    // A current command is reached within 2 % of the current scale, as the statusword judges it.
-    const bool reached = effectiveMode_ == CommandMode::Current
-                             ? std::fabs(signals_.iq - signals_.iqTarget) <= 0.02 * settings_.hardware.currentScale
-                             : std::fabs(velocity - signals_.velocityTarget) <= windows_.atCommand;
+    // A current command is reached within 2 % of the current scale, as the statusword judges it; a
+    // position within the in-position window.
+    const bool positionMode =
+        effectiveMode_ == CommandMode::Position || effectiveMode_ == CommandMode::PositionOnCurrent;
+    bool reached = false;
+    if (effectiveMode_ == CommandMode::Current)
+        reached = std::fabs(signals_.iq - signals_.iqTarget) <= 0.02 * settings_.hardware.currentScale;
+    else if (positionMode)
+        reached = std::fabs(effectivePositionTarget_ - static_cast<double>(signals_.position)) <= windows_.inPosition;
+    else
+        reached = std::fabs(velocity - signals_.velocityTarget) <= windows_.atCommand;
+    atCommandDelay_ = positionMode ? windows_.atPositionSeconds : windows_.atCommandSeconds;
     atCommandFor_ = power_.BridgeOn() && reached ? std::max(0.0, atCommandFor_) + seconds : -1.0;
     const bool overSpeed = std::fabs(velocity) > limits_.overSpeed;
     if (overSpeed && !overSpeed_)

@@ -247,21 +247,22 @@ public:
     };
     // Takes the counts of becoming active: the next call counts from here.
     LimitSwitchEvents TakeLimitSwitchEvents();
-    // The velocity windows: "Zero Velocity" while the measured velocity has stood within the zero
-    // window (counts a second) for its time, "At Command" while it has stood within the window of
-    // the velocity loop's target for its time, with the bridge on (seconds).
+    // The velocity and position windows: "Zero Velocity" while the measured velocity has stood
+    // within the zero window (counts a second) for its time, "At Command" while it has stood within
+    // the window of the velocity loop's target for its time, with the bridge on (seconds); in a
+    // position mode "At Command" while the position has stood within the in-position window (counts)
+    // of the position loop's target for the at-position delay.
     struct VelocityWindows {
         double zeroVelocity = 1000;
         double zeroVelocitySeconds = 0;
         double atCommand = 1000;
         double atCommandSeconds = 0;
+        double inPosition = 10;
+        double atPositionSeconds = 0;
     };
     void SetVelocityWindows(const VelocityWindows& windows) { windows_ = windows; }
     bool ZeroVelocity() const { return zeroVelocityFor_ >= 0 && zeroVelocityFor_ >= windows_.zeroVelocitySeconds; }
-    bool AtCommand() const
-    {
-        return atCommandFor_ >= 0 && atCommandFor_ >= windows_.atCommandSeconds && power_.BridgeOn();
-    }
+    bool AtCommand() const { return atCommandFor_ >= 0 && atCommandFor_ >= atCommandDelay_ && power_.BridgeOn(); }
     // Faster than the over-speed limit ("Motor Over Speed"), and what the drive then does, as its
     // event configuration gives it (EventActionCode; none by default). Judged every cycle; how often
     // it came since the last call.
@@ -365,6 +366,7 @@ private:
     VelocityWindows windows_;
     double zeroVelocityFor_ = 0;  // seconds within the window; below 0 outside it
     double atCommandFor_ = -1;
+    double atCommandDelay_ = 0;  // s, of the mode judged last
     bool overSpeed_ = false;
     int overSpeedRaised_ = 0;
     int overSpeedAction_ = kNoAction;

@@ -32,7 +32,7 @@ MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settin
       encoderMemory_(preset_, drive.Dictionary(), motion_), commutation_(encoderMemory_, drive.Dictionary(), motion_),
       generator_(commutation_, motion_), commander_(generator_, motion_),
       acquisition_(commander_, drive.Dictionary(), motion_), trace_(acquisition_, drive.Dictionary(), motion_),
-      cia402_(trace_, motion_), script_(cia402_, drive.Dictionary(), &drive.Flash()),
+      cia402_(trace_, drive.Dictionary(), motion_), script_(cia402_, drive.Dictionary(), &drive.Flash()),
       engine_(script_, drive.Dictionary(), motion_, script_), pvt_(engine_, drive.Dictionary(), motion_),
       thermistor_(pvt_, drive.Dictionary(), settings.thermistorOhms),
       thermal_(thermistor_, drive.Dictionary(), motion_), shunt_(thermal_, drive.Dictionary(), motion_),

@@ -81,6 +81,10 @@ constexpr int kLowerMeasuredPosition = 3;
 constexpr int kUpperTargetPosition = 7;
 constexpr int kLowerTargetPosition = 8;
 constexpr int kPositionLimitsControl = 9;
+// The position error (counts) within which a position mode is at its command.
+constexpr int kInPositionWindow = 5;
+// The position error (counts) beyond which a position mode faults; the drive profile's 0x6065 names it.
+constexpr int kFollowingErrorWindow = 6;
 constexpr std::uint16_t kPositionLimitsOn = 0x3;
 constexpr int kTorqueGain = 1;    // of the current loop; 2 its cutoff, 3 and 4 the flux axis's
 constexpr int kVelocityGain = 0;  // of the velocity loop, gain set 0; 1 its cutoff
@@ -298,8 +302,8 @@ MotionSimulation::MotionLimits ReadMotionLimits(const cfg::CacheEditor& editor, 
     return limits;
 }
 
-// The velocity windows of the drive profile's objects, where the drive has them (counts a second
-// and milliseconds).
+// The velocity windows of the drive profile's objects and the in-position window of the position
+// limits, where the drive has them (counts a second, counts and milliseconds).
 MotionSimulation::VelocityWindows ReadVelocityWindows(const cfg::CacheEditor& editor)
 {
     MotionSimulation::VelocityWindows windows;
@@ -312,6 +316,11 @@ MotionSimulation::VelocityWindows ReadVelocityWindows(const cfg::CacheEditor& ed
         windows.atCommand = value;
     if (editor.getValue(kAtVelocityDelay, 0, value))
         windows.atCommandSeconds = value / 1000.0;
+    if (editor.getValue(cfg::kCANAtPositionDelayConfig, 0, value))
+        windows.atPositionSeconds = value / 1000.0;
+    std::int32_t inPosition = 0;
+    if (editor.getValue(cfg::kPositionLimitsConfig, kInPositionWindow, inPosition))
+        windows.inPosition = std::max(0, inPosition);
     return windows;
 }
 
@@ -346,8 +355,12 @@ void NativeMotionObjects::LoadSettings()
     MotionSimulation::VelocityWindows windows;
     double positionStop = 0;
     double velocityStop = 0;
+    std::int32_t followingErrorWindow = 0;
+    bool hasFollowingErrorWindow = false;
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
         limits = ReadMotionLimits(editor, velocityRate);
+        hasFollowingErrorWindow =
+            editor.getValue(cfg::kPositionLimitsConfig, kFollowingErrorWindow, followingErrorWindow);
         foldback = ReadFoldback(editor);
         windows = ReadVelocityWindows(editor);
         Get(editor, kStopConfig, kPositionModeStop, positionStop);
@@ -378,6 +391,8 @@ void NativeMotionObjects::LoadSettings()
         if (hasPolarity && commutationWord != 0)
             drive.SetCommutationInverted((commutationWord & kStandardPolarityBit) == 0);
         drive.SetMotionLimits(limits);
+        if (hasFollowingErrorWindow)
+            drive.SetFollowingErrorWindow(std::max(0, followingErrorWindow));
         drive.SetVelocityWindows(windows);
         drive.SetQuickStopDecelerations(positionStop, velocityStop);
         if (foldback)
@@ -402,17 +417,25 @@ void NativeMotionObjects::ApplyAmplifierControl()
     if (!dictionary_.WithEditor(
             [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint16_t>(kAmplifierControl, 0, control); }))
         return;
+    const bool enabled = (control & kDisableBit) == 0;
+    const bool enableEdge = enabled && !hostEnabled_;
+    hostEnabled_ = enabled;
     motion_.With([&](MotionSimulation& drive) {
         using State = Cia402StateMachine::State;
         const State state = drive.PowerState().Current();
-        if ((control & kDisableBit) != 0) {
+        if (!enabled) {
             drive.WriteControlword(Cia402StateMachine::kDisableVoltage);
         } else if ((control & kStopBit) != 0) {
             if (state == State::OperationEnabled)
                 drive.WriteControlword(Cia402StateMachine::kQuickStopCommand);
         } else if (!drive.PowerState().BridgeOn()) {
-            // Enabling clears a fault whose cause is gone, as a drive's enable input does.
+            // A fault is latched: only the enable's edge (the disable bit cleared after it was
+            // set) clears it, once its cause is gone, as a drive's enable input does. Another
+            // write of the word with the drive still enabled (a homing or engine bit, a stop
+            // released) leaves the fault and the bridge off.
             if (state == State::Fault) {
+                if (!enableEdge)
+                    return;
                 drive.WriteControlword(Cia402StateMachine::kDisableVoltage);
                 drive.WriteControlword(Cia402StateMachine::kFaultReset);
             }
@@ -583,6 +606,7 @@ StoreResult NativeMotionObjects::Write(ObjectAddress address, std::span<const st
         case cfg::kCANZeroVelocityWindowConfig:
         case kZeroVelocityDelay:
         case kAtVelocityDelay:
+        case cfg::kCANAtPositionDelayConfig:
         case kIncrementalEncoderObject:
         case kSerialEncoderObject:
         case kDriveConfiguration:

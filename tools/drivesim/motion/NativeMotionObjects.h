@@ -60,6 +60,9 @@ private:
     bool zeroVelocity_ = false;
     bool atCommand_ = false;
     bool gainSet1_ = false;  // the gain set the loops run with is set 1
+    // The host's enable as its last amplifier control asked for it (the disable bit clear); the
+    // drive starts disabled.
+    bool hostEnabled_ = false;
 };
 
 }  // namespace jov::motion::drivesim
