@@ -311,7 +311,7 @@ TEST_F(ClassicScopeViewTest, ATwoAmpereSineAtFiftyHertzSwingsTheShippedMotorAbou
     // moves as far as the velocity read in rps says.
     const double moved = rows.back()[revolutions] - rows.front()[revolutions];
     EXPECT_NEAR(moved, travelled, 0.002 + 0.1 * std::abs(travelled)) << "rev";
-    Choose(view.get(), ClassicView::IdCursor1Signal, QStringLiteral("Channel%1").arg(velocity + 1));
+    Choose(view.get(), ClassicView::IdCursor1Signal, QStringLiteral("Channel%1: Velocity Measured").arg(velocity + 1));
     EXPECT_TRUE(FindControl<QLineEdit>(view.get(), ClassicView::IdCursor1Value)->text().endsWith(" rps"))
         << qPrintable(FindControl<QLineEdit>(view.get(), ClassicView::IdCursor1Value)->text());
 }

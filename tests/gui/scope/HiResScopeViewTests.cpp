@@ -186,9 +186,10 @@ TEST_F(HiResScopeViewTest, RemovingTheMeasuredChannelClearsOnlyItsCursorPair)
     auto* first = FindControl<QComboBox>(view.get(), View::IdCursor1Signal);
     auto* second = FindControl<QComboBox>(view.get(), View::IdCursor2Signal);
     ASSERT_EQ(first->count(), 3);
-    EXPECT_EQ(first->itemText(2), "Channel2");
-    guitest::Choose(first, "Channel1");
-    guitest::Choose(second, "Channel2");
+    // Each choice names the signal it measures.
+    EXPECT_EQ(first->itemText(2), "Channel2: Current Measured");
+    guitest::Choose(first, "Channel1: Current Target");
+    guitest::Choose(second, "Channel2: Current Measured");
     EXPECT_TRUE(Chart().channelCursors(0).isShown());
     view->channelList()->list()->selectRow(0);
     view->channelList()->RemoveSelectedChannel();
@@ -200,7 +201,7 @@ TEST_F(HiResScopeViewTest, RemovingTheMeasuredChannelClearsOnlyItsCursorPair)
     // The choices are the channels left: the one measured is now the first.
     EXPECT_EQ(first->count(), 2);
     EXPECT_EQ(second->count(), 2);
-    EXPECT_EQ(second->currentText(), "Channel1");
+    EXPECT_EQ(second->currentText(), "Channel1: Current Measured");
 }
 
 TEST_F(HiResScopeViewTest, ADraggedTriggerLevelIsScaledByItsChannel)
@@ -572,7 +573,7 @@ TEST_F(HiResScopeViewTest, APressOnTheChartStopsTheFastForwardOfAFile)
 TEST_F(HiResScopeViewTest, AnImportedFileShowsNoLiveTriggerLevelOrReadOuts)
 {
     Open();
-    guitest::Choose(FindControl<QComboBox>(view.get(), View::IdCursor1Signal), "Channel1");
+    guitest::Choose(FindControl<QComboBox>(view.get(), View::IdCursor1Signal), "Channel1: Current Target");
     ASSERT_TRUE(Chart().firstTriggerMarkerShown());
     ASSERT_FALSE(FindControl<QLineEdit>(view.get(), View::IdCursor1Value)->text().isEmpty());
     view->setFileChooser([](bool) { return QStringLiteral(QOR_SCOPE_FIXTURES "/hires-two-captures.csv"); });
