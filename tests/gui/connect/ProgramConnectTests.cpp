@@ -6,6 +6,7 @@
 #include "app/ModalAnswerer.h"
 #include "app/CSessionSaveDlg.h"
 #include "app/CSynchronizeDataDialog.h"
+#include "app/CMainFrame.h"
 #include "app/ProgramSessionShell.h"
 #include "app/frame/DriveStatusBar.h"
 #include "app/frame/DriveStatusTexts.h"
@@ -37,6 +38,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
@@ -44,6 +46,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -772,6 +776,35 @@ TEST_F(ProgramScopeTest, AScopeOpenedAgainAfterTheDriveWasLostAndConnectedAgainR
     EXPECT_EQ(ScopeSettings::Instance().selectedSignal, 15) << "the channel chosen last is still the current one";
     EXPECT_TRUE(QTest::qWaitFor([again] { return again->engine()->IsCollecting(); }, 5000));
     EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(QStringLiteral("; ")).toStdString();
+}
+
+// On a screen of 1024 x 600 the scope is wider than two columns of panes leave it: the panes on
+// the right join the System Browser's column as tabs, and the scope's set-up and trace show side
+// by side without scrolling.
+TEST_F(ProgramScopeTest, OnASmallScreenThePanesMakeRoomForTheScope)
+{
+    Frame().showNormal();
+    Frame().resize(1024, 600);
+    Settle();
+    ModalAnswerer answerer;
+    Command(cmd::Connect);
+    ASSERT_TRUE(app_.CurrentSession() != nullptr && app_.CurrentSession()->IsConnected());
+    ASSERT_EQ(Frame().dockWidgetArea(Frame().Pane(CMainFrame::DriveStatusPane)), Qt::RightDockWidgetArea);
+    HiResScopeView* scope = OpenScope();
+    ASSERT_NE(scope, nullptr);
+    Settle();
+    QDockWidget* browser = Frame().Pane(CMainFrame::SystemBrowserPane);
+    for (int id : {CMainFrame::DriveStatusPane, CMainFrame::HelpBrowserPane}) {
+        EXPECT_EQ(Frame().dockWidgetArea(Frame().Pane(id)), Qt::LeftDockWidgetArea) << id;
+        EXPECT_TRUE(Frame().tabifiedDockWidgets(browser).contains(Frame().Pane(id))) << id;
+    }
+    EXPECT_TRUE(browser->isVisible());
+    QScrollArea* area = nullptr;
+    for (QWidget* up = scope->parentWidget(); up != nullptr && area == nullptr; up = up->parentWidget())
+        area = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+        << scope->minimumSizeHint().width() << " wide in " << area->viewport()->width();
 }
 
 // A drive that runs its boot loader.
