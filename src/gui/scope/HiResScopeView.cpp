@@ -319,9 +319,10 @@ void HiResScopeView::goOffline()
             hint->setObjectName(QLatin1String(kOfflineHint));
             hint->setText(tr("Connect to the drive again to go on recording."));
             hint->setColor(Qt::white);
-            hint->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            hint->position->setType(QCPItemPosition::ptAxisRectRatio);
-            hint->position->setCoords(0.04, 0.3);
+            // Under the label, however small the chart: a place of its own would overlap it.
+            hint->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+            hint->position->setParentAnchor(label->bottomLeft);
+            hint->position->setCoords(0.0, 2.0);
         }
         offline_ = true;
         chart_->setDirty();
