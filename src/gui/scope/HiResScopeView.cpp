@@ -122,7 +122,7 @@ void HiResScopeView::BuildControls()
     layout->addLayout(right, 1);
 
     connect(time, &QCheckBox::clicked, this, [this](bool on) {
-        Controls().SetControlText(IdTimeValue, QString());
+        clearTimeSpan();
         showTimeMeasurement();
         chart_->showTimeCursors(on);
         chart_->plot()->replot();
@@ -390,6 +390,7 @@ void HiResScopeView::selectRenderer()
     if (time->isChecked()) {
         chart_->showTimeCursors(allowed);
         Control(IdTimeValue)->setEnabled(allowed);
+        Control(IdFrequencyValue)->setEnabled(allowed);
     }
     time->setEnabled(allowed);
 }
@@ -782,14 +783,12 @@ void HiResScopeView::showTimeMeasurement()
     const ScopeSettings& settings = ScopeSettings::Instance();
     const double unitMs = settings.timeDivision.unit * 1000.0;
     const double t = settings.timeDivision.count * unitMs * chart_->timeCursorsSpan();
-    QString text;
     if (unitMs < 1.0)
-        text = QString::asprintf("%.3f %s", t * 1000.0, "usec");
+        showTimeSpan(t * 1000.0, "usec", 1e-6);
     else if (unitMs > 1.0)
-        text = QString::asprintf("%.3f %s", t / 1000.0, "sec");
+        showTimeSpan(t / 1000.0, "sec", 1.0);
     else
-        text = QString::asprintf("%.3f %s", t, "msec");
-    Controls().SetControlText(IdTimeValue, text);
+        showTimeSpan(t, "msec", 1e-3);
 }
 
 void HiResScopeView::showCursorValue(int pair, bool /*write*/)
@@ -1128,7 +1127,7 @@ void HiResScopeView::setOfflineDisplay(bool on)
         // A file has no trigger levels, and the live read-outs measure nothing of it.
         chart_->showFirstTriggerMarker(false);
         chart_->showSecondTriggerMarker(false);
-        for (int id : {int(IdTimeValue), int(IdCursor1Value), int(IdCursor2Value)})
+        for (int id : {int(IdTimeValue), int(IdFrequencyValue), int(IdCursor1Value), int(IdCursor2Value)})
             Controls().SetControlText(id, QString());
         for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
             Control(id)->setEnabled(false);

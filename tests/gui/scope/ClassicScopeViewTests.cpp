@@ -520,6 +520,8 @@ TEST_F(ClassicScopeViewTest, TheTimeCursorsReadTheirSpanAsTheyShow)
     const double perDivision = ScopeSettings::Instance().timeDivision.count;
     EXPECT_EQ(FindControl<QLineEdit>(view.get(), ClassicView::IdTimeValue)->text(),
               QString::asprintf("%.3f msec", divisions * perDivision));
+    EXPECT_EQ(FindControl<QLineEdit>(view.get(), ClassicView::IdFrequencyValue)->text(),
+              QString::asprintf("%.3f Hz", 1000.0 / (divisions * perDivision)));
 }
 
 // A preset the high-resolution scope stored with a bit trigger (the settings are shared): the
