@@ -70,6 +70,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTabBar>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -856,6 +857,11 @@ void CMainFrame::CreatePanes()
 
 void CMainFrame::OnFormActivated(jov::mfcext::mvc::CJOVFormView& form)
 {
+    // Once the form is laid out: its minimum is known then.
+    QTimer::singleShot(0, this, [this, shown = QPointer<QWidget>(&form)] {
+        if (shown != nullptr)
+            MakeRoomFor(*shown);
+    });
     // A form opened from the System Browser leaves the focus in the browser: the help follows
     // the form all the same.
     int topic = 0;
@@ -1308,8 +1314,33 @@ void CMainFrame::ToggleFaultLogPane(int paneId)
     FitStatusTabs();
 }
 
+void CMainFrame::MakeRoomFor(const QWidget& form)
+{
+    // On a small screen (a field laptop's 1024 x 600) two columns of panes leave a form such as
+    // the scope too little room: the panes docked on the right join the left column as tabs, the
+    // System Browser in front. Done once; the user may place them again.
+    QDockWidget* browser = panes_.value(SystemBrowserPane);
+    if (onePaneColumn_ || browser == nullptr || !browser->isVisible() || browser->isFloating() ||
+        dockWidgetArea(browser) != Qt::LeftDockWidgetArea || form.minimumSizeHint().width() <= Tabs().width())
+        return;
+    for (int id : {DriveStatusPane, EventActivityPane, EventCountersPane, HelpBrowserPane}) {
+        QDockWidget* pane = panes_.value(id);
+        if (pane == nullptr || pane->isFloating() || dockWidgetArea(pane) != Qt::RightDockWidgetArea)
+            continue;
+        const bool shown = pane->isVisible();
+        addDockWidget(Qt::LeftDockWidgetArea, pane);
+        tabifyDockWidget(browser, pane);
+        pane->setVisible(shown);
+        onePaneColumn_ = true;
+    }
+    browser->raise();
+}
+
 void CMainFrame::FitStatusTabs()
 {
+    // In one shared column the tabs scroll: whole titles for all five would take the form's room.
+    if (onePaneColumn_)
+        return;
     QDockWidget* status = panes_[DriveStatusPane];
     const QString title = status->windowTitle();
     for (const QTabBar* tabs : findChildren<QTabBar*>()) {

@@ -152,6 +152,8 @@ private:
     // Widens the Drive Status pane's dock, when its panes are tabs, so that every tab shows its
     // whole title.
     void FitStatusTabs();
+    // A form wider than the room the panes leave it: the panes share one column.
+    void MakeRoomFor(const QWidget& form);
     void CreateDriveStatus();
     void RunDriveCommand(int commandId);
     // Starts a drive command off this thread (false: one like it is still out, or the command
@@ -193,6 +195,8 @@ private:
     void CustomizeToolBars();
     QMenu* recentMenu_ = nullptr;
     bool diagnosticPanesShown_ = false;
+    // The panes share one column, to make room for a form.
+    bool onePaneColumn_ = false;
     // The developer entry of the commutation commander test page, shown with the hidden features.
     QAction* commanderTestPage_ = nullptr;
     int theme_ = 0;

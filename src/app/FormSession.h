@@ -3,6 +3,7 @@
 #include "framework/IFormSession.h"
 
 #include <functional>
+#include <map>
 #include <utility>
 
 namespace jov::mfcext::mvc {
@@ -36,12 +37,14 @@ public:
     std::vector<std::string> TakeRefusedWrites() override;
     void ClearAutoTuneResults() override;
     bool ReloadStorage() override;
+    std::any& KeptFormState(int templateId) override { return keptStates_[templateId]; }
 
 private:
     void TellGroupsChanged() const;
 
     mfcext::mvc::DriveSession& session_;
     std::function<void()> groupsChanged_;
+    std::map<int, std::any> keptStates_;
 };
 
 }  // namespace jov::setup::qor

@@ -2,6 +2,7 @@
 
 #include "app/session/ISessionGroups.h"
 
+#include <any>
 #include <memory>
 
 namespace jov::motion::host {
@@ -37,6 +38,10 @@ public:
     // Reads the drive's motion storage and data storage again (a new feedback may change what the
     // drive keeps there); false when either could not be read.
     virtual bool ReloadStorage() = 0;
+    // What a form leaves here for its next opening on this session (the scope its set-up), by
+    // the form's template id: empty until the form leaves something. It lasts as long as the
+    // session, so a reconnect, which closes the session's forms, does not lose it.
+    virtual std::any& KeptFormState(int templateId) = 0;
 };
 
 }  // namespace jov::mfcext::mvc

@@ -52,6 +52,7 @@ public:
         ++storageReloads;
         return true;
     }
+    std::any& KeptFormState(int templateId) override { return keptStates[templateId]; }
 
     jov::motion::host::DriveController* Key() { return reinterpret_cast<jov::motion::host::DriveController*>(this); }
 
@@ -61,6 +62,7 @@ public:
     std::vector<int> refreshedGroups;
     int autoTuneClears = 0;
     int storageReloads = 0;
+    std::map<int, std::any> keptStates;
 };
 
 // Real parameters in a map; each accepted only within its range. Records every commit.

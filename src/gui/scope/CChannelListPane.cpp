@@ -242,11 +242,21 @@ void CChannelListPane::InitControls()
     }
     menus_.buildBasicMenu();
     menus_.buildAdvancedMenu(active_ && active_->IsDataAcquisition());
-    for (std::int32_t id : kPresets[0].channels)
-        AddChannel(id);
-    settings.selectPreset(0, true);
-    if (settings.hasCurrentPreset())
-        Notify([](IChannelListSubscriber* s) { s->OnPresetApplied(0); });
+    if (openingChannels_) {
+        const std::int32_t current = settings.selectedSignal;
+        for (std::int32_t id : *openingChannels_)
+            AddChannel(id);
+        const std::vector<std::int32_t> rows = channels();
+        const auto row = std::find(rows.begin(), rows.end(), current);
+        if (row != rows.end())
+            list_->selectRow(static_cast<int>(row - rows.begin()));
+    } else {
+        for (std::int32_t id : kPresets[0].channels)
+            AddChannel(id);
+        settings.selectPreset(0, true);
+        if (settings.hasCurrentPreset())
+            Notify([](IChannelListSubscriber* s) { s->OnPresetApplied(0); });
+    }
     UpdateButtons();
     initialised_ = true;
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -113,6 +114,12 @@ public:
 
     // The signal ids of the rows, top to bottom.
     std::vector<std::int32_t> channels() const;
+    // The live channels: the rows, or while a file's channels are shown the rows they replaced.
+    std::vector<std::int32_t> liveChannels() const { return savedOrder_.empty() ? channels() : savedOrder_; }
+    // Before the pane is initialised: it opens with these channels in place of the first preset's,
+    // and leaves the settings' preset, mode and time base as they are (a scope opened again with
+    // the set-up it had).
+    void openWith(std::vector<std::int32_t> channels) { openingChannels_ = std::move(channels); }
     QTableWidget* list() const { return list_; }
     // The list keeps room for that many rows, however little its view leaves it.
     void setMinimumRows(int rows);
@@ -166,6 +173,7 @@ private:
     std::vector<std::int32_t> savedOrder_;
     std::vector<ImportScopeData::SignalInfo> offlineChannels_;
     bool initialised_ = false;
+    std::optional<std::vector<std::int32_t>> openingChannels_;
 };
 
 }  // namespace jov::setup::qor

@@ -130,7 +130,7 @@ void CScopeView::BuildControls()
     layout->addLayout(centre, 1);
 
     connect(static_cast<QCheckBox*>(Control(IdTimeCheck)), &QCheckBox::clicked, this, [this](bool on) {
-        Controls().SetControlText(IdTimeValue, QString());
+        clearTimeSpan();
         plot_->showLimit(TimeLimit, on);
         // The cursors read where they stand from the start, not only once dragged.
         readLimitPositions(TimeLimit);
@@ -380,7 +380,7 @@ void CScopeView::showTimeMeasurement()
     const char* unit = settings.timeDivision.unit < 0.001   ? "usec"
                        : settings.timeDivision.unit > 0.001 ? "sec"
                                                             : "msec";
-    Controls().SetControlText(IdTimeValue, QString::asprintf("%.3f %s", span, unit));
+    showTimeSpan(span, unit, settings.timeDivision.unit);
 }
 
 void CScopeView::showChannelMeasurement(int pair)

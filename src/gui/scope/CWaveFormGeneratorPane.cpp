@@ -2,7 +2,9 @@
 
 #include "control/commanders/DriveCommander.h"
 #include "control/commanders/MotionEngineCommander.h"
+#include "control/resources/SupervisorState.h"
 #include "framework/IFormSession.h"
+#include "framework/LivePoll.h"
 #include "framework/views/FormEvents.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/scope/WaveFormGeneratorEditor.h"
@@ -82,6 +84,8 @@ CWaveFormGeneratorPane::CWaveFormGeneratorPane(QWidget* parent, mfcext::mvc::IFo
         commander_ = std::make_unique<motion::host::control::WaveformCommander>(session.GetDriveController());
     BuildControls();
     connect(timer_, &QTimer::timeout, this, [this] { OnTick(); });
+    modePoll_ = std::make_unique<mfcext::mvc::LivePoll>(
+        kTickMs, [this] { return PrepareModeRead(); }, [this](bool succeeded) { OnModeRead(succeeded); });
 }
 
 CWaveFormGeneratorPane::~CWaveFormGeneratorPane()
@@ -210,6 +214,7 @@ void CWaveFormGeneratorPane::InitControls()
     SelectEnumValue(Editor::Type, IdType);
     RefreshControls();
     timer_->start(kTickMs);
+    modePoll_->Start();
 }
 
 void CWaveFormGeneratorPane::FillCombos()
@@ -399,12 +404,39 @@ void CWaveFormGeneratorPane::OnTick()
         SwitchOff();
 }
 
+std::function<bool()> CWaveFormGeneratorPane::PrepareModeRead()
+{
+    // A wave this pane started, past the second the drive takes to run it.
+    if (!isOn() || ticks_ < 2 || !IsConnected())
+        return nullptr;
+    motion::host::control::WaveformCommander* commander = commander_.get();
+    return [commander, mode = driveMode_] {
+        motion::host::ModeConfiguration configuration;
+        std::uint16_t status = 0;
+        return commander->ReadSupervisorStatus(configuration, *mode, status);
+    };
+}
+
+void CWaveFormGeneratorPane::OnModeRead(bool succeeded)
+{
+    namespace supervisor = motion::host::supervisor;
+    if (!succeeded || !isOn() || ticks_ < 2 || *driveMode_ == supervisor::kTestMode ||
+        *driveMode_ == supervisor::kTestModeShaped)
+        return;
+    // The program still takes its wave for running: only the drive knows it does not.
+    SwitchOff();
+    mfcext::mvc::FormMessageBox(tr("The waveform generator is off: the drive runs no wave any more (it restarted, "
+                                   "or left its test mode)."),
+                                QMessageBox::Ok, QMessageBox::Warning);
+}
+
 void CWaveFormGeneratorPane::OnDetached()
 {
     if (detached_)
         return;
     detached_ = true;
     timer_->stop();
+    modePoll_->Stop();
     if (transfers_ && subscriber_)
         transfers_->Unsubscribe(subscriber_.get());
     subscriber_.reset();

@@ -5,13 +5,15 @@
 #include <QEvent>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QTimer;
 
 namespace jov::mfcext::mvc {
 class IFormSession;
-}
+class LivePoll;
+}  // namespace jov::mfcext::mvc
 namespace jov::motion::host::control {
 class WaveformCommander;
 }
@@ -26,8 +28,8 @@ class WaveFormGeneratorEditor;
 // "Waveform Generator": excites a loop of the drive with a test signal (DC, square, triangle or
 // sine) while a scope watches. On/Off puts the drive into its test mode with the wave and takes it
 // out again; a start is possible only a second after the last start or stop. A drive that left the
-// test mode by itself turns the box off within half a second, and the generator is switched off
-// when the pane goes, whatever the session's access.
+// test mode by itself, or restarted and runs no wave, turns the box off within a second and says
+// so; the generator is switched off when the pane goes, whatever the session's access.
 class CWaveFormGeneratorPane : public mfcext::mvc::CJOVEditPane {
     Q_OBJECT
 public:
@@ -85,6 +87,10 @@ private:
     void ApplyWhenRunning();
     void SwitchOn();
     void SwitchOff();
+    // What the drive runs, read while the generator is on: a drive that runs no wave any more
+    // (restarted, or its test mode ended) turns the generator off.
+    std::function<bool()> PrepareModeRead();
+    void OnModeRead(bool succeeded);
     void ShowIcon(bool on);
     void ReadConfigurationIndex();
     void FillCombos();
@@ -96,6 +102,10 @@ private:
     std::unique_ptr<ProjectUpdateSubscriber> subscriber_;
     motion::drive::transfer::TransferSet* transfers_ = nullptr;
     QTimer* timer_;
+    // The drive's supervisor mode as the last read found it; written by the poll's worker.
+    std::shared_ptr<int> driveMode_ = std::make_shared<int>(0);
+    // Declared after the commander it reads through, so that it (and a read still out) ends first.
+    std::unique_ptr<mfcext::mvc::LivePoll> modePoll_;
     unsigned ticks_ = 2;
     bool detached_ = false;
 };

@@ -83,8 +83,8 @@ public:
     bool SetTriggerLocation(double percent);
     // Takes the scope settings' trigger location when it changed there.
     bool SyncTriggerLocation();
-    // Unless the current preset is stored, trigger 1 gets the preset's default source and trigger 2
-    // none; then both triggers are sent.
+    // Unless the current preset is stored (or the index names no preset), trigger 1 gets the
+    // preset's default source and trigger 2 none; then both triggers are sent.
     bool ResetTriggerSources(int presetIndex);
     bool ApplyTriggerSource(int n);
     bool IsSameAggregateSource(int n, const std::set<std::int32_t>& bits) const;

@@ -321,7 +321,8 @@ void HiResScopeSetupPane::InitControls()
     menus_.buildAdvancedMenu(true);
     WatchMenus();
     if (engine_) {
-        ScopeSettings::Instance().selectPreset(0, true);
+        if (!openWithSettings_)
+            ScopeSettings::Instance().selectPreset(0, true);
         Control(IdSampleRate)->setEnabled(false);
     }
     Guarded([this] {

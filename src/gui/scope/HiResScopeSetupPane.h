@@ -104,6 +104,11 @@ public:
 
     // A single capture came in and the engine stopped: "Run" arms the next one.
     void singleCaptureEnded();
+    // A scope opened again with the set-up it had: called before the pane is initialised, it
+    // shows the settings as they stand instead of the first preset's defaults.
+    void openWithSettings() { openWithSettings_ = true; }
+    // Those settings go to the engine as a preset's do, with the trigger sources they name.
+    void applyOpeningSettings() { OnPresetApplied(kNoPreset); }
 
     HiResScopeSetup* setupEditor() const;
     SignalMenus& signalMenus() { return menus_; }
@@ -114,6 +119,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // No preset's defaults: the sources as the settings name them.
+    static constexpr int kNoPreset = -1;
+
     struct TriggerControls {
         int source;
         int level;
@@ -180,6 +188,7 @@ private:
     motion::host::DataAcquisition::IDataAcquisition* engine_;
     motion::host::ChannelResources* link_;
     bool trigger2Enabled_ = false;
+    bool openWithSettings_ = false;
     std::array<std::set<std::int32_t>, 2> pending_;
     std::array<std::set<std::int32_t>, 2> checked_;
     bool advancedMenu_ = false;

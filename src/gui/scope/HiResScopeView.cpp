@@ -18,6 +18,7 @@
 #include "gui/scope/HiResScopeSetup.h"
 #include "gui/scope/DataFileReaders.h"
 #include "gui/scope/HiResScopeSetupPane.h"
+#include "gui/scope/KeptScopeSetup.h"
 #include "gui/scope/OfflineScopeRenderer.h"
 #include "gui/scope/ScopeOfflineDisplayPane.h"
 #include "gui/scope/ScopeChart.h"
@@ -121,7 +122,7 @@ void HiResScopeView::BuildControls()
     layout->addLayout(right, 1);
 
     connect(time, &QCheckBox::clicked, this, [this](bool on) {
-        Controls().SetControlText(IdTimeValue, QString());
+        clearTimeSpan();
         showTimeMeasurement();
         chart_->showTimeCursors(on);
         chart_->plot()->replot();
@@ -160,11 +161,22 @@ motion::host::ChannelResources* HiResScopeView::Link() const
 void HiResScopeView::OnInitialUpdate()
 {
     CJOVEditView::OnInitialUpdate();
-    if (isConnected())
-        createAcquisition();
+    // A scope of this session closed before (a reconnect closes the project's windows): this one
+    // records again as that one did.
+    std::optional<KeptScopeSetup> kept;
+    if (isConnected()) {
+        kept = KeptScopeSetup::keptIn(*GetFormSession(), kTemplateId);
+        createAcquisition(kept ? &*kept : nullptr);
+        if (!engine_)
+            kept.reset();
+    }
     setupPane_ = new HiResScopeSetupPane(this, engine_.get(), engine_ ? Link() : nullptr);
     setupPane_->AddSubscriber(this);
     channelList_ = new CChannelListPane(this, engine_.get());
+    if (kept) {
+        setupPane_->openWithSettings();
+        channelList_->openWith(kept->channels);
+    }
     setupPane_->AddSubscriber(channelList_);
     chart_->setupChart(
         true, engine_ != nullptr, 0.0,
@@ -212,6 +224,8 @@ void HiResScopeView::OnInitialUpdate()
         engine_->AddSubscriber(this);
     }
     goOnline();
+    if (kept)
+        setupPane_->applyOpeningSettings();
     showTriggerLevel(0);
     if (motion::drive::transfer::TransferSet* transfers = GetFormSession()->GetTransferSet()) {
         unitsWatch_ = std::make_unique<ScopeUnitsWatch>(*transfers, [this] { takeUpUnits(); });
@@ -222,7 +236,7 @@ void HiResScopeView::OnInitialUpdate()
     chart_->showChannelCursors2(ScopeSettings::Instance().cursorSignal2 > 0);
 }
 
-void HiResScopeView::createAcquisition()
+void HiResScopeView::createAcquisition(const KeptScopeSetup* kept)
 {
     motion::host::DriveController* drive = GetFormSession()->GetDriveController();
     try {
@@ -234,6 +248,9 @@ void HiResScopeView::createAcquisition()
         return;
     }
     ScopeSettings& settings = ScopeSettings::Instance();
+    // Only a scope that holds the acquisition takes the shared settings over.
+    if (kept)
+        kept->restoreInto(settings);
     engine_->SetSampleRate(daq::E_SampleRate{settings.rateCode});
     engine_->SetCaptureMode(HiResScopeSetup::EngineModeOf(settings.trigger.triggerMode));
     applyTriggerSource(0);
@@ -302,9 +319,10 @@ void HiResScopeView::goOffline()
             hint->setObjectName(QLatin1String(kOfflineHint));
             hint->setText(tr("Connect to the drive again to go on recording."));
             hint->setColor(Qt::white);
-            hint->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            hint->position->setType(QCPItemPosition::ptAxisRectRatio);
-            hint->position->setCoords(0.04, 0.3);
+            // Under the label, however small the chart: a place of its own would overlap it.
+            hint->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+            hint->position->setParentAnchor(label->bottomLeft);
+            hint->position->setCoords(0.0, 2.0);
         }
         offline_ = true;
         chart_->setDirty();
@@ -372,6 +390,7 @@ void HiResScopeView::selectRenderer()
     if (time->isChecked()) {
         chart_->showTimeCursors(allowed);
         Control(IdTimeValue)->setEnabled(allowed);
+        Control(IdFrequencyValue)->setEnabled(allowed);
     }
     time->setEnabled(allowed);
 }
@@ -764,14 +783,12 @@ void HiResScopeView::showTimeMeasurement()
     const ScopeSettings& settings = ScopeSettings::Instance();
     const double unitMs = settings.timeDivision.unit * 1000.0;
     const double t = settings.timeDivision.count * unitMs * chart_->timeCursorsSpan();
-    QString text;
     if (unitMs < 1.0)
-        text = QString::asprintf("%.3f %s", t * 1000.0, "usec");
+        showTimeSpan(t * 1000.0, "usec", 1e-6);
     else if (unitMs > 1.0)
-        text = QString::asprintf("%.3f %s", t / 1000.0, "sec");
+        showTimeSpan(t / 1000.0, "sec", 1.0);
     else
-        text = QString::asprintf("%.3f %s", t, "msec");
-    Controls().SetControlText(IdTimeValue, text);
+        showTimeSpan(t, "msec", 1e-3);
 }
 
 void HiResScopeView::showCursorValue(int pair, bool /*write*/)
@@ -1027,6 +1044,10 @@ void HiResScopeView::shutDown()
              std::initializer_list<IOfflineDisplaySubscriber*>{this, setupPane_, channelList_})
             offlinePane_->unsubscribe(subscriber);
     }
+    ScopeSettings& settings = ScopeSettings::Instance();
+    // What this scope recorded is where the next scope of its session starts.
+    if (engine_ && channelList_ && GetFormSession())
+        KeptScopeSetup::Of(settings, channelList_->liveChannels()).keepIn(*GetFormSession(), kTemplateId);
     if (engine_) {
         if (captureId_ != 0)
             engine_->RemoveFileSubscriber(captureId_);
@@ -1037,7 +1058,6 @@ void HiResScopeView::shutDown()
     }
     chart_->clearAllSeries();
     // The next scope starts at the shared defaults of the time base.
-    ScopeSettings& settings = ScopeSettings::Instance();
     settings.timeDivision = {0.001, 1};
     settings.rateCode = 1;
     // A slower rate a slow link needed is not the next scope's.
@@ -1107,7 +1127,7 @@ void HiResScopeView::setOfflineDisplay(bool on)
         // A file has no trigger levels, and the live read-outs measure nothing of it.
         chart_->showFirstTriggerMarker(false);
         chart_->showSecondTriggerMarker(false);
-        for (int id : {int(IdTimeValue), int(IdCursor1Value), int(IdCursor2Value)})
+        for (int id : {int(IdTimeValue), int(IdFrequencyValue), int(IdCursor1Value), int(IdCursor2Value)})
             Controls().SetControlText(id, QString());
         for (int id : {int(IdTimeCheck), int(IdDataCapture), int(IdCursor1Signal), int(IdCursor2Signal)})
             Control(id)->setEnabled(false);

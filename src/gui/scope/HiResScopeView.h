@@ -27,6 +27,7 @@ namespace jov::setup::qor {
 
 class HiResScopeSetupPane;
 class ScopeChart;
+struct KeptScopeSetup;
 
 // The high-resolution oscilloscope: records up to 16 drive signals through the drive's acquisition
 // engine and draws them live with the renderer of the engine's mode, with time and channel cursors,
@@ -110,7 +111,8 @@ protected:
 
 private:
     void BuildControls();
-    void createAcquisition();
+    // With a kept set-up, the settings take it once the engine is this scope's.
+    void createAcquisition(const KeptScopeSetup* kept);
     motion::host::ChannelResources* Link() const;
     void applyChannelSignals();
     // The channel list's row count after it took a channel back.

@@ -1,6 +1,8 @@
 #include "gui/scope/ScopeEditor.h"
 
 #include "daq/acquisition/IDataAcquisition.h"
+#include "daq/categories/SignalCategories.h"
+#include "daq/signals/SignalCatalogue.h"
 #include "gui/scope/ScopeSettings.h"
 
 namespace jov::setup::qor {
@@ -27,6 +29,12 @@ std::int32_t ScopeEditor::DataAcquisitionActiveSignals::signalAt(int position) c
     if (position < 1 || static_cast<std::size_t>(position) > signals.size())
         return 0;
     return signals[static_cast<std::size_t>(position - 1)]->GetId();
+}
+
+std::int32_t ScopeEditor::DataAcquisitionActiveSignals::scopeIdAt(int position) const
+{
+    const std::int32_t engineId = signalAt(position);
+    return engineId != 0 ? daq::ToClassicSignalNumber(engineId) : 0;
 }
 
 int ScopeEditor::DataAcquisitionActiveSignals::positionOf(std::int32_t signalId) const
@@ -95,8 +103,13 @@ bool ScopeEditor::getEnumEntries(int id, EnumEntries& entries)
         return false;
     entries.push_back({0, QStringLiteral("Off"), false});
     const int count = signals_->count();
-    for (int n = 1; n <= count; ++n)
-        entries.push_back({n, QStringLiteral("Channel%1").arg(n), false});
+    for (int n = 1; n <= count; ++n) {
+        // The channel's number as the channel list shows it, and the signal it records.
+        QString text = QStringLiteral("Channel%1").arg(n);
+        if (const SignalCategories::Signal* signal = SignalCategories::Instance().findSignal(signals_->scopeIdAt(n)))
+            text += QStringLiteral(": ") + QString::fromStdString(signal->name);
+        entries.push_back({n, text, false});
+    }
     return true;
 }
 

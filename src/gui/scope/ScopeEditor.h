@@ -12,7 +12,8 @@ class IDataAcquisition;
 namespace jov::setup::qor {
 
 // The editor of a scope's "Measure" group: which recorded signal each of the two channel-cursor
-// pairs measures, offered as "Off" and "Channel1".."ChannelN" in recording order. The choice lives
+// pairs measures, offered as "Off" and "Channel1: <signal>".."ChannelN: <signal>" in recording
+// order. The choice lives
 // in the scope settings (cursorSignal1, cursorSignal2) as a signal id, so a channel that stops being
 // recorded reads back as "Off" without the choice being lost.
 class ScopeEditor : public mfcext::mvc::JOVDataEditor {
@@ -30,6 +31,8 @@ public:
         virtual int positionOf(std::int32_t signalId) const = 0;
         virtual bool isValid() const = 0;
         virtual int count() const = 0;
+        // The scope signal id (as the signal catalogue names it) at the position.
+        virtual std::int32_t scopeIdAt(int position) const { return signalAt(position); }
     };
 
     // The selected signals of an acquisition engine, asked anew on every call.
@@ -41,6 +44,7 @@ public:
         int positionOf(std::int32_t signalId) const override;
         bool isValid() const override;
         int count() const override;
+        std::int32_t scopeIdAt(int position) const override;
 
     private:
         motion::host::DataAcquisition::IDataAcquisition* engine_;

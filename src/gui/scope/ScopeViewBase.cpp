@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -72,13 +73,37 @@ QGroupBox* ScopeViewBase::buildMeasureControls(const QString& title)
     };
     grid->addWidget(add(IdTimeCheck, new QCheckBox(tr("&Time "))), 0, 0);
     grid->addWidget(add(IdTimeValue, new QLineEdit), 0, 1);
-    grid->addWidget(add(IdCursor1Signal, new QComboBox), 1, 0);
-    grid->addWidget(add(IdCursor1Value, new QLineEdit), 1, 1);
-    grid->addWidget(add(IdCursor2Signal, new QComboBox), 2, 0);
-    grid->addWidget(add(IdCursor2Value, new QLineEdit), 2, 1);
-    for (int id : {IdTimeValue, IdCursor1Value, IdCursor2Value})
-        static_cast<QLineEdit*>(Control(id))->setReadOnly(true);
+    auto* frequency = new QLabel(tr("1/dt"));
+    frequency->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(frequency, 1, 0);
+    grid->addWidget(add(IdFrequencyValue, new QLineEdit), 1, 1);
+    frequency->setBuddy(Control(IdFrequencyValue));
+    grid->addWidget(add(IdCursor1Signal, new QComboBox), 2, 0);
+    grid->addWidget(add(IdCursor1Value, new QLineEdit), 2, 1);
+    grid->addWidget(add(IdCursor2Signal, new QComboBox), 3, 0);
+    grid->addWidget(add(IdCursor2Value, new QLineEdit), 3, 1);
+    for (int id : {IdTimeValue, IdFrequencyValue, IdCursor1Value, IdCursor2Value}) {
+        auto* value = static_cast<QLineEdit*>(Control(id));
+        value->setReadOnly(true);
+        // A read-out such as "1000.000 usec" reads whole, however little room the scope has.
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("1000.000 usec")) + 12);
+    }
+    grid->setColumnStretch(1, 1);
     return measure;
+}
+
+void ScopeViewBase::showTimeSpan(double span, const char* unit, double secondsPerUnit)
+{
+    Controls().SetControlText(IdTimeValue, QString::asprintf("%.3f %s", span, unit));
+    const double seconds = span * secondsPerUnit;
+    Controls().SetControlText(IdFrequencyValue,
+                              seconds > 0.0 ? QString::asprintf("%.3f Hz", 1.0 / seconds) : QString());
+}
+
+void ScopeViewBase::clearTimeSpan()
+{
+    Controls().SetControlText(IdTimeValue, QString());
+    Controls().SetControlText(IdFrequencyValue, QString());
 }
 
 QHBoxLayout* ScopeViewBase::buildFileButtons(int importId, const QString& liveText)

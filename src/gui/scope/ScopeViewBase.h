@@ -38,6 +38,9 @@ public:
     enum ControlId : int {
         IdTimeCheck = 1440,
         IdTimeValue = 1285,
+        // The frequency whose period is the time between the time cursors (a control of this
+        // program's own).
+        IdFrequencyValue = 1286,
         IdCursor1Signal = 1172,
         IdCursor1Value = 1293,
         IdCursor2Signal = 1196,
@@ -88,9 +91,13 @@ protected:
     virtual void whileDisconnected() = 0;
     // The column of the plot (or chart): the plot on top, taking most of its height.
     QVBoxLayout* plotColumn(int plotId, QWidget* plot);
-    // The measurement box: the time check box and two cursor signal combo boxes, each with its
-    // read-only value.
+    // The measurement box: the time check box with the time between the cursors and its 1/dt,
+    // and two cursor signal combo boxes, each with its read-only value.
     QGroupBox* buildMeasureControls(const QString& title);
+    // Shows the time between the time cursors, `span` in `unit` ("usec", "msec" or "sec", of
+    // `secondsPerUnit`), and the frequency whose period it is; clearTimeSpan empties both.
+    void showTimeSpan(double span, const char* unit, double secondsPerUnit);
+    void clearTimeSpan();
     // The file buttons in a row: "Data Capture" (hidden and disabled until the initial update
     // offers it), "Import" and the return to the live data (hidden while the live data shows).
     QHBoxLayout* buildFileButtons(int importId, const QString& liveText);

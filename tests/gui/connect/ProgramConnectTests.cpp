@@ -6,6 +6,7 @@
 #include "app/ModalAnswerer.h"
 #include "app/CSessionSaveDlg.h"
 #include "app/CSynchronizeDataDialog.h"
+#include "app/CMainFrame.h"
 #include "app/ProgramSessionShell.h"
 #include "app/frame/DriveStatusBar.h"
 #include "app/frame/DriveStatusTexts.h"
@@ -14,24 +15,40 @@
 #include "channel/EthernetChannel.h"
 #include "config/cache/CacheEditor.h"
 #include "control/controller/DriveController.h"
+#include "drivesim/RunningDrive.h"
 #include "drivesim/motion/MovingDrive.h"
+#include "drivesim/motion/SimulationClock.h"
+#include "framework/CJOVDoc.h"
 #include "framework/CommandIds.h"
 #include "framework/IFormSession.h"
 #include "gui/connect/CConnectDialog.h"
+#include "daq/acquisition/IDataAcquisition.h"
+#include "daq/signals/SignalCatalogue.h"
+#include "gui/FormDriveFixture.h"
 #include "gui/connect/ProgramConnect.h"
 #include "gui/firmware/FirmwareUpdateCheck.h"
+#include "gui/scope/CChannelListPane.h"
+#include "gui/scope/HiResScopeSetupPane.h"
+#include "gui/scope/HiResScopeView.h"
+#include "gui/scope/ScopeSettings.h"
+#include "qor/FormViews.h"
 #include "qor/ProgramFirmware.h"
 #include "firmware/DrivePackages.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -72,6 +89,15 @@ motion::drivesim::CatalogueDriveSettings DriveSettings(const std::filesystem::pa
     return settings;
 }
 
+// A drive of the newest protocol version as it leaves the factory.
+motion::drivesim::CatalogueDriveSettings NewestDrive()
+{
+    motion::drivesim::CatalogueDriveSettings drive;
+    drive.protocolIndex = motion::drive::config::kLastProtocolVersion;
+    drive.memory.storeTime = std::chrono::milliseconds(20);
+    return drive;
+}
+
 const QString kBackupQuestion = QStringLiteral(
     "Downloading the project stores its configuration in the drive.\nPress YES to save a backup of the drive's "
     "configuration first.");
@@ -92,14 +118,15 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
+        if (forms)
+            app_.SetFormRegistration(RegisterFormViews);
         ASSERT_TRUE(Start());
         Settle();
         ConnectDialogSetup setup;
         setup.profile = std::make_unique<QSettings>(QString::fromStdString((logs.Path() / "profile.conf").string()),
                                                     QSettings::IniFormat);
         setup.editors = std::make_unique<ChannelEditorSet>(*setup.profile, logs.Path().string());
-        setup.editors->ethernetChannel.SetPort(
-            static_cast<motion::fieldbus::EthernetChannel&>(served.Channel()).GetPort());
+        setup.editors->ethernetChannel.SetPort(DrivePort());
         setup.run = [this](CConnectDialog& dialog) {
             ++connectDialogs;
             auto* interface = dialog.findChild<QComboBox*>(QStringLiteral("interface"));
@@ -126,6 +153,11 @@ protected:
         AppFixture::TearDown();
     }
 
+    // The UDP port of the drive the connect dialog connects to.
+    virtual std::uint16_t DrivePort()
+    {
+        return static_cast<motion::fieldbus::EthernetChannel&>(served.Channel()).GetPort();
+    }
     void Command(int id)
     {
         Frame().OnCommand(id);
@@ -173,6 +205,8 @@ protected:
     bool checkFirmware = false;
     int connectDialogs = 0;
     QStringList dialogErrors;
+    // The program carries its forms.
+    bool forms = false;
 };
 
 // The drive's operating-mode words: ActiveModeControl (111), which a host writes, and
@@ -622,13 +656,6 @@ TEST_F(ProgramConnectTest, AProjectWithoutALoopOrPeakCurrentIsWarnedOfBeforeTheD
 class FactoryFreshDriveConnectTest : public ProgramConnectTest {
 protected:
     FactoryFreshDriveConnectTest() : ProgramConnectTest(NewestDrive()) {}
-    static motion::drivesim::CatalogueDriveSettings NewestDrive()
-    {
-        motion::drivesim::CatalogueDriveSettings drive;
-        drive.protocolIndex = motion::drive::config::kLastProtocolVersion;
-        drive.memory.storeTime = std::chrono::milliseconds(20);
-        return drive;
-    }
 };
 
 TEST_F(FactoryFreshDriveConnectTest, UploadsItsStorageRecordsWithoutAWarning)
@@ -640,6 +667,144 @@ TEST_F(FactoryFreshDriveConnectTest, UploadsItsStorageRecordsWithoutAWarning)
     EXPECT_TRUE(app_.CurrentSession()->IsConnected());
     EXPECT_TRUE(app_.CurrentSession()->IsGroupCurrent(DriveSession::kParameterCache));
     EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(QStringLiteral("; ")).toStdString();
+}
+
+// The program with its forms on a drive of the newest protocol version with a motor, whose
+// acquisition module records: its Scope command opens the high-resolution scope.
+class ProgramScopeTest : public ProgramConnectTest {
+protected:
+    ProgramScopeTest() { forms = true; }
+    static motion::drivesim::CatalogueDriveSettings ScopeDrive(const motion::drivesim::SimulationSettings& motor)
+    {
+        motion::drivesim::CatalogueDriveSettings drive = NewestDrive();
+        motion::drivesim::MovingDrive::Prepare(drive, motor);
+        return drive;
+    }
+    std::uint16_t DrivePort() override { return scopeDrive.server.Port(); }
+
+    HiResScopeView* OpenScope()
+    {
+        Command(cmd::Scope);
+        for (mfcext::mvc::CJOVDoc* document : app_.DocTemplates().OpenDocuments())
+            if (auto* view = qobject_cast<HiResScopeView*>(document->FirstView()))
+                return view;
+        return nullptr;
+    }
+    // What the scope shows of its set-up and what its engine records.
+    static QStringList SetUpOf(HiResScopeView& scope)
+    {
+        using Pane = HiResScopeSetupPane;
+        QStringList shown;
+        QStringList channels;
+        for (std::int32_t id : scope.channelList()->channels())
+            channels << QString::number(id);
+        shown << "channels " + channels.join(',');
+        HiResScopeSetupPane& pane = *scope.setupPane();
+        for (int id : {Pane::IdMode, Pane::IdTimeDivision, Pane::IdSampleRate, Pane::IdTrigger1Slope})
+            shown << FindControl<QComboBox>(&pane, id)->currentText();
+        for (int id : {Pane::IdTrigger1Level, Pane::IdLocation})
+            shown << FindControl<QLineEdit>(&pane, id)->text();
+        shown << FindControl<QPushButton>(&pane, Pane::IdTrigger1Source)->text();
+        const motion::host::DataAcquisition::IDataAcquisition& engine = *scope.engine();
+        QStringList recorded;
+        for (const auto& signal : engine.GetSelectedSignals())
+            recorded << QString::number(signal->GetId());
+        const auto& trigger = engine.GetTrigger(false);
+        shown << "engine " + recorded.join(',')
+              << QStringLiteral("mode %1 rate %2 at %3%")
+                     .arg(engine.GetCaptureMode())
+                     .arg(static_cast<int>(engine.GetSampleRate().Get()))
+                     .arg(engine.GetTriggerPosition())
+              << QStringLiteral("trigger %1 type %2 level %3")
+                     .arg(trigger.GetSignal() ? trigger.GetSignal()->GetId() : 0)
+                     .arg(trigger.triggerType)
+                     .arg(trigger.GetSignal() ? trigger.GetSignal()->GetValue() : 0.0);
+        return shown;
+    }
+
+    motion::drivesim::SimulationSettings motor;
+    motion::drivesim::SimulatorLog driveLog;
+    motion::drivesim::WallClock clock;
+    motion::drivesim::CatalogueDrive catalogue{ScopeDrive(motor), driveLog};
+    motion::drivesim::MovingDrive moving{catalogue, motor, clock, driveLog};
+    motion::drivesim::RunningUdpDrive scopeDrive{moving.Store(), "127.0.0.1", 0};
+};
+
+// The drive goes away under a scope of eight channels set up by hand, and is connected again: the
+// connect closes the project's windows, the scope with them, and the scope opened again records
+// as it did, with the same channels, time base, mode and trigger, on the drive as in the window.
+TEST_F(ProgramScopeTest, AScopeOpenedAgainAfterTheDriveWasLostAndConnectedAgainRecordsAsBefore)
+{
+    ModalAnswerer answerer;
+    answerer.sessionSave = KeepUnsaved;
+    answerer.synchronize = [](CSynchronizeDataDialog& dialog) {
+        FindControl<QAbstractButton>(&dialog, CSynchronizeDataDialog::IdUpload)->click();
+    };
+    Command(cmd::Connect);
+    DriveSession* session = app_.CurrentSession();
+    ASSERT_TRUE(session != nullptr && session->IsConnected());
+    QPointer<HiResScopeView> scope = OpenScope();
+    ASSERT_NE(scope, nullptr);
+    ASSERT_EQ(scope->channelList()->channels(), (std::vector<std::int32_t>{25, 30})) << "the first preset";
+    for (std::int32_t id : {15, 20, 5, 9, 1025, 1026})
+        scope->channelList()->AddChannel(id);
+    scope->channelList()->list()->selectRow(2);
+    using Pane = HiResScopeSetupPane;
+    guitest::Choose(FindControl<QComboBox>(scope->setupPane(), Pane::IdMode), "Normal");
+    guitest::Choose(FindControl<QComboBox>(scope->setupPane(), Pane::IdTimeDivision), "50 msec");
+    guitest::Choose(FindControl<QComboBox>(scope->setupPane(), Pane::IdTrigger1Slope), "Down");
+    guitest::Type(FindControl<QLineEdit>(scope->setupPane(), Pane::IdTrigger1Level), "0.5");
+    guitest::Type(FindControl<QLineEdit>(scope->setupPane(), Pane::IdLocation), "30");
+    Settle();
+    ASSERT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(QStringLiteral("; ")).toStdString();
+    const std::string before = SetUpOf(*scope).join('\n').toStdString();
+    ASSERT_EQ(SetUpOf(*scope).mid(0, 5).join('|').toStdString(),
+              "channels 25,30,15,20,5,9,1025,1026|Normal|50 msec|5 msec|Down");
+
+    scopeDrive.server.SetSilent(true);
+    ASSERT_TRUE(QTest::qWaitFor([session] { return !session->IsConnected(); }, 30000));
+    scopeDrive.server.SetSilent(false);
+    Command(cmd::Connect);
+    ASSERT_TRUE(app_.CurrentSession() == session && session->IsConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&scope] { return scope.isNull(); })) << "the connect closed the scope";
+
+    boxes_.clear();
+    HiResScopeView* again = OpenScope();
+    ASSERT_NE(again, nullptr);
+    Settle();
+    EXPECT_EQ(SetUpOf(*again).join('\n').toStdString(), before);
+    EXPECT_EQ(ScopeSettings::Instance().selectedSignal, 15) << "the channel chosen last is still the current one";
+    EXPECT_TRUE(QTest::qWaitFor([again] { return again->engine()->IsCollecting(); }, 5000));
+    EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(QStringLiteral("; ")).toStdString();
+}
+
+// On a screen of 1024 x 600 the scope is wider than two columns of panes leave it: the panes on
+// the right join the System Browser's column as tabs, and the scope's set-up and trace show side
+// by side without scrolling.
+TEST_F(ProgramScopeTest, OnASmallScreenThePanesMakeRoomForTheScope)
+{
+    Frame().showNormal();
+    Frame().resize(1024, 600);
+    Settle();
+    ModalAnswerer answerer;
+    Command(cmd::Connect);
+    ASSERT_TRUE(app_.CurrentSession() != nullptr && app_.CurrentSession()->IsConnected());
+    ASSERT_EQ(Frame().dockWidgetArea(Frame().Pane(CMainFrame::DriveStatusPane)), Qt::RightDockWidgetArea);
+    HiResScopeView* scope = OpenScope();
+    ASSERT_NE(scope, nullptr);
+    Settle();
+    QDockWidget* browser = Frame().Pane(CMainFrame::SystemBrowserPane);
+    for (int id : {CMainFrame::DriveStatusPane, CMainFrame::HelpBrowserPane}) {
+        EXPECT_EQ(Frame().dockWidgetArea(Frame().Pane(id)), Qt::LeftDockWidgetArea) << id;
+        EXPECT_TRUE(Frame().tabifiedDockWidgets(browser).contains(Frame().Pane(id))) << id;
+    }
+    EXPECT_TRUE(browser->isVisible());
+    QScrollArea* area = nullptr;
+    for (QWidget* up = scope->parentWidget(); up != nullptr && area == nullptr; up = up->parentWidget())
+        area = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+        << scope->minimumSizeHint().width() << " wide in " << area->viewport()->width();
 }
 
 // A drive that runs its boot loader.

@@ -311,7 +311,7 @@ TEST_F(ClassicScopeViewTest, ATwoAmpereSineAtFiftyHertzSwingsTheShippedMotorAbou
     // moves as far as the velocity read in rps says.
     const double moved = rows.back()[revolutions] - rows.front()[revolutions];
     EXPECT_NEAR(moved, travelled, 0.002 + 0.1 * std::abs(travelled)) << "rev";
-    Choose(view.get(), ClassicView::IdCursor1Signal, QStringLiteral("Channel%1").arg(velocity + 1));
+    Choose(view.get(), ClassicView::IdCursor1Signal, QStringLiteral("Channel%1: Velocity Measured").arg(velocity + 1));
     EXPECT_TRUE(FindControl<QLineEdit>(view.get(), ClassicView::IdCursor1Value)->text().endsWith(" rps"))
         << qPrintable(FindControl<QLineEdit>(view.get(), ClassicView::IdCursor1Value)->text());
 }
@@ -520,6 +520,8 @@ TEST_F(ClassicScopeViewTest, TheTimeCursorsReadTheirSpanAsTheyShow)
     const double perDivision = ScopeSettings::Instance().timeDivision.count;
     EXPECT_EQ(FindControl<QLineEdit>(view.get(), ClassicView::IdTimeValue)->text(),
               QString::asprintf("%.3f msec", divisions * perDivision));
+    EXPECT_EQ(FindControl<QLineEdit>(view.get(), ClassicView::IdFrequencyValue)->text(),
+              QString::asprintf("%.3f Hz", 1000.0 / (divisions * perDivision)));
 }
 
 // A preset the high-resolution scope stored with a bit trigger (the settings are shared): the

@@ -530,14 +530,14 @@ TEST_F(HiResScopeCaptureTest, ALinkTooSlowForTheRollRateRestartsWhereTheLinkKeep
 TEST_F(HiResScopeCaptureTest, ChannelCursorsComeBackWithTheLiveData)
 {
     Open();
-    guitest::Choose(FindControl<QComboBox>(view.get(), View::IdCursor1Signal), "Channel1");
+    guitest::Choose(FindControl<QComboBox>(view.get(), View::IdCursor1Signal), "Channel1: Velocity Target");
     ASSERT_TRUE(Chart().channelCursors(0).isShown());
     view->setFileChooser([](bool) { return QStringLiteral(QOR_SCOPE_FIXTURES "/hires-two-captures.csv"); });
     FindControl<QPushButton>(view.get(), View::IdImport)->click();
     ASSERT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
     EXPECT_FALSE(Chart().channelCursors(0).isShown());
     FindControl<QPushButton>(view.get(), View::IdLiveData)->click();
-    EXPECT_EQ(FindControl<QComboBox>(view.get(), View::IdCursor1Signal)->currentText(), "Channel1");
+    EXPECT_EQ(FindControl<QComboBox>(view.get(), View::IdCursor1Signal)->currentText(), "Channel1: Velocity Target");
     EXPECT_TRUE(Chart().channelCursors(0).isShown());
     EXPECT_FALSE(Chart().channelCursors(1).isShown());
 }
@@ -556,7 +556,7 @@ TEST_F(HiResScopeCaptureTest, ATurnASecondReadsOneRpsInTheTriggerLevelTheCursorA
     EXPECT_EQ(FindControl<QLabel>(view->setupPane(), Pane::IdTrigger1Unit)->text().toStdString(), "rps");
     TypeLevel(0.5);
     EXPECT_EQ(DriveThreshold(), std::llround(0.5 * kJogCountsPerCycle * 65536.0)) << "half a turn a second, raw";
-    guitest::Choose(FindControl<QComboBox>(view.get(), View::IdCursor1Signal), "Channel2");
+    guitest::Choose(FindControl<QComboBox>(view.get(), View::IdCursor1Signal), "Channel2: Velocity Measured");
     EXPECT_TRUE(FindControl<QLineEdit>(view.get(), View::IdCursor1Value)->text().endsWith(QStringLiteral(" rps")))
         << qPrintable(FindControl<QLineEdit>(view.get(), View::IdCursor1Value)->text());
 
@@ -621,7 +621,7 @@ TEST_F(HiResScopeCaptureTest, ATurnASecondReadsOneRpsInTheTriggerLevelTheCursorA
 TEST_F(HiResScopeCaptureTest, TheViewOpensWithWhatItsModeAllowsAndTheCursorsChosen)
 {
     Open(false);
-    guitest::Choose(FindControl<QComboBox>(view.get(), View::IdCursor1Signal), "Channel1");
+    guitest::Choose(FindControl<QComboBox>(view.get(), View::IdCursor1Signal), "Channel1: Current Target");
     view->close();
     view.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -629,7 +629,7 @@ TEST_F(HiResScopeCaptureTest, TheViewOpensWithWhatItsModeAllowsAndTheCursorsChos
     EXPECT_FALSE(Combo(Pane::IdSampleRate)->isEnabled());
     EXPECT_FALSE(FindControl<QPushButton>(view->setupPane(), Pane::IdRunStop)->isEnabled()) << "Auto";
     EXPECT_FALSE(Edit(Pane::IdLocation)->isEnabled()) << "Auto";
-    EXPECT_EQ(FindControl<QComboBox>(view.get(), View::IdCursor1Signal)->currentText(), "Channel1");
+    EXPECT_EQ(FindControl<QComboBox>(view.get(), View::IdCursor1Signal)->currentText(), "Channel1: Current Target");
     EXPECT_TRUE(Chart().channelCursors(0).isShown());
     EXPECT_FALSE(Chart().channelCursors(1).isShown());
     guitest::Choose(Combo(Pane::IdMode), "Single");

@@ -161,7 +161,8 @@ TEST_F(HiResScopeViewTest, TheOffLineLabelReadsWholeWhateverWindowTheChartShowed
     EXPECT_TRUE(view->waveformPane()->isEnabled());
 }
 
-TEST_F(HiResScopeViewTest, TimeMeasurementNamesItsUnitByTheTimeBase)
+// The time between the cursors in the time base's unit, and beside it the frequency of that period.
+TEST_F(HiResScopeViewTest, TimeMeasurementNamesItsUnitByTheTimeBaseAndReadsItsFrequency)
 {
     Open();
     FindControl<QCheckBox>(view.get(), View::IdTimeCheck)->click();
@@ -169,15 +170,20 @@ TEST_F(HiResScopeViewTest, TimeMeasurementNamesItsUnitByTheTimeBase)
         ScopeSettings::TimeDivision division;
         double span;
         const char* text;
+        const char* frequency;
     };
-    for (const Case& c : {Case{{1e-6, 500}, 2.0, "1000.000 usec"}, Case{{1.0, 1}, 1.5, "1.500 sec"},
-                          Case{{0.001, 10}, 1.0, "10.000 msec"}}) {
+    for (const Case& c :
+         {Case{{1e-6, 500}, 2.0, "1000.000 usec", "1000.000 Hz"}, Case{{1.0, 1}, 1.5, "1.500 sec", "0.667 Hz"},
+          Case{{0.001, 10}, 1.0, "10.000 msec", "100.000 Hz"}}) {
         settings.timeDivision = c.division;
         Chart().timeCursors().setStoredPosition(0, 3.0);
         Chart().timeCursors().setStoredPosition(1, 3.0 + c.span);
         view->showTimeMeasurement();
         EXPECT_EQ(FindControl<QLineEdit>(view.get(), View::IdTimeValue)->text(), c.text);
+        EXPECT_EQ(FindControl<QLineEdit>(view.get(), View::IdFrequencyValue)->text(), c.frequency);
     }
+    FindControl<QCheckBox>(view.get(), View::IdTimeCheck)->click();
+    EXPECT_TRUE(FindControl<QLineEdit>(view.get(), View::IdFrequencyValue)->text().isEmpty());
 }
 
 TEST_F(HiResScopeViewTest, RemovingTheMeasuredChannelClearsOnlyItsCursorPair)
@@ -186,9 +192,10 @@ TEST_F(HiResScopeViewTest, RemovingTheMeasuredChannelClearsOnlyItsCursorPair)
     auto* first = FindControl<QComboBox>(view.get(), View::IdCursor1Signal);
     auto* second = FindControl<QComboBox>(view.get(), View::IdCursor2Signal);
     ASSERT_EQ(first->count(), 3);
-    EXPECT_EQ(first->itemText(2), "Channel2");
-    guitest::Choose(first, "Channel1");
-    guitest::Choose(second, "Channel2");
+    // Each choice names the signal it measures.
+    EXPECT_EQ(first->itemText(2), "Channel2: Current Measured");
+    guitest::Choose(first, "Channel1: Current Target");
+    guitest::Choose(second, "Channel2: Current Measured");
     EXPECT_TRUE(Chart().channelCursors(0).isShown());
     view->channelList()->list()->selectRow(0);
     view->channelList()->RemoveSelectedChannel();
@@ -200,7 +207,7 @@ TEST_F(HiResScopeViewTest, RemovingTheMeasuredChannelClearsOnlyItsCursorPair)
     // The choices are the channels left: the one measured is now the first.
     EXPECT_EQ(first->count(), 2);
     EXPECT_EQ(second->count(), 2);
-    EXPECT_EQ(second->currentText(), "Channel1");
+    EXPECT_EQ(second->currentText(), "Channel1: Current Measured");
 }
 
 TEST_F(HiResScopeViewTest, ADraggedTriggerLevelIsScaledByItsChannel)
@@ -572,7 +579,7 @@ TEST_F(HiResScopeViewTest, APressOnTheChartStopsTheFastForwardOfAFile)
 TEST_F(HiResScopeViewTest, AnImportedFileShowsNoLiveTriggerLevelOrReadOuts)
 {
     Open();
-    guitest::Choose(FindControl<QComboBox>(view.get(), View::IdCursor1Signal), "Channel1");
+    guitest::Choose(FindControl<QComboBox>(view.get(), View::IdCursor1Signal), "Channel1: Current Target");
     ASSERT_TRUE(Chart().firstTriggerMarkerShown());
     ASSERT_FALSE(FindControl<QLineEdit>(view.get(), View::IdCursor1Value)->text().isEmpty());
     view->setFileChooser([](bool) { return QStringLiteral(QOR_SCOPE_FIXTURES "/hires-two-captures.csv"); });

@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QPushButton>
 #include <QTableWidget>
@@ -383,6 +384,30 @@ TEST_F(HiResScopeWaveformTest, ClosingTheViewStopsTheGenerator)
     view->close();
     view.reset();
     EXPECT_FALSE(DriveInTestMode());
+}
+
+// A suite of its own: its drive restarts.
+class HiResScopeWaveformDriveRestartTest : public HiResScopeWaveformTest {};
+
+// The drive restarts under a running wave and comes back running none, while the program still
+// takes its wave for running: the generator does not go on showing On with a lit lamp, it goes off
+// and says why.
+TEST_F(HiResScopeWaveformDriveRestartTest, ADriveRestartedUnderTheWaveLeavesTheGeneratorOffAndSaysSo)
+{
+    CWaveFormGeneratorPane& pane = *view->waveformPane();
+    ASSERT_NO_FATAL_FAILURE(guitest::StartVelocitySquareWave(pane, *commander, 10.0, 20000.0));
+    const auto lampLit = [&pane] {
+        const QImage lamp = FindControl<QLabel>(&pane, CWaveFormGeneratorPane::IdIcon)->pixmap().toImage();
+        return lamp.pixelColor(lamp.width() / 2, lamp.height() / 2).green() > 150;
+    };
+    ASSERT_TRUE(pane.isOn());
+    ASSERT_TRUE(lampLit());
+    app.boxes.clear();
+    drive->PowerCycle();
+    EXPECT_TRUE(QTest::qWaitFor([&pane] { return !pane.isOn(); }, 20000)) << "the drive runs no wave";
+    EXPECT_FALSE(lampLit());
+    EXPECT_EQ(BoxTexts(), QStringList{"The waveform generator is off: the drive runs no wave any more (it restarted, "
+                                      "or left its test mode)."});
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 //
 // Starting the drive, connecting and uploading is most of a scope test's cost, so a suite serves
 // one drive and one session to all its tests. Each test starts from the same place all the same:
-// fresh scope settings, a fresh engine (which writes the acquisition set-up it needs), no boxes
+// fresh scope settings and form session, a fresh engine (which writes the acquisition set-up it needs), no boxes
 // recorded, the motor at rest with the bridge off.
 
 #include "app/FormSession.h"
@@ -114,6 +114,8 @@ protected:
     {
         ASSERT_TRUE(shared_ != nullptr && shared_->formSession != nullptr) << (shared_ ? shared_->error : "");
         ScopeSettings::Instance().reset();
+        // Nor does a scope of an earlier test leave its set-up to this one's.
+        formSession = std::make_unique<FormSession>(*session);
         app.boxes.clear();
         app.operations.clear();
         app.boxAnswer = QMessageBox::Ok;

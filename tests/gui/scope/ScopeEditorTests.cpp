@@ -44,7 +44,9 @@ TEST_F(ScopeEditorTest, OffersOffAndOneChoicePerRecordedSignal)
     mfcext::mvc::JOVDataEditor::EnumEntries entries{{7, "stale", false}};
     ASSERT_TRUE(editor.getEnumEntries(ScopeEditor::kCursor2, entries));
     ASSERT_EQ(entries.size(), 4u);
-    const QStringList expected{"Off", "Channel1", "Channel2", "Channel3"};
+    // Each names the signal recorded on its channel.
+    const QStringList expected{"Off", "Channel1: Current Measured", "Channel2: Alpha Current Measured",
+                               "Channel3: Phase Angle"};
     for (std::size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].value, static_cast<int>(i));
         EXPECT_EQ(entries[i].text, expected[static_cast<int>(i)]);
