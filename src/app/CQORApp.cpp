@@ -809,6 +809,10 @@ CQORApp::BuildSessionSaveDialog(const jov::mfcext::mvc::SaveQuestion& question)
     dialog->SetKeepBlocked(question.hideList && connected);
     dialog->SetSaveForced(question.saveForced);
     dialog->SetStoreSuggested(question.storeSuggested);
+    dialog->SetConnectionProbe([this] {
+        jov::mfcext::mvc::DriveSession* current = CurrentSession();
+        return current != nullptr && current->IsConnected() && current->IsDriveEditable();
+    });
     return dialog;
 }
 

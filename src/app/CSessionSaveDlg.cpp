@@ -19,7 +19,7 @@ using jov::mfcext::mvc::SetControlId;
 CSessionSaveDlg::CSessionSaveDlg(QWidget* parent, bool connected)
     : CJOVSaveDlg(parent, connected), heading_(new QLabel(tr("Save Changes..."))), list_(new QListWidget),
       keep_(new QCheckBox(tr("&Keep Changes"))), save_(new QCheckBox(tr("Save &Project to File"))),
-      store_(new QCheckBox(tr("&Store Changes to Drive NVM")))
+      store_(new QCheckBox(tr("&Store Changes to Drive NVM"))), driveNotice_(new QLabel)
 {
     setWindowTitle(tr("Save Changes"));
     auto* icon = new QLabel;
@@ -30,6 +30,9 @@ CSessionSaveDlg::CSessionSaveDlg(QWidget* parent, bool connected)
     SetControlId(keep_, IdKeep);
     SetControlId(save_, IdSave);
     SetControlId(store_, IdStore);
+    SetControlId(driveNotice_, IdDriveNotice);
+    driveNotice_->setWordWrap(true);
+    driveNotice_->hide();
     keep_->setEnabled(false);
     save_->setEnabled(false);
     store_->setEnabled(false);
@@ -57,6 +60,7 @@ CSessionSaveDlg::CSessionSaveDlg(QWidget* parent, bool connected)
     layout->addLayout(top);
     layout->addWidget(list_);
     layout->addWidget(choices);
+    layout->addWidget(driveNotice_);
     layout->addWidget(buttons);
     // The dialog is as large as what it shows: without the list it leaves no gap where the list was.
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -103,6 +107,18 @@ void CSessionSaveDlg::InitControls()
     }
     keep_->setText(tr("&Keep changes"));
     cancel_->setToolTip(tr("Cancel and Go Back to the Window"));
+}
+
+void CSessionSaveDlg::ShowDriveState()
+{
+    QStringList lines = SessionNotices();
+    if (!IsConnected()) {
+        store_->setChecked(false);
+        store_->setEnabled(false);
+        lines << tr("The drive is no longer connected: nothing can be stored in it.");
+    }
+    driveNotice_->setText(lines.join(QLatin1Char('\n')));
+    driveNotice_->setVisible(!lines.isEmpty());
 }
 
 void CSessionSaveDlg::OnKeepClicked()

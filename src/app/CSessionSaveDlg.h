@@ -24,6 +24,7 @@ public:
         IdKeep = 3624,
         IdSave = 3351,
         IdStore = 3646,
+        IdDriveNotice = 3647,
     };
 
     CSessionSaveDlg(QWidget* parent, bool connected);
@@ -33,6 +34,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void ShowDriveState() override;
     void ReadStoreChoice() override;
     void ReadKeepChoice() override;
     void ReadSaveChoice() override;
@@ -45,6 +47,8 @@ private:
     QCheckBox* keep_;
     QCheckBox* save_;
     QCheckBox* store_;
+    // What the session said while the question was open (a drive lost under it).
+    QLabel* driveNotice_;
     QPushButton* ok_;
     QPushButton* cancel_;
     bool initialised_ = false;

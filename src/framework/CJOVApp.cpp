@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+
 namespace jov::mfcext::mvc {
 
 namespace {
@@ -139,15 +141,32 @@ QMessageBox::StandardButton CJOVApp::DoMessageBox(const QString& text, QMessageB
         const bool asks = buttons.testFlag(QMessageBox::Yes) || buttons.testFlag(QMessageBox::No);
         request.icon = asks ? QMessageBox::Question : QMessageBox::Warning;
     }
+    // A session notice that comes while this box is open waits for it to close (ShowSessionNotice).
+    ++openBoxes_;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
     if (messageBoxHook_) {
-        return messageBoxHook_(request);
+        answer = messageBoxHook_(request);
+    } else {
+        QWidget* owner = mainFrame_.data();
+        if (owner == nullptr) {
+            owner = QApplication::activeWindow();
+        }
+        QMessageBox box(request.icon, request.title, request.text, request.buttons, owner);
+        answer = static_cast<QMessageBox::StandardButton>(box.exec());
     }
-    QWidget* owner = mainFrame_.data();
-    if (owner == nullptr) {
-        owner = QApplication::activeWindow();
+    if (--openBoxes_ == 0) {
+        ShowHeldNotices();
     }
-    QMessageBox box(request.icon, request.title, request.text, request.buttons, owner);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return answer;
+}
+
+void CJOVApp::ShowHeldNotices()
+{
+    // Each shown in turn; a notice that comes meanwhile waits for the box before it.
+    while (openBoxes_ == 0 && !heldNotices_.isEmpty()) {
+        const HeldNotice notice = heldNotices_.takeFirst();
+        DoMessageBox(notice.text, QMessageBox::Ok, notice.icon);
+    }
 }
 
 void CJOVApp::ShowSessionNotice(const jov::setup::qor::drive::SessionNotice& notice)
@@ -164,6 +183,15 @@ void CJOVApp::ShowSessionNotice(const jov::setup::qor::drive::SessionNotice& not
     const auto show = [this, text, icon] {
         if (noticeOwner_ != nullptr && noticeTaker_ && noticeTaker_(text))
             return;
+        // One box at a time: a notice does not come over a question the user has not answered yet
+        // (it may be what the answer depends on); it follows once that box is closed, said once.
+        if (openBoxes_ > 0) {
+            const bool held = std::any_of(heldNotices_.begin(), heldNotices_.end(),
+                                          [&text](const HeldNotice& notice) { return notice.text == text; });
+            if (!held)
+                heldNotices_.append({text, icon});
+            return;
+        }
         DoMessageBox(text, QMessageBox::Ok, icon);
     };
     if (QThread::currentThread() == thread())
@@ -191,7 +219,22 @@ SaveAnswer CJOVApp::AskSessionSave(const SaveQuestion& question)
         answer.keepChanges = true;
         return answer;
     }
-    dialog->exec();
+    {
+        // The session's notices while the question is open are said in it (a drive lost meanwhile
+        // takes the store away), not in a box over it.
+        const QPointer<QObject> previousOwner = noticeOwner_;
+        SessionNoticeTaker previousTaker = noticeTaker_;
+        CJOVSaveDlg* asking = dialog.get();
+        SetSessionNoticeTaker(asking, [asking](const QString& text) {
+            asking->TakeSessionNotice(text);
+            return true;
+        });
+        ++openBoxes_;
+        dialog->exec();
+        --openBoxes_;
+        SetSessionNoticeTaker(previousOwner, std::move(previousTaker));
+    }
+    ShowHeldNotices();
     answer.result = dialog->ResultCode();
     answer.keepChanges = dialog->KeepChanges();
     answer.storeToDrive = dialog->StoreToDrive();

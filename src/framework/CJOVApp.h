@@ -81,7 +81,8 @@ public:
     void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
     // A drive session's notice, from any thread: shown on the user-interface thread in a box of its
     // own, unless the form that runs a procedure on the drive takes it into its own report of the run
-    // (one box that tells all of a failed run).
+    // (one box that tells all of a failed run), or the Save Changes question open says it. While
+    // another box is open it waits for that box to close.
     void ShowSessionNotice(const jov::setup::qor::drive::SessionNotice& notice);
     // The form that is offered the session's notices: `take` answers whether it took one. Once the
     // form is gone (or another one is set) notices get their own boxes again.
@@ -184,6 +185,8 @@ private:
     void ReadProfileValues();
     QWidget* ShowDocument(CJOVDocTemplate& docTemplate, bool standalone);
     void SaveRecentFiles() const;
+    // The session notices held while a box was open, once none is.
+    void ShowHeldNotices();
 
     std::unique_ptr<AppConfig> config_;
     AppFolders folders_;
@@ -193,6 +196,13 @@ private:
     QString projectPath_;
     QString executablePath_;
     MessageBoxHook messageBoxHook_;
+    // The boxes and questions open (nested), and the session notices waiting for them to close.
+    struct HeldNotice {
+        QString text;
+        QMessageBox::Icon icon;
+    };
+    int openBoxes_ = 0;
+    QList<HeldNotice> heldNotices_;
     QPointer<QObject> noticeOwner_;
     SessionNoticeTaker noticeTaker_;
     CallQueue noticeCalls_;

@@ -3,6 +3,10 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
+class QTimer;
+
 namespace jov::mfcext::mvc {
 
 // The base of the dialog that asks what to do with unsaved changes before a session is closed,
@@ -43,6 +47,13 @@ public:
     bool SaveForced() const { return saveForced_; }
     bool StoreSuggested() const { return storeSuggested_; }
 
+    // Whether the drive still takes a store: asked while the question is open, so that a drive lost
+    // under it is offered no store (the application sets it).
+    void SetConnectionProbe(std::function<bool()> probe);
+    // A session notice that came while the question was open: the question says it.
+    void TakeSessionNotice(const QString& text);
+    const QStringList& SessionNotices() const { return notices_; }
+
     // Stores the result code; anything but OK clears the three choices.
     void SetResult(int code);
 
@@ -52,6 +63,9 @@ public:
     void reject() override;
 
 protected:
+    // The drive went while the question was open, or a notice came: the concrete dialog shows the
+    // notices and, once the drive is gone, offers no store.
+    virtual void ShowDriveState() = 0;
     virtual void ReadStoreChoice() = 0;
     virtual void ReadKeepChoice() = 0;
     virtual void ReadSaveChoice() = 0;
@@ -62,6 +76,8 @@ protected:
 
 private:
     void ClearChoices();
+    // Asks the probe; true when the drive was lost since the last look.
+    bool NoteDriveLost();
 
     bool keep_ = false;
     bool store_ = false;
@@ -76,6 +92,9 @@ private:
     bool saveForced_ = false;
     bool storeSuggested_ = false;
     int result_ = 0;
+    std::function<bool()> connectionProbe_;
+    QTimer* probeTimer_ = nullptr;
+    QStringList notices_;
 };
 
 }  // namespace jov::mfcext::mvc

@@ -1094,6 +1094,103 @@ TEST_F(FrameDriveTest, DisconnectAndExitGiveUpAtOnceOnWhatASilentDriveLeavesUnan
     }
 }
 
+// The drive is lost (it falls silent, the status bar's poll finds it) while the Save Changes
+// question of a Disconnect is open: the question says so itself, with no box over it, and offers
+// no store any more; the session's notice is not said again once it is answered.
+TEST_F(FrameDriveTest, ASaveQuestionOpenWhenTheDriveIsLostSaysSoAndOffersNoStore)
+{
+    using jov::mfcext::mvc::FindControl;
+    using jov::setup::qor::CSessionSaveDlg;
+    std::string error;
+    ASSERT_TRUE(app_.AttachSession(error)) << error;
+    Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    Frame().UpdateDriveStatus();
+    ASSERT_TRUE(Frame().StatusPanes().IsPolling(DriveStatusBar::DriveTimer));
+    int boxesOverTheQuestion = 0;
+    app_.SetMessageBoxHook([&](const jov::mfcext::mvc::MessageBoxRequest& request) {
+        boxesOverTheQuestion += qobject_cast<CSessionSaveDlg*>(QApplication::activeModalWidget()) != nullptr;
+        boxes_.push_back(request);
+        return QMessageBox::Ok;
+    });
+    bool storeOfferedFirst = false;
+    bool storeOfferedAfter = true;
+    bool storeTickedAfter = true;
+    QString said;
+    bool silenced = false;
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<CSessionSaveDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        auto* store = FindControl<QAbstractButton>(dialog, CSessionSaveDlg::IdStore);
+        auto* notice = FindControl<QLabel>(dialog, CSessionSaveDlg::IdDriveNotice);
+        if (!silenced) {
+            storeOfferedFirst = store->isChecked() || store->isEnabled();
+            if (store->isEnabled() && !store->isChecked())
+                store->click();
+            FindControl<QAbstractButton>(dialog, CSessionSaveDlg::IdSave)->setChecked(false);
+            served.server.SetSilent(true);
+            silenced = true;
+            return;
+        }
+        if ((notice->isHidden() || store->isEnabled()) && std::chrono::steady_clock::now() < giveUpAt)
+            return;
+        storeOfferedAfter = store->isEnabled();
+        storeTickedAfter = store->isChecked();
+        said = notice->text();
+        FindControl<QAbstractButton>(dialog, CSessionSaveDlg::IdOk)->click();
+    });
+    answerer.start(20);
+    Frame().Action(cmd::Disconnect)->trigger();
+    ASSERT_TRUE(silenced) << "a Save Changes question was asked";
+    EXPECT_TRUE(storeOfferedFirst);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Failed data exchange. Disconnecting"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("The drive is no longer connected"))) << said.toStdString();
+    EXPECT_FALSE(storeOfferedAfter);
+    EXPECT_FALSE(storeTickedAfter);
+    Settle();
+    QTest::qWait(300);
+    EXPECT_EQ(boxesOverTheQuestion, 0);
+    for (const auto& box : boxes_)
+        EXPECT_FALSE(box.text.startsWith(QStringLiteral("Failed data exchange"))) << "said in the question already";
+    EXPECT_TRUE(app_.CurrentSession() == nullptr || !Session().IsConnected());
+}
+
+// A drive lost while a question is open: the session's notice waits until the question is
+// answered, then comes once.
+TEST_F(FrameDriveTest, ANoticeOfALostDriveWaitsForTheQuestionOpen)
+{
+    std::string error;
+    ASSERT_TRUE(app_.AttachSession(error)) << error;
+    Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    Frame().UpdateDriveStatus();
+    int depth = 0;
+    int nested = 0;
+    app_.SetMessageBoxHook([&](const jov::mfcext::mvc::MessageBoxRequest& request) {
+        nested += depth > 0;
+        boxes_.push_back(request);
+        if (!request.buttons.testFlag(QMessageBox::Cancel))
+            return QMessageBox::Ok;
+        // The reset's question stays open until the window has found the drive lost.
+        ++depth;
+        served.server.SetSilent(true);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Session().IsConnected(); }, 20000));
+        QTest::qWait(300);
+        --depth;
+        return QMessageBox::Cancel;
+    });
+    Frame().Action(cmd::ResetDrive)->trigger();
+    Settle();
+    EXPECT_EQ(nested, 0) << "no box came over the question";
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].text, QStringLiteral("Press OK to reset the drive"));
+    EXPECT_TRUE(boxes_[1].text.startsWith(QStringLiteral("Failed data exchange. Disconnecting")))
+        << boxes_[1].text.toStdString();
+}
+
 // Auto Apply is offered while the drive is connected with read/write access, and switched off
 // when the access goes.
 TEST_F(FrameDriveTest, AutoApplyFollowsTheAccess)

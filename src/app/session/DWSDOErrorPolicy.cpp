@@ -88,8 +88,10 @@ void DWSDOErrorPolicy::HandleError(const motion::fieldbus::SDORequestList& faile
                                      std::to_string(request->parameterId) + " ) failed with status " +
                                      std::to_string(request->status) + "; disconnected.",
                                  motion::drive::IDriveReporter::kInfo);
-            environment_.Notify(kDisconnectText, SessionNotice::Icon::None);
+            // Closed before it is said: whatever shows the notice (a question still open) finds
+            // the drive gone.
             connector->Disconnect();
+            environment_.Notify(kDisconnectText, SessionNotice::Icon::None);
         }
     }
     handling = false;

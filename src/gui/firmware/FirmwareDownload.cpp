@@ -341,6 +341,9 @@ FirmwareDownload::FirmwareDownload(FirmwareDialogDrive drive, std::function<bool
     }
 
     auto* layout = new QHBoxLayout(this);
+    // As large as what it shows and not resizable, as the program's other dialogs: a window manager
+    // then draws no resize handle under it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
     layout->addLayout(left, 3);

@@ -826,6 +826,12 @@ void CPDOConfigView_CANOpen::InitAssignmentList()
 
 QString CPDOConfigView_CANOpen::NetworkWarning() const
 {
+    const model::ProcessDataSet* set = PdoSet();
+    return set != nullptr ? CobIdConflicts(*set, Direction()) : QString();
+}
+
+QString CPDOConfigView_CANOpen::CobIdConflicts(const model::ProcessDataSet& set, int direction)
+{
     // CiA 301's predefined connection set: TPDO 1 to 4 of node n transmit on 180h, 280h, 380h and
     // 480h plus n.
     const auto transmitAddress = [](std::uint16_t id) -> std::optional<std::pair<int, int>> {
@@ -835,16 +841,19 @@ QString CPDOConfigView_CANOpen::NetworkWarning() const
             return std::nullopt;
         return std::pair((base - 0x180) / 0x100 + 1, node);
     };
+    const QLatin1String kind(direction == 0 ? "RPDO" : "TPDO");
     std::map<std::uint16_t, QStringList> enabledOn;
-    for (const auto& item : Items()) {
-        const auto* can = dynamic_cast<const CANPDO*>(&item->Pdo());
+    for (int number = 1; number <= kLastPdoNumber; ++number) {
+        if (!set.IsPdoValid(direction, number))
+            continue;
+        const auto* can = dynamic_cast<const CANPDO*>(set.FindPdo(direction, number));
         if (can != nullptr && can->GetValid())
-            enabledOn[can->GetCobId()] << item->Label();
+            enabledOn[can->GetCobId()] << QStringLiteral("%1 %2").arg(kind).arg(number);
     }
     QStringList warnings;
     for (const auto& [id, pdos] : enabledOn) {
         const QString cobId = QString::asprintf("%Xh", id);
-        const auto transmit = Direction() == 0 ? transmitAddress(id) : std::nullopt;
+        const auto transmit = direction == 0 ? transmitAddress(id) : std::nullopt;
         const QString sender = transmit ? QStringLiteral("the address TPDO %1 of node %2 transmits on")
                                               .arg(transmit->first)
                                               .arg(transmit->second)
@@ -861,6 +870,25 @@ QString CPDOConfigView_CANOpen::NetworkWarning() const
         }
     }
     return warnings.join(QLatin1Char('\n'));
+}
+
+bool CPDOConfigView_CANOpen::Validate()
+{
+    if (!CPDOConfigView::Validate())
+        return false;
+    const QString conflicts = NetworkWarning();
+    if (conflicts.isEmpty())
+        return true;
+    // The drive already runs with what it reported, or with what was confirmed when it was applied:
+    // only a conflict these changes bring is asked about.
+    auto* session = GetFormSession();
+    const auto reference = session != nullptr ? session->GetDriveModel0() : nullptr;
+    if (reference != nullptr && CobIdConflicts(reference->GetProtocol().processData, Direction()) == conflicts)
+        return true;
+    const auto answer = mfcext::mvc::FormMessageBox(
+        conflicts + QStringLiteral("\n\nApply these PDO settings to the drive anyway?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning, QStringLiteral("COB-ID Conflict"));
+    return answer == QMessageBox::Yes;
 }
 
 void CPDOConfigView_CANOpen::UpdatePdoRow(QTreeWidgetItem* header)

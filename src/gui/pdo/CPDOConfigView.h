@@ -193,6 +193,11 @@ public:
     // nothing changed) for a number without defaults.
     bool SetDefaultCommunication(PdoItem& item);
     CPDOTransmitPane* TransmitPane() const { return pane_; }
+    // Receive or transmit PDOs of the set enabled on one COB-ID, and receive PDOs enabled on the
+    // address a transmit PDO of CiA 301's predefined connection set sends on; empty when none.
+    static QString CobIdConflicts(const motion::drive::model::ProcessDataSet& set, int direction);
+    // A conflict of COB-IDs that the changes bring is asked about before they go to the drive.
+    bool Validate() override;
 
 protected:
     CPDOConfigView_CANOpen(int templateId, int direction, mfcext::mvc::IFormSession* session, QWidget* parent);

@@ -70,6 +70,9 @@ COpenTemplateDlg::COpenTemplateDlg(const QString& listPath, QWidget* parent, QSe
     tree_->setMinimumSize(metrics.averageCharWidth() * 60, metrics.height() * 20);
     layout->addWidget(tree_, 1);
     layout->addWidget(buttons_);
+    // As large as what it shows and not resizable: a window manager then draws no resize handle
+    // under it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     mfcext::mvc::SetControlId(tree_, IdTree);
     mfcext::mvc::SetControlId(buttons_->button(QDialogButtonBox::Ok), IdOk);
     mfcext::mvc::SetControlId(buttons_->button(QDialogButtonBox::Cancel), IdCancel);

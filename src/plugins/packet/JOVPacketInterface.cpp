@@ -24,9 +24,14 @@ constexpr std::int32_t kStatusClassKind = 1;
 constexpr int kWriteAttempts = 5;
 // A read is sent at most this often while the line loses or damages its frames.
 constexpr int kReadAttempts = 5;
-// A drive that leaves as many attempts in a row unanswered as a write is given has stopped
-// answering: the link then tries no more (DriveSilence).
+// A drive that leaves as many attempts in a row unanswered as a write is given, or leaves them
+// unanswered as long as they take at the read time-out, has stopped answering: the link then
+// tries no more (DriveSilence).
 constexpr int kSilentAfterAttempts = kWriteAttempts;
+std::chrono::steady_clock::duration SilentSpan(const PacketTimings& timings)
+{
+    return kSilentAfterAttempts * timings.readTimeout;
+}
 // Late replies to earlier requests passed over while one reply is awaited.
 constexpr int kLateRepliesSkipped = 10;
 
@@ -61,7 +66,7 @@ int Milliseconds(std::chrono::milliseconds duration)
 }  // namespace
 
 JOVPacketInterface::JOVPacketInterface(std::unique_ptr<IPacketTransport> transport)
-    : transport_(std::move(transport)), silence_(kSilentAfterAttempts)
+    : transport_(std::move(transport)), silence_(kSilentAfterAttempts, SilentSpan(PacketTimings{}))
 {
     request_.reserve(packet_frame::kMaxFrameLength);
 }
@@ -441,6 +446,7 @@ void JOVPacketInterface::SetTimings(const PacketTimings& timings)
 {
     std::lock_guard lock(transferLock_);
     timings_ = timings;
+    silence_.SetSilentSpan(SilentSpan(timings_));
     if (bound_.load())
         transport_->SetTimeouts(true, Milliseconds(timings_.readTimeout), true, Milliseconds(timings_.writeTimeout));
 }

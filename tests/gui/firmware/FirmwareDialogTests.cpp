@@ -173,6 +173,8 @@ TEST_F(FirmwareDialogTest, TheCurrentNetworkIsTheOneTheDriveReports)
                   QString::fromLatin1(c.shown));
         auto* list = FindControl<QTreeWidget>(dialog.get(), FirmwareDownload::IdFileList);
         EXPECT_EQ(list->topLevelItemCount() != 0, c.offered);
+        QApplication::processEvents();
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "not resizable: no resize handle under it";
     }
 }
 

@@ -21,6 +21,7 @@
 #include "model/protocol/ProcessData.h"
 #include "transfer/DriveTransferFactory.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -501,6 +502,77 @@ TEST_F(PdoForms, RpdosOnOneCobIdOrOnATransmitAddressAreNamed)
 
     FindControl<QPushButton>(view, CPDOConfigView::IdLoadDefaults)->click();
     EXPECT_EQ(view->NoteText().indexOf(QStringLiteral("COB-ID")), -1) << view->NoteText().toStdString();
+}
+
+// Enabling a receive PDO through its transmission pane on the COB-ID another is enabled on is
+// asked about before Apply sends it: No sends nothing and keeps the changes in the form, Yes sends
+// them; what the drive then runs with is not asked about again.
+TEST_F(PdoForms, AConflictOfCobIdsIsAskedAboutBeforeItGoesToTheDrive)
+{
+    Connect(kCANInterface);
+    auto* view = Open<CPDOConfigView_CANOpen_Rx>();
+    ASSERT_EQ(view->NoteText().indexOf(QStringLiteral("COB-ID")), -1) << "the factory drive has no conflict";
+    PdoAssignmentList* list = view->AssignmentList();
+    ASSERT_GE(list->topLevelItemCount(), 2);
+    std::vector<std::int32_t> numbers;
+    QString sharedCobId;
+    for (int row = 0; row < 2; ++row) {
+        list->setCurrentItem(list->topLevelItem(row));
+        CPDOTransmitPane* pane = view->TransmitPane();
+        ASSERT_NE(pane, nullptr);
+        numbers.push_back(pane->Number());
+        auto* enabled = FindControl<QCheckBox>(pane, CPDOTransmitPane::IdEnabled);
+        if (!enabled->isChecked())
+            enabled->click();
+        auto* cobId = FindControl<QLineEdit>(pane, CPDOTransmitPane::IdCobId);
+        if (row == 0)
+            sharedCobId = cobId->text().chopped(1);
+        else
+            Enter(*cobId, sharedCobId);
+    }
+    const auto driveCobIdWord = [&](std::int32_t number) {
+        unsigned int word = 0;
+        served->Catalogue().Dictionary().WithEditor([&](motion::drive::config::CacheEditor& editor) {
+            return editor.getValue<unsigned int>(73, number - 1, word);
+        });
+        return word;
+    };
+    const unsigned int before = driveCobIdWord(numbers[1]);
+    const QString conflict = QStringLiteral("RPDO %1, RPDO %2 are enabled on one COB-ID, %3h")
+                                 .arg(numbers[0])
+                                 .arg(numbers[1])
+                                 .arg(sharedCobId.toUpper());
+
+    QStringList asked;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    app.SetMessageBoxHook([&](const mfcext::mvc::MessageBoxRequest& request) {
+        asked << request.text;
+        return answer;
+    });
+    view->OnApplyChanges();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.front().startsWith(conflict)) << asked.front().toStdString();
+    EXPECT_TRUE(asked.front().endsWith(QStringLiteral("Apply these PDO settings to the drive anyway?")));
+    EXPECT_EQ(driveCobIdWord(numbers[1]), before) << "nothing went to the drive";
+    EXPECT_TRUE(view->IsMarkedModified()) << "the changes stay in the form";
+
+    answer = QMessageBox::Yes;
+    view->OnApplyChanges();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(view->LastApplySucceeded());
+    EXPECT_FALSE(view->IsMarkedModified());
+    EXPECT_EQ(driveCobIdWord(numbers[1]), sharedCobId.toUInt(nullptr, 16)) << "enabled, on the shared COB-ID";
+
+    // A change beside the conflict the drive now has is not asked about again.
+    list->setCurrentItem(view->FindHeader(numbers[0]));
+    auto* mode = FindControl<QComboBox>(view->TransmitPane(), CPDOTransmitPane::IdMode);
+    ASSERT_NE(mode, nullptr);
+    mode->setCurrentIndex(1 - mode->currentIndex());
+    Q_EMIT mode->activated(mode->currentIndex());
+    ASSERT_TRUE(view->IsMarkedModified());
+    view->OnApplyChanges();
+    EXPECT_EQ(asked.size(), 2) << asked.back().toStdString();
+    EXPECT_TRUE(view->LastApplySucceeded());
 }
 
 // With the help view beside it the form gets half the window: the mapping column keeps room for

@@ -54,6 +54,9 @@ TEST_F(TemplateDialog, ShowsFamiliesModelsAndTheirFeedbackKinds)
     COpenTemplateDlg dialog(kFixture, nullptr);
     EXPECT_TRUE(dialog.LoadError().isEmpty()) << dialog.LoadError().toStdString();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("New Project File"));
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "not resizable: no resize handle under it";
     auto* tree = FindControl<CTreeCtrlCheckBoxEx>(&dialog, COpenTemplateDlg::IdTree);
     ASSERT_EQ(tree, dialog.Tree());
     EXPECT_EQ(TopTexts(tree), (QStringList{"EM", "IPM", "LM"})) << "\"Common\" is no template";

@@ -230,6 +230,36 @@ TEST(ComLinkLateReplyTest, AReplyLaterThanItsTimeOutIsPassedOverByTheRequestsAft
     }
 }
 
+// A drive that falls silent on a 57600-baud line, with the program's own time-outs: each attempt
+// of a read waits the line's margin (two seconds), so five of them kept the lost drive connected
+// for over ten seconds. The read gives up after two unanswered attempts, as long as five take on
+// the other links; a read at once after it is not sent, and one after a pause reaches the drive
+// again once it answers.
+TEST(ComLinkSilentDriveTest, ADriveThatFallsSilentIsGivenUpAfterTwoUnansweredAttempts)
+{
+    constexpr int kBaud = 57600;
+    RunningPtyDrive drive(drivesim::DriveIdentity{}, kBaud);
+    drive.store.Add(kValue, 4, ObjectAccess::ReadWrite, {1, 2, 3, 4});
+    auto link = MakeLink(1, kDefaultLineMargin);
+    const PacketTimings timings;
+    link->SetTimings(timings);
+    const auto channel = MakeChannel<RS232Channel>(drive.server.DevicePath(), kBaud);
+    ASSERT_EQ(link->Open(channel.get()), open_result::Opened);
+    Bytes value(4);
+    ASSERT_EQ(Read(*link, kValue, value), sc::Success);
+
+    drive.drive.Faults().SetSilent(true);
+    EXPECT_NE(Read(*link, kValue, value), sc::Success);
+    EXPECT_EQ(drive.drive.Faults().Counters().unanswered, 2) << "attempts sent to the silent drive";
+    EXPECT_NE(Read(*link, kValue, value), sc::Success);
+    EXPECT_EQ(drive.drive.Faults().Counters().unanswered, 2) << "a read at once after it is not sent";
+
+    drive.drive.Faults().SetSilent(false);
+    std::this_thread::sleep_for(timings.readTimeout);
+    EXPECT_EQ(Read(*link, kValue, value), sc::Success) << "the drive is asked again after a pause";
+    EXPECT_TRUE(link->IsOpen());
+}
+
 TEST_F(ComLinkTest, DrivesOfAnRs485LineShareThePort)
 {
     auto first = MakeLink(1);
