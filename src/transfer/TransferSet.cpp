@@ -270,7 +270,7 @@ ClassTransfer* TransferSet::Create(int index)
 
 void TransferSet::FollowCountSizes()
 {
-    for (int index : {kPositionIndicationGroup, kVelocityIndicationGroup})
+    for (int index : {kWorkingUnitsGroup, kPositionIndicationGroup, kVelocityIndicationGroup})
         if (ClassTransfer* kept = transfers_[static_cast<std::size_t>(index)].get())
             kept->FollowCountSize();
 }

@@ -18,6 +18,8 @@
 #include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/limits/LimitPanes.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
+#include "gui/driveconfig/units/UserUnitsEditor.h"
+#include "config/units/UnitIds.h"
 #include "gui/motor/CFeedbackView.h"
 #include "gui/motor/EncoderEditors.h"
 #include "gui/motor/EncoderPanes.h"
@@ -894,6 +896,32 @@ TEST_F(EndatFeedbackForm, ALoopFeedbackWithoutCalibrationAndBackLeavesTheDrivesL
     EXPECT_NEAR(after.positive, before.positive, before.positive * 1e-6);
     EXPECT_NEAR(after.zeroWindow, before.zeroWindow, before.zeroWindow * 1e-6);
     EXPECT_NEAR(after.inPosition, before.inPosition, before.inPosition * 1e-6);
+}
+
+// In User Units the ratio "1 rev = 1 rad" of the EnDat encoder's 2^20 counts a turn reads
+// "1048576 ct = 1 rad" once the feedback unit goes to counts, and back (it read "1 ct = 1 rad").
+TEST_F(EndatFeedbackForm, AFeedbackUnitChangedInUserUnitsKeepsWhatTheRatioSays)
+{
+    using UU = UserUnitsEditor;
+    namespace U = motion::drive::config::UnitIds;
+    UserUnitsEditor editor(*formSession);
+    ASSERT_TRUE(editor.initialize());
+    ASSERT_TRUE(editor.setEnumParam(UU::FeedbackPositionUnit, U::Revolution));
+    ASSERT_TRUE(editor.setDoubleParam(UU::FeedbackPositionAmount, 1.0));
+    ASSERT_TRUE(editor.setDoubleParam(UU::LoadPositionAmount, 1.0));
+    const auto amounts = [&] {
+        double feedback = 0.0;
+        double load = 0.0;
+        EXPECT_TRUE(editor.getDoubleParam(UU::FeedbackPositionAmount, feedback));
+        EXPECT_TRUE(editor.getDoubleParam(UU::LoadPositionAmount, load));
+        return std::pair{feedback, load};
+    };
+    ASSERT_TRUE(editor.setEnumParam(UU::FeedbackPositionUnit, U::Count));
+    EXPECT_NEAR(amounts().first, 1048576.0, 1e-6);
+    EXPECT_DOUBLE_EQ(amounts().second, 1.0);
+    ASSERT_TRUE(editor.setEnumParam(UU::FeedbackPositionUnit, U::Revolution));
+    EXPECT_NEAR(amounts().first, 1.0, 1e-12);
+    EXPECT_DOUBLE_EQ(amounts().second, 1.0);
 }
 
 }  // namespace
