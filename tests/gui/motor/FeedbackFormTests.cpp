@@ -18,8 +18,8 @@
 #include "gui/driveconfig/commandsource/CommandSourcePanes.h"
 #include "gui/driveconfig/limits/LimitPanes.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
+#include "gui/driveconfig/units/CUserUnitsView.h"
 #include "gui/driveconfig/units/UserUnitsEditor.h"
-#include "config/units/UnitIds.h"
 #include "gui/motor/CFeedbackView.h"
 #include "gui/motor/EncoderEditors.h"
 #include "gui/motor/EncoderPanes.h"
@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
@@ -898,30 +899,37 @@ TEST_F(EndatFeedbackForm, ALoopFeedbackWithoutCalibrationAndBackLeavesTheDrivesL
     EXPECT_NEAR(after.inPosition, before.inPosition, before.inPosition * 1e-6);
 }
 
-// In User Units the ratio "1 rev = 1 rad" of the EnDat encoder's 2^20 counts a turn reads
-// "1048576 ct = 1 rad" once the feedback unit goes to counts, and back (it read "1 ct = 1 rad").
+// In User Units the ratio "1 rev = 1 rev" of the EnDat encoder's 2^20 counts a turn reads
+// "1048576 ct = 1 rev" once the feedback unit goes to counts, and "1 rev" again back (it read
+// "1 ct = 1 rev": the number stayed and meant another position).
 TEST_F(EndatFeedbackForm, AFeedbackUnitChangedInUserUnitsKeepsWhatTheRatioSays)
 {
     using UU = UserUnitsEditor;
-    namespace U = motion::drive::config::UnitIds;
-    UserUnitsEditor editor(*formSession);
-    ASSERT_TRUE(editor.initialize());
-    ASSERT_TRUE(editor.setEnumParam(UU::FeedbackPositionUnit, U::Revolution));
-    ASSERT_TRUE(editor.setDoubleParam(UU::FeedbackPositionAmount, 1.0));
-    ASSERT_TRUE(editor.setDoubleParam(UU::LoadPositionAmount, 1.0));
-    const auto amounts = [&] {
-        double feedback = 0.0;
-        double load = 0.0;
-        EXPECT_TRUE(editor.getDoubleParam(UU::FeedbackPositionAmount, feedback));
-        EXPECT_TRUE(editor.getDoubleParam(UU::LoadPositionAmount, load));
-        return std::pair{feedback, load};
+    using UV = CUserUnitsView;
+    QWidget frame;
+    auto* view = new CUserUnitsView(formSession.get());
+    (new QVBoxLayout(&frame))->addWidget(view);
+    view->OnInitialUpdate();
+    qortest::ShowActive(frame);
+    const auto choose = [&](const char* unit) {
+        Choose(FindControl<QComboBox>(view, UV::IdFeedbackPositionUnit), QString::fromLatin1(unit));
     };
-    ASSERT_TRUE(editor.setEnumParam(UU::FeedbackPositionUnit, U::Count));
-    EXPECT_NEAR(amounts().first, 1048576.0, 1e-6);
-    EXPECT_DOUBLE_EQ(amounts().second, 1.0);
-    ASSERT_TRUE(editor.setEnumParam(UU::FeedbackPositionUnit, U::Revolution));
-    EXPECT_NEAR(amounts().first, 1.0, 1e-12);
-    EXPECT_DOUBLE_EQ(amounts().second, 1.0);
+    const auto shown = [&](int control) { return FindControl<QLineEdit>(view, control)->text().toStdString(); };
+    const auto held = [&] {
+        double amount = 0.0;
+        EXPECT_TRUE(view->Editor()->getDoubleParam(UU::FeedbackPositionAmount, amount));
+        return amount;
+    };
+    choose("rev");
+    guitest::Type(FindControl<QLineEdit>(view, UV::IdFeedbackPositionAmount), QStringLiteral("1"));
+    guitest::Type(FindControl<QLineEdit>(view, UV::IdLoadPositionAmount), QStringLiteral("1"));
+    choose("ct");
+    EXPECT_NEAR(held(), 1048576.0, 1e-6);
+    EXPECT_EQ(shown(UV::IdFeedbackPositionAmount), "1048600") << "four significant digits";
+    EXPECT_EQ(shown(UV::IdLoadPositionAmount), "1");
+    choose("rev");
+    EXPECT_NEAR(held(), 1.0, 1e-12);
+    EXPECT_EQ(shown(UV::IdFeedbackPositionAmount), "1");
 }
 
 }  // namespace
