@@ -93,6 +93,10 @@ public:
     virtual bool Exchange(bool wait) = 0;
     // Copies the group of copy 0 into copy 1, discarding the working copy's edits.
     virtual void Sync() = 0;
+    // A group kept in the counts of a loop's feedback brings both copies to the counts the
+    // feedback has now (it may have been read before the feedback had its calibration, or the
+    // feedback may have changed since); the others have nothing to do.
+    virtual void FollowCountSize() {}
 
     // The read of the group's live values for a reader on a thread of its own (a request handle of
     // its own, the accesses the group reads now); empty for a group without them or while the drive

@@ -264,7 +264,15 @@ ClassTransfer* TransferSet::Create(int index)
     transfer->FromCache(0);
     transfer->Sync();
     PublishParts(groupId);
+    FollowCountSizes();
     return transfer;
+}
+
+void TransferSet::FollowCountSizes()
+{
+    for (int index : {kWorkingUnitsGroup, kPositionIndicationGroup, kVelocityIndicationGroup})
+        if (ClassTransfer* kept = transfers_[static_cast<std::size_t>(index)].get())
+            kept->FollowCountSize();
 }
 
 void TransferSet::RunDriveConfigurationFollowUp()
@@ -420,6 +428,8 @@ void TransferSet::SetTransferFlag(int index, int flag)
 bool TransferSet::Notify(int index, int event)
 {
     std::lock_guard guard(lock_);
+    if (event == kEventToCache || event == kEventFromCache)
+        FollowCountSizes();
     // A copy: a handler may subscribe or unsubscribe while the event goes round.
     const auto subscribers = subscribers_;
     for (const auto& [subscriber, indexes] : subscribers) {

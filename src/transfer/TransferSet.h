@@ -141,6 +141,10 @@ private:
     ClassTransfer* Create(int index);
     ClassTransfer* Existing(int index) const;
     void RunDriveConfigurationFollowUp();
+    // The user's units and the groups kept in feedback counts follow the feedback's counts after a
+    // transfer was made or moved between the cache and the model (it may have given the feedback
+    // its calibration).
+    void FollowCountSizes();
     // FromCache (copy 0), event 2 when it succeeded, then Sync.
     void Refresh(int index);
     // ToCache (0, 1) of an existing transfer and event 1; false when any part fails.

@@ -216,9 +216,10 @@ void CFeedbackView::OnInitialUpdate()
 {
     initialising_ = true;
     if (auto* session = GetFormSession()) {
-        countSizes_ = LoopCountSizes(session->GetDriveModel0().get());
         auto editor = std::make_unique<FeedbackEditor>(*session);
         editor->initialize();
+        // Once the editor has made the feedback's transfers: before them no loop has its counts.
+        countSizes_ = LoopCountSizes(session->GetDriveModel0().get());
         editor->setListener(this);
         SetEditor(std::move(editor));
         FillEnumCombo(FE::kVelocitySource, IdVelocitySource, 0);

@@ -137,6 +137,9 @@ struct VelocityLimits {
     double followingErrorLimit = 0.0;
     bool decayWindowPresent = false;
     double integratorDecayWindow = 0.0;
+    // The size of one count of the velocity feedback the values were read with; 0 while it had no
+    // calibration, the values then being counts per second themselves.
+    double countSize = 0.0;
 
     bool operator==(const VelocityLimits& other) const = default;
 };

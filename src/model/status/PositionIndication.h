@@ -20,6 +20,9 @@ struct PositionIndication {
     double presetPosition = 0.0;
     std::uint8_t decayWindowSupported = 0;  // 1: the drive has the integrator decay window
     double integratorDecayWindow = 0.0;
+    // The size of one count of the position feedback the values were read with; 0 while it had no
+    // calibration, the values then being counts themselves.
+    double countSize = 0.0;
 
     bool operator==(const PositionIndication& other) const = default;
 };

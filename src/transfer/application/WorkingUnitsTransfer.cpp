@@ -3,6 +3,7 @@
 #include "config/support/StringHelpers.h"
 #include "config/units/UnitIds.h"
 #include "model/DriveModel.h"
+#include "model/electrical/Calibration.h"
 #include "storage/StorageCacheForms.h"
 #include "transfer/UnitCodes.h"
 #include "transfer/StorageRecordVersions.h"
@@ -477,6 +478,26 @@ void WorkingUnitsTransfer::NoStoredData(int key, int /*index*/)
 {
     if (key == kStoredUnitsKey)
         SetDefaultWorkingUnits();
+}
+
+bool WorkingUnitsTransfer::CalibrationStale(int copy) const
+{
+    const model::WorkingUnits* units = Selection(copy).GetWorkingUnits();
+    if (units == nullptr)
+        return false;
+    const model::DriveModel& drive = GetModel(copy);
+    return !model::electrical::SameCalibration(
+               units->GetCalibration(0), drive.GetSourceCalibration(kPositionSource, model::DriveModel::kDriveLevel)) ||
+           !model::electrical::SameCalibration(
+               units->GetCalibration(1), drive.GetSourceCalibration(kVelocitySource, model::DriveModel::kDriveLevel));
+}
+
+void WorkingUnitsTransfer::FollowCountSize()
+{
+    if (!CalibrationStale(0))
+        return;
+    FromCache(0);
+    Sync();
 }
 
 void WorkingUnitsTransfer::Sync()

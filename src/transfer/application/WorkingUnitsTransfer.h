@@ -33,6 +33,9 @@ public:
     // The record the drive's storage area keeps for this group; the group never writes it.
     static constexpr int kStoredUnitsKey = 1069;
     void Sync() override;
+    // Units read with another calibration than the feedback has now (read before it had one, or
+    // before it changed) are read again with the present one.
+    void FollowCountSize() override;
 
     // The units of a drive that keeps none: counts and rpm, ratios 1, degrees Celsius, N-m, user
     // scaling off; into the selected copy.
@@ -46,6 +49,8 @@ private:
     static constexpr std::array<int, 1> dependencies_{18};
 
     model::WorkingUnitsSelection& Selection(int copy) const;
+    // Whether a copy's working units convert with another calibration than its feedback's.
+    bool CalibrationStale(int copy) const;
     std::unique_ptr<UnitFields> OpenFields();
     bool LoadFromStorage(UnitFields& fields);
     bool LoadWorkingUnits(UnitFields& fields, int unitChoice);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DriveModel.h"
 #include "transfer/control/ControlTransfer.h"
 
 #include <cmath>
@@ -15,6 +16,27 @@ public:
     using ControlTransfer::ControlTransfer;
 
 protected:
+    // The size of one count of a drive-level source in the selected copy: the scale of its
+    // calibration, or 0 while it has none.
+    double CountSize(int source) const
+    {
+        const model::DriveModel& drive = GetSelectedModel();
+        return drive.GetSourceCalibration(source, model::DriveModel::kDriveLevel) != nullptr
+                   ? drive.GetSourceScale(source, model::DriveModel::kDriveLevel)
+                   : 0.0;
+    }
+
+    // The factor that brings values read with counts of size `from` to counts of size `to`
+    // (sizes as CountSize gives them). Between two calibrated feedbacks the values are speeds and
+    // distances and stay what they are, the drive's counts following them; where either feedback
+    // has no calibration there is no speed or distance to keep, and the drive's counts stay.
+    static double CountRatio(double from, double to)
+    {
+        if (from == to || (from > 0.0 && to > 0.0))
+            return 1.0;
+        return (to > 0.0 ? to : 1.0) / (from > 0.0 ? from : 1.0);
+    }
+
     // Rounds half away from zero, or quantises with the format and truncates, then saturates into T.
     template <class T>
     T RawOf(double value, int objectId, int parameterId)

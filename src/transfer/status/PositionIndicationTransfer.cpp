@@ -103,6 +103,7 @@ bool PositionIndicationTransfer::FromCache(int model)
         return false;
     SelectModel(model);
     Record& limits = Limits(model);
+    limits.countSize = CountSize(kPositionSource);
     unsigned short control = 0;
     if (editor->getValue<unsigned short>(kPositionLimitsObject, kControl, control))
         limits.limitsControl = (control & kLimitsOn) != 0 ? 1 : 0;
@@ -131,6 +132,7 @@ bool PositionIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
     SelectModel(1);
     Record& reference = Limits(0);
     Record& working = Limits(1);
+    KeepCounts(working);
     config::CacheEditor* editor = GetCacheEditor();
     bool ok = true;
 
@@ -178,6 +180,26 @@ bool PositionIndicationTransfer::Exchange(bool wait)
     if (!TransferObject(kPositionLimitsObject, kDirectionRead, wait))
         return false;
     return GetVersionIndex() < kFirstHomeOffsetVersion || TransferObject(kHomeOffsetConfig, kDirectionRead, wait);
+}
+
+void PositionIndicationTransfer::KeepCounts(Record& limits)
+{
+    const double size = CountSize(kPositionSource);
+    const double ratio = CountRatio(limits.countSize, size);
+    limits.countSize = size;
+    if (ratio == 1.0)
+        return;
+    for (int parameter : {kPreset, kHome, kUpperMeasured, kLowerMeasured, kInHome, kInPosition, kFollowingError,
+                          kUpperTarget, kLowerTarget, kDecayWindow})
+        limits.*FieldOf(parameter) *= ratio;
+}
+
+void PositionIndicationTransfer::FollowCountSize()
+{
+    for (int copy : {0, 1}) {
+        SelectModel(copy);
+        KeepCounts(Limits(copy));
+    }
 }
 
 void PositionIndicationTransfer::Sync()

@@ -21,12 +21,16 @@ public:
     bool FromCache(int model) override;
     bool Exchange(bool wait) override;
     void Sync() override;
+    void FollowCountSize() override;
     void GetScaledLimits(int objectId, int parameter, double& step, double& min, double& max) override;
     double GetDisplayValue(int objectId, int parameter, double factor) override;
     double GetScale(int objectId, int parameter) override;
 
 private:
     model::PositionIndication& Limits(int copy) const;
+    // Limits read before the position feedback got or lost its calibration are brought to the
+    // feedback's counts now (CountRatio).
+    void KeepCounts(model::PositionIndication& limits);
 };
 
 }  // namespace jov::motion::drive::transfer::status

@@ -112,6 +112,7 @@ bool VelocityIndicationTransfer::FromCache(int model)
     if (version < 0)
         return false;
     Record& limits = Limits(model);
+    limits.countSize = CountSize(kVelocitySource);
     const bool newObject = version >= kFirstNewObjectVersion;
     const int object = newObject ? kNewObject : kOldVelocityObject;
     const Layout& layout = newObject ? kNewVelocityLayout : kOldVelocityLayout;
@@ -179,6 +180,7 @@ bool VelocityIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
         return false;
     Record& reference = Limits(0);
     Record& working = Limits(1);
+    KeepCounts(working);
     const bool decay = reference.decayWindowPresent;
 
     if (version < kFirstNewObjectVersion) {
@@ -230,6 +232,27 @@ bool VelocityIndicationTransfer::Exchange(bool wait)
     const int main = version < kFirstNewObjectVersion ? kOldVelocityObject : kNewObject;
     return TransferObject(main, kDirectionRead, wait) && TransferObject(kAtVelocityObject, kDirectionRead, wait) &&
            TransferObject(kZeroVelocityObject, kDirectionRead, wait);
+}
+
+void VelocityIndicationTransfer::KeepCounts(Record& limits)
+{
+    const double size = CountSize(kVelocitySource);
+    const double ratio = CountRatio(limits.countSize, size);
+    limits.countSize = size;
+    if (ratio == 1.0)
+        return;
+    for (VelocityField field : {&Record::overSpeedLimit, &Record::negativeVelocityLimit, &Record::positiveVelocityLimit,
+                                &Record::zeroSpeedWindow, &Record::atSpeedWindow, &Record::followingErrorLimit,
+                                &Record::integratorDecayWindow})
+        limits.*field *= ratio;
+}
+
+void VelocityIndicationTransfer::FollowCountSize()
+{
+    for (int copy : {0, 1}) {
+        SelectModel(copy);
+        KeepCounts(Limits(copy));
+    }
 }
 
 void VelocityIndicationTransfer::Sync()

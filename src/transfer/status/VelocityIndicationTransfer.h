@@ -24,6 +24,7 @@ public:
     bool FromCache(int model) override;
     bool Exchange(bool wait) override;
     void Sync() override;
+    void FollowCountSize() override;
     void GetScaledLimits(int objectId, int parameter, double& step, double& min, double& max) override;
     double GetDisplayValue(int objectId, int parameter, double factor) override;
     double GetScale(int objectId, int parameter) override;
@@ -31,6 +32,9 @@ public:
 
 private:
     model::VelocityLimits& Limits(int copy) const;
+    // Limits read before the velocity feedback got or lost its calibration are brought to the
+    // feedback's counts now (CountRatio).
+    void KeepCounts(model::VelocityLimits& limits);
     // Writes the value into the cache as a whole number of type T, every time, no read-back.
     template <class T>
     void WriteAlways(double value, int objectId, int parameter, double highest);

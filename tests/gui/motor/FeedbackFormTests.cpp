@@ -1,9 +1,12 @@
 // The "Feedback" form (frame "Loop Feedback") with real widgets on a simulated drive: the loops'
 // feedback choices, one encoder for both loops shown once, one device a port, the port rule, an
 // analog input given up, a drive without feedback capabilities, and an apply that reaches the
-// drive, is reviewed and reads the drive's storage again.
+// drive, is reviewed and reads the drive's storage again; on an EnDat drive, limits kept in
+// feedback counts through a change to a feedback without calibration and back.
 
 #include "app/ModalAnswerer.h"
+#include "app/session/CUserUnitsTranslation.h"
+#include "app/session/SessionMonitors.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
 #include "control/controller/DriveController.h"
@@ -13,7 +16,10 @@
 #include "gui/motor/CommutationEditor.h"
 #include "gui/motor/EncoderEditors.h"
 #include "gui/driveconfig/commandsource/CommandSourcePanes.h"
+#include "gui/driveconfig/limits/LimitPanes.h"
 #include "gui/driveconfig/limits/LimitsReviewDlg.h"
+#include "gui/driveconfig/units/CUserUnitsView.h"
+#include "gui/driveconfig/units/UserUnitsEditor.h"
 #include "gui/motor/CFeedbackView.h"
 #include "gui/motor/EncoderEditors.h"
 #include "gui/motor/EncoderPanes.h"
@@ -22,17 +28,22 @@
 #include "model/control/DriveLevelSources.h"
 #include "model/DriveModel.h"
 #include "model/devices/FeedbackDevices.h"
+#include "drivesim/motion/MotorParameters.h"
 #include "storage/StorageCacheForms.h"
 
 #include "gui/FormDriveFixture.h"
+#include "gui/tuning/TunedDriveFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <tuple>
 
@@ -778,6 +789,147 @@ TEST_F(FeedbackForm, AnAppliedTachometerResolutionShowsWhatTheDriveHolds)
     ASSERT_NE(analog, nullptr);
     ASSERT_NE(analog->SettingsPane(), nullptr);
     EXPECT_EQ(FindControl<QLineEdit>(analog->SettingsPane(), Tach::IdResolution)->text().toStdString(), shown);
+}
+
+// The drive measures its motor with an EnDat encoder, with limits matched to the motor, and the
+// program's monitors and units as the program runs them.
+class EndatFeedbackForm : public guitest::TunedDriveFixture {
+protected:
+    void SetUp() override
+    {
+        const auto file = std::filesystem::path(QOR_SIMULATED_MOTOR_FILES) / "servo-750w-endat.motor";
+        std::ifstream in(file);
+        simulation = motion::drivesim::ReadMotorFile(in, file.string());
+        Connect(motion::drive::config::kLastProtocolVersion);
+        RegisterUserUnitsTranslations();
+        monitors = std::make_unique<SessionMonitors>(*session, shell);
+    }
+    void TearDown() override
+    {
+        monitors.reset();
+        ReleaseUserUnitsTranslations();
+        TunedDriveFixture::TearDown();
+    }
+    // Chooses the velocity loop's feedback (the network interface's first input for "Network
+    // Interface") and applies the form as "Apply Changes" does; the review's velocity pane is read
+    // while it is shown, then closed.
+    struct Review {
+        QString overSpeed;
+        bool marked = true;
+    };
+    Review ApplyVelocityFeedback(const QString& choice, bool invertPosition = false)
+    {
+        auto view = std::make_unique<CFeedbackView>(formSession.get());
+        view->OnInitialUpdate();
+        qortest::ShowActive(*view);
+        QComboBox* velocity = FindControl<QComboBox>(view.get(), CFeedbackView::IdVelocitySource);
+        if (velocity->currentText() != choice)
+            Choose(velocity, choice);
+        if (auto* inputs = qobject_cast<CCSInterfaceInputDialog*>(view->SidePane(CFeedbackView::kVelocity)))
+            inputs->List()->item(1)->setCheckState(Qt::Checked);
+        if (invertPosition) {
+            auto* direction = FindControl<QComboBox>(view.get(), CFeedbackView::IdPositionDirection);
+            Choose(direction, direction->itemText(direction->currentIndex() == 0 ? 1 : 0));
+        }
+        Review review;
+        qortest::ModalAnswerer answerer;
+        answerer.other = [&review](QWidget& window) {
+            if (auto* dialog = qobject_cast<LimitsReviewDlg*>(&window)) {
+                VelocityLimitsPane* pane = dialog->VelocityPane();
+                review.overSpeed = FindControl<QLineEdit>(pane, VelocityLimitsPane::IdOverSpeed)->text();
+                review.marked = pane->IsMarked(VelocityLimitsPane::IdOverSpeed);
+                dialog->reject();
+            }
+        };
+        app.boxAnswer = QMessageBox::Yes;
+        EXPECT_TRUE(view->ValidateAll()) << choice.toStdString();
+        view->ApplyPanes();
+        EXPECT_TRUE(view->LastApplySucceeded()) << choice.toStdString();
+        return review;
+    }
+    // What the drive holds that is kept in feedback counts, as a fresh session reads it.
+    struct Held {
+        double overSpeed, positive, zeroWindow, inPosition;
+    };
+    Held HeldByTheDrive()
+    {
+        Reconnect();
+        monitors = std::make_unique<SessionMonitors>(*session, shell);
+        const auto& velocity = Model(0).GetStatus().velocityIndication;
+        const auto& position = Model(0).GetStatus().positionIndication;
+        return {velocity.overSpeedLimit, velocity.positiveVelocityLimit, velocity.zeroSpeedWindow,
+                position.inPositionWindow};
+    }
+
+    drive::testing::RecordingShell shell;
+    std::unique_ptr<SessionMonitors> monitors;
+};
+
+// The velocity loop goes over to the network interface, whose counts have no calibration, and
+// back to the EnDat encoder. The drive's limits keep their counts throughout (they were written
+// as speeds of one feedback in the counts of the other: the over speed came back as 241 counts a
+// second), the review after each apply shows the limits the drive holds, and a first apply that
+// changes no resolution does not say it did.
+TEST_F(EndatFeedbackForm, ALoopFeedbackWithoutCalibrationAndBackLeavesTheDrivesLimitsAsTheyWere)
+{
+    const auto before = HeldByTheDrive();
+    ASSERT_GT(before.overSpeed, 0.0);
+    const QString resolutionTitle = QStringLiteral("Loop Feedback Resolution Changed");
+    const auto resolutionTold = [&] {
+        return std::any_of(app.boxes.begin(), app.boxes.end(),
+                           [&](const auto& box) { return box.title == resolutionTitle; });
+    };
+
+    app.boxes.clear();
+    const Review unchanged = ApplyVelocityFeedback(QStringLiteral("FB1 - EnDat 2.2"), true);
+    EXPECT_FALSE(resolutionTold()) << "only the position direction changed";
+    EXPECT_FALSE(unchanged.marked);
+    const double shown = unchanged.overSpeed.toDouble();
+    EXPECT_NEAR(shown, 38.333, 0.001) << unchanged.overSpeed.toStdString();
+
+    ApplyVelocityFeedback(QStringLiteral("Network Interface"));
+    const Review back = ApplyVelocityFeedback(QStringLiteral("FB1 - EnDat 2.2"));
+    EXPECT_EQ(back.overSpeed, unchanged.overSpeed);
+    EXPECT_FALSE(back.marked);
+
+    const auto after = HeldByTheDrive();
+    EXPECT_NEAR(after.overSpeed, before.overSpeed, before.overSpeed * 1e-6);
+    EXPECT_NEAR(after.positive, before.positive, before.positive * 1e-6);
+    EXPECT_NEAR(after.zeroWindow, before.zeroWindow, before.zeroWindow * 1e-6);
+    EXPECT_NEAR(after.inPosition, before.inPosition, before.inPosition * 1e-6);
+}
+
+// In User Units the ratio "1 rev = 1 rev" of the EnDat encoder's 2^20 counts a turn reads
+// "1048576 ct = 1 rev" once the feedback unit goes to counts, and "1 rev" again back (it read
+// "1 ct = 1 rev": the number stayed and meant another position).
+TEST_F(EndatFeedbackForm, AFeedbackUnitChangedInUserUnitsKeepsWhatTheRatioSays)
+{
+    using UU = UserUnitsEditor;
+    using UV = CUserUnitsView;
+    QWidget frame;
+    auto* view = new CUserUnitsView(formSession.get());
+    (new QVBoxLayout(&frame))->addWidget(view);
+    view->OnInitialUpdate();
+    qortest::ShowActive(frame);
+    const auto choose = [&](const char* unit) {
+        Choose(FindControl<QComboBox>(view, UV::IdFeedbackPositionUnit), QString::fromLatin1(unit));
+    };
+    const auto shown = [&](int control) { return FindControl<QLineEdit>(view, control)->text().toStdString(); };
+    const auto held = [&] {
+        double amount = 0.0;
+        EXPECT_TRUE(view->Editor()->getDoubleParam(UU::FeedbackPositionAmount, amount));
+        return amount;
+    };
+    choose("rev");
+    guitest::Type(FindControl<QLineEdit>(view, UV::IdFeedbackPositionAmount), QStringLiteral("1"));
+    guitest::Type(FindControl<QLineEdit>(view, UV::IdLoadPositionAmount), QStringLiteral("1"));
+    choose("ct");
+    EXPECT_NEAR(held(), 1048576.0, 1e-6);
+    EXPECT_EQ(shown(UV::IdFeedbackPositionAmount), "1048600") << "four significant digits";
+    EXPECT_EQ(shown(UV::IdLoadPositionAmount), "1");
+    choose("rev");
+    EXPECT_NEAR(held(), 1.0, 1e-12);
+    EXPECT_EQ(shown(UV::IdFeedbackPositionAmount), "1");
 }
 
 }  // namespace

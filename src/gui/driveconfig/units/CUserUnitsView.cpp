@@ -262,6 +262,11 @@ void CUserUnitsView::OnEnumChanged(int id, int control)
     OnEnumSelChange(id, control);
     if (id == UU::UnitSystem) {
         UpdateTitleAndControls();
+    } else if (id == UU::FeedbackPositionUnit || id == UU::FeedbackVelocityUnit) {
+        // The feedback amount follows its unit.
+        const bool position = id == UU::FeedbackPositionUnit;
+        ShowDoubleValue(position ? UU::FeedbackPositionAmount : UU::FeedbackVelocityAmount, 4, "%g",
+                        position ? IdFeedbackPositionAmount : IdFeedbackVelocityAmount);
     } else if ((id == UU::LoadPositionUnit || id == UU::LoadVelocityUnit) && customPane_ != nullptr) {
         customPane_->UpdateControls();
     }

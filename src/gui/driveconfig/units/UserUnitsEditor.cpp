@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cmath>
 #include <mutex>
 
 namespace jov::setup::qor {
@@ -322,9 +323,26 @@ bool UserUnitsEditor::acceptEnumParam(int id, int value)
         default:
             if (!UnitSlot(id, slot, set))
                 return false;
+            if (slot == kFeedbackSlot)
+                return ChangeFeedbackUnit(*units, set, catalogue.GetUnit(value));
             units->RebuildUnits(slot, set, catalogue.GetUnit(value));
             return true;
     }
+}
+
+bool UserUnitsEditor::ChangeFeedbackUnit(WorkingUnits& units, int set, const config::UnitExpression* unit)
+{
+    // The ratio keeps what it says: "1 rev = 1 rad" becomes "4096 ct = 1 rad", not "1 ct = 1 rad".
+    const double before = units.FromWorkingUnits(set, 1.0);
+    units.RebuildUnits(kFeedbackSlot, set, unit);
+    const double after = units.FromWorkingUnits(set, 1.0);
+    if (!std::isfinite(before) || !std::isfinite(after) || before == 0.0 || after == 0.0 || before == after)
+        return true;
+    double feedback = 0.0;
+    double load = 0.0;
+    units.GetUnitRatio(set, feedback, load);
+    units.SetUnitRatio(set, feedback * before / after, load);
+    return true;
 }
 
 bool UserUnitsEditor::acceptStringParam(int id, const QString& text)

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+namespace jov::motion::drive::config {
+class UnitExpression;
+}
 namespace jov::motion::drive::model {
 class WorkingUnits;
 class WorkingUnitsSelection;
@@ -74,6 +77,9 @@ private:
     // The units a slot of a set allows, as choices.
     void UnitChoices(int slot, int set, EnumEntries& entries) const;
     void ChangeUnitSystem(int system);
+    // A set's feedback unit; its amount in the ratio follows, so that the ratio means what it did.
+    bool ChangeFeedbackUnit(motion::drive::model::WorkingUnits& units, int set,
+                            const motion::drive::config::UnitExpression* unit);
 
     std::function<void()> unitsApplied_;
 };
