@@ -28,9 +28,13 @@ endif()
 
 # A fuzz build instruments every library for libFuzzer's coverage feedback; only the fuzz
 # targets themselves link the fuzzer's main (tests/fuzz).
-if(QOR_BUILD_FUZZERS)
+# The test build can carry the fuzz targets too (QOR_FUZZ_TARGETS): its libraries then have no
+# coverage feedback, which a check on the seeds does not need, and are not compiled a second time.
+if(QOR_BUILD_FUZZERS OR QOR_FUZZ_TARGETS)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    message(FATAL_ERROR "QOR_BUILD_FUZZERS needs clang (libFuzzer); configure with -DCMAKE_CXX_COMPILER=clang++")
+    message(FATAL_ERROR "The fuzz targets need clang (libFuzzer); configure with -DCMAKE_CXX_COMPILER=clang++")
   endif()
+endif()
+if(QOR_BUILD_FUZZERS)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
