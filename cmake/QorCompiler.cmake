@@ -21,13 +21,6 @@ if(QOR_SANITIZE)
     set(_qor_san_flags -fsanitize=thread)
   else()
     set(_qor_san_flags -fsanitize=${QOR_SANITIZE} -fno-sanitize-recover=undefined)
-    # clang's "undefined" also checks conversions of a floating-point value outside an integer's
-    # range, which g++'s does not: the scope's trigger level is converted so (its scale can be 0),
-    # and a test computes its expectation the same way. Until that is mended, both compilers check
-    # the same set.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND QOR_SANITIZE MATCHES "undefined")
-      list(APPEND _qor_san_flags -fno-sanitize=float-cast-overflow)
-    endif()
   endif()
   add_compile_options(${_qor_san_flags} -fno-omit-frame-pointer)
   add_link_options(${_qor_san_flags})

@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -93,6 +96,30 @@ TEST(TraceModeWordTest, ModesAndTriggerFormats)
     EXPECT_EQ(TraceTransfer::ModeWord(1, 1, &signed32), 11);
     EXPECT_EQ(TraceTransfer::ModeWord(0, 0, &signed16), 6);
     EXPECT_EQ(TraceTransfer::ModeWord(1, 0, nullptr), 4);
+}
+
+// A trigger level reaches the drive in its counts whatever the signal's scale: a scale not known
+// yet (0) or a level beyond 32 bits must not turn into an undefined conversion.
+TEST(TraceTriggerLevelTest, LevelsInCountsForEveryScale)
+{
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const struct {
+        double level;
+        double unitsPerCount;
+        std::int32_t counts;
+    } cases[] = {
+        {2.5, 0.001, 2500},
+        {-1.0, 0.5, -1},  // as the set-up always rounded: toward zero after adding a half
+        {7.0, 0.0, 7},
+        {7.0, kInfinity, 7},
+        {7.0, std::nan(""), 7},
+        {1.5e10, 1.0, std::numeric_limits<std::int32_t>::max()},
+        {-kInfinity, 1.0, std::numeric_limits<std::int32_t>::min()},
+        {std::nan(""), 1.0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TraceTransfer::RawTriggerLevel(c.level, c.unitsPerCount), c.counts)
+            << c.level << " at " << c.unitsPerCount;
 }
 
 // What the subscribers hear, in order, with the samples taken during each data call.
@@ -442,7 +469,7 @@ TEST_F(ScopeAcquisitionTest, SettingsEditedWhileItRunsReachTheDrive)
     auto* converter = dynamic_cast<ISignalConverter*>(Set().GetTransfer(kSignalsGroup));
     const double scale = converter != nullptr ? converter->ConvertToUserUnits(kTwoWordSignal, 1.0) : 1.0;
     EXPECT_EQ(OnDrive<int>(kScopeSetupObject, TraceTransfer::kTriggerLevel),
-              static_cast<int>(10.0 * kEdits / scale + 0.5));
+              TraceTransfer::RawTriggerLevel(10.0 * kEdits, scale));
     EXPECT_EQ(subscriber.Count(RecordingSubscriber::Fault), 0);
     EXPECT_EQ(*host.failures, 0);
 }

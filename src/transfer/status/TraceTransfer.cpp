@@ -6,6 +6,9 @@
 #include "transfer/status/ScopeTransfer.h"
 #include "transfer/status/SignalTable.h"
 
+#include <cmath>
+#include <limits>
+
 namespace jov::motion::drive::transfer::status {
 
 namespace {
@@ -19,6 +22,17 @@ TraceTransfer::TraceTransfer(DriveController* drive, ITransferHost* host) : Clas
 {
     Trace(0).SetCapacity(ScopeTransfer::kTraceBufferWords);
     Trace(1).SetCapacity(ScopeTransfer::kTraceBufferWords);
+}
+
+std::int32_t TraceTransfer::RawTriggerLevel(double level, double unitsPerCount)
+{
+    const double scale = std::isfinite(unitsPerCount) && unitsPerCount != 0.0 ? unitsPerCount : 1.0;
+    const double raw = level / scale + 0.5;
+    if (std::isnan(raw))
+        return 0;
+    constexpr double kLowest = std::numeric_limits<std::int32_t>::min();
+    constexpr double kHighest = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::fmin(std::fmax(raw, kLowest), kHighest));
 }
 
 model::status::Trace& TraceTransfer::Trace(int copy) const
@@ -80,8 +94,7 @@ bool TraceTransfer::ToCache(bool writeEachParameter, bool wait)
             editor->setValue<unsigned short>(kScopeSetupObject, kTriggerSignal, code(trigger));
             triggerFormat = GetFormat(row[SignalTable::FormatObject], row[SignalTable::FormatParameter]);
             const double scale = converter_ != nullptr ? converter_->ConvertToUserUnits(trigger, 1.0) : 1.0;
-            const double raw = edited.GetTriggerLevel() / scale + 0.5;
-            editor->setValue<int>(kScopeSetupObject, kTriggerLevel, static_cast<int>(raw));
+            editor->setValue<int>(kScopeSetupObject, kTriggerLevel, RawTriggerLevel(edited.GetTriggerLevel(), scale));
         }
         editor->setValue<unsigned short>(kScopeSetupObject, kTriggerPosition,
                                          static_cast<unsigned short>(edited.GetTriggerPosition()));

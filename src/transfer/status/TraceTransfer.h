@@ -44,6 +44,12 @@ public:
     // the slope plus 4, plus 2 for a signed and 4 more for a 32-bit trigger signal.
     static std::uint16_t ModeWord(std::int32_t mode, std::int32_t slope, const config::FixedPointFormat* format);
 
+    // The trigger level in the drive's counts for a level in the user's units and the user's units
+    // of one count, rounded as the drive's set-up always was. A signal without a usable scale
+    // (none yet, or 0) takes the level as counts, and a level beyond the set-up's 32 bits is
+    // clamped to them.
+    static std::int32_t RawTriggerLevel(double level, double unitsPerCount);
+
 private:
     model::status::Trace& Trace(int copy) const;
 
