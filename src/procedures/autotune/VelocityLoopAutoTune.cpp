@@ -131,8 +131,11 @@ void VelocityLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
 void VelocityLoopAutoTune::CompareClosedLoopStep(AutoTuneDLL_TransferFunction& closedLoop)
 {
     const std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition = CreateAcquisition();
+    // Without an acquisition the commander refuses to start.
+    const double amplitude =
+        acquisition != nullptr ? VelocityStepAmplitude(Drive(), Settings(), acquisition->GetSignalScaling()) : 0.0;
     const std::unique_ptr<IStepResponseCommander> step =
-        CreateClosedLoopStepCommander(StepCallbacks(), VelocityStepAmplitude(Drive(), Settings()), acquisition.get());
+        CreateClosedLoopStepCommander(StepCallbacks(), amplitude, acquisition.get());
     step->Start();
     ReportClosedLoopStep(closedLoop, *step, true);
 }

@@ -432,7 +432,7 @@ TEST_F(AutoTunePositionPages, AroundTheCurrentLoopTheDriveRunsTheAppliedGains)
     TheDriveRunsThePagesGains<AutoTunePosCurView>();
 }
 
-// The engineer evaluates a gain four times the tuned one: the drive's check step rings far from
+// The engineer evaluates a gain two and a half times the tuned one: the drive's check step rings far from
 // the model's, even when taken smaller. The page says so, and Apply asks first; "No" writes
 // nothing, and the closed page gives the drive its own position gains back.
 TEST_F(AutoTunePositionPages, AroundTheVelocityLoopAStepFarFromTheModelIsSaidAndApplyAsksFirst)
@@ -447,7 +447,7 @@ TEST_F(AutoTunePositionPages, AroundTheVelocityLoopAStepFarFromTheModelIsSaidAnd
         AutoTune(*page);
         ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
         CJOVGainsSlider* kp = page->gainsPane()->slider(0);
-        Type(kp->Edit(), QString::number(4 * kp->GetGain(), 'g', 6));
+        Type(kp->Edit(), QString::number(2.5 * kp->GetGain(), 'g', 6));
         app.boxes.clear();
         page->evaluateButton()->click();
         QApplication::processEvents();
