@@ -114,7 +114,7 @@ std::unique_ptr<IFrequencySweepCommander> ClosedLoopVelocity_AutoTuneSM::CreateF
 std::unique_ptr<IStepResponseCommander> ClosedLoopVelocity_AutoTuneSM::CreateStepResponseCommander(double)
 {
     return std::make_unique<ClosedLoopVelocity_StepResponseCommander>(
-        Settings(), StepCallbacks(), VelocityStepAmplitude(Drive(), Settings(), Acquisition()->GetSignalScaling()),
+        Settings(), StepCallbacks(), VelocityStepAmplitude(Drive(), Settings(), &Acquisition()->GetSignalScaling()),
         Acquisition(), Drive(), Link());
 }
 

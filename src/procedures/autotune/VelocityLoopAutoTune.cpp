@@ -131,9 +131,8 @@ void VelocityLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
 void VelocityLoopAutoTune::CompareClosedLoopStep(AutoTuneDLL_TransferFunction& closedLoop)
 {
     const std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition = CreateAcquisition();
-    // Without an acquisition the commander refuses to start.
     const double amplitude =
-        acquisition != nullptr ? VelocityStepAmplitude(Drive(), Settings(), acquisition->GetSignalScaling()) : 0.0;
+        VelocityStepAmplitude(Drive(), Settings(), acquisition != nullptr ? &acquisition->GetSignalScaling() : nullptr);
     const std::unique_ptr<IStepResponseCommander> step =
         CreateClosedLoopStepCommander(StepCallbacks(), amplitude, acquisition.get());
     step->Start();

@@ -37,13 +37,13 @@ double CurrentLimitedVelocityStep(HostResources* drive, const AutoTuneTestSettin
 }
 
 double VelocityStepAmplitude(HostResources* drive, const AutoTuneTestSettings& settings,
-                             const daq::SignalScaling& scaling)
+                             const daq::SignalScaling* scaling)
 {
     const double step = WorkingVelocityPerDriveUnit(drive) * settings.velocity1 / 10;
-    if (!(scaling.velocityCountsPerUnit > 0))
+    if (scaling == nullptr || !(scaling->velocityCountsPerUnit > 0))
         return step;
     return std::copysign(
-        std::min(std::abs(step), CurrentLimitedVelocityStep(drive, settings) / scaling.velocityCountsPerUnit), step);
+        std::min(std::abs(step), CurrentLimitedVelocityStep(drive, settings) / scaling->velocityCountsPerUnit), step);
 }
 
 // ------------------------------------------------------- open-loop sweep

@@ -13,10 +13,10 @@ double WorkingVelocityPerDriveUnit(HostResources* drive);
 // infinite one) when the gain or the peak is unknown.
 double CurrentLimitedVelocityStep(HostResources* drive, const AutoTuneTestSettings& settings);
 // The closed velocity loop's step in working units: a tenth of the settings' velocity step
-// (velocity1, drive units), at most the step the current allows (a step the current limit holds
-// back follows a ramp the linear model does not know).
+// (velocity1, drive units), at most the step the current allows where the record's scaling is
+// known (a step the current limit holds back follows a ramp the linear model does not know).
 double VelocityStepAmplitude(HostResources* drive, const AutoTuneTestSettings& settings,
-                             const DataAcquisition::SignalScaling& scaling);
+                             const DataAcquisition::SignalScaling* scaling);
 
 // The sweep of the open velocity loop: the drive's waveform generator
 // commands a sine of current in the waveform test mode, and the velocity
