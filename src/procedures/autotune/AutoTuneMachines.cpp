@@ -114,7 +114,8 @@ std::unique_ptr<IFrequencySweepCommander> ClosedLoopVelocity_AutoTuneSM::CreateF
 std::unique_ptr<IStepResponseCommander> ClosedLoopVelocity_AutoTuneSM::CreateStepResponseCommander(double)
 {
     return std::make_unique<ClosedLoopVelocity_StepResponseCommander>(
-        Settings(), StepCallbacks(), VelocityStepAmplitude(Drive(), Settings()), Acquisition(), Drive(), Link());
+        Settings(), StepCallbacks(), VelocityStepAmplitude(Drive(), Settings(), &Acquisition()->GetSignalScaling()),
+        Acquisition(), Drive(), Link());
 }
 
 void ClosedLoopVelocity_AutoTuneSM::AnalyzeData(const SweepRecords& sweep, const std::vector<StepPoint>& step)

@@ -11,6 +11,7 @@
 #include "procedures/autotune/PositionLoopCommanders.h"
 #include "procedures/autotune/TuneConversions.h"
 #include "procedures/autotune/TuneDriveValues.h"
+#include "procedures/autotune/VelocityLoopCommanders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,13 +144,8 @@ double PositionAroundVelocityAutoTune::LimitedStepAmplitude(double amplitude, do
     const auto* units = model->GetApplication().workingUnits.GetWorkingUnits();
     const double perUnit = units != nullptr ? units->ToUserUnits(kVelocityUnits, 1.0) : 1.0;
     const double countsPerSecond = limit * perUnit * scaling.velocityCountsPerUnit;
-    double limited = std::min(amplitude, 0.5 * countsPerSecond / kp / scaling.positionCountsPerUnit);
-    // The velocity loop's proportional gain the drive runs, amperes per count a second.
-    const double velocityGain = model->GetControl().gainSet0.velocityGain1;
-    const double peakCurrent = Settings().peakCurrentLimit;
-    if (velocityGain > 0 && peakCurrent > 0)
-        limited = std::min(limited, 0.5 * peakCurrent / velocityGain / kp / scaling.positionCountsPerUnit);
-    return limited;
+    const double velocity = std::min(0.5 * countsPerSecond, CurrentLimitedVelocityStep(Drive(), Settings()));
+    return std::min(amplitude, velocity / kp / scaling.positionCountsPerUnit);
 }
 
 // ------------------------------------------------------------ around current

@@ -264,6 +264,10 @@ void ClosedLoopPosition_StepResponseCommander::PrepareTest()
     ChannelResources* driveLink = drive_->GetLink(drive_->SelectLink(0));
     if (driveLink == nullptr || !ReadPositionMeasured(*driveLink, *drive_, startCounts_))
         throw AutoTuneException("Failed to read position measured.", 0);
+    // The test before let the motor go, and it may still drift: a step from where it stood a
+    // moment ago would start with the drift's error, on a stiff loop as large as the step the
+    // current limit allows. The loop holds it there first.
+    HoldWhereTheMotorStands();
 }
 
 }  // namespace jov::motion::host::AutoTune

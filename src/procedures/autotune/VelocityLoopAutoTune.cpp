@@ -131,8 +131,10 @@ void VelocityLoopAutoTune::AnalyzeStoredGains(const AutoTuneResults& source)
 void VelocityLoopAutoTune::CompareClosedLoopStep(AutoTuneDLL_TransferFunction& closedLoop)
 {
     const std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition = CreateAcquisition();
+    const double amplitude =
+        VelocityStepAmplitude(Drive(), Settings(), acquisition != nullptr ? &acquisition->GetSignalScaling() : nullptr);
     const std::unique_ptr<IStepResponseCommander> step =
-        CreateClosedLoopStepCommander(StepCallbacks(), VelocityStepAmplitude(Drive(), Settings()), acquisition.get());
+        CreateClosedLoopStepCommander(StepCallbacks(), amplitude, acquisition.get());
     step->Start();
     ReportClosedLoopStep(closedLoop, *step, true);
 }

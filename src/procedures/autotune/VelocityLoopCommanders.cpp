@@ -8,6 +8,8 @@
 #include "procedures/autotune/CommanderSupport.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace jov::motion::host::AutoTune {
 
@@ -24,9 +26,24 @@ double WorkingVelocityPerDriveUnit(HostResources* drive)
     return units != nullptr ? units->ToUserUnits(kVelocityUnits, 1.0) : 1.0;
 }
 
-double VelocityStepAmplitude(HostResources* drive, const AutoTuneTestSettings& settings)
+double CurrentLimitedVelocityStep(HostResources* drive, const AutoTuneTestSettings& settings)
 {
-    return WorkingVelocityPerDriveUnit(drive) * settings.velocity1 / 10;
+    const auto model = drive::model::GetDriveModel(drive->GetController(), drive::model::kWorkingModel);
+    // The velocity loop's proportional gain the drive runs, amperes per count a second.
+    const double gain = model != nullptr ? model->GetControl().gainSet0.velocityGain1 : 0.0;
+    if (!(gain > 0) || !(settings.peakCurrentLimit > 0))
+        return std::numeric_limits<double>::infinity();
+    return 0.5 * settings.peakCurrentLimit / gain;
+}
+
+double VelocityStepAmplitude(HostResources* drive, const AutoTuneTestSettings& settings,
+                             const daq::SignalScaling* scaling)
+{
+    const double step = WorkingVelocityPerDriveUnit(drive) * settings.velocity1 / 10;
+    if (scaling == nullptr || !(scaling->velocityCountsPerUnit > 0))
+        return step;
+    return std::copysign(
+        std::min(std::abs(step), CurrentLimitedVelocityStep(drive, settings) / scaling->velocityCountsPerUnit), step);
 }
 
 // ------------------------------------------------------- open-loop sweep

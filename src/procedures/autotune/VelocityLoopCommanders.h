@@ -8,9 +8,15 @@ namespace jov::motion::host::AutoTune {
 
 // One drive velocity unit in the drive's working units (1 without working units).
 double WorkingVelocityPerDriveUnit(HostResources* drive);
-// The closed velocity loop's step: a tenth of the settings' velocity step
-// (velocity1, drive units) in working units.
-double VelocityStepAmplitude(HostResources* drive, const AutoTuneTestSettings& settings);
+// The largest velocity step (counts a second) whose answer from the velocity loop the drive runs
+// stays within half the settings' peak current: its proportional gain times the step. None (an
+// infinite one) when the gain or the peak is unknown.
+double CurrentLimitedVelocityStep(HostResources* drive, const AutoTuneTestSettings& settings);
+// The closed velocity loop's step in working units: a tenth of the settings' velocity step
+// (velocity1, drive units), at most the step the current allows where the record's scaling is
+// known (a step the current limit holds back follows a ramp the linear model does not know).
+double VelocityStepAmplitude(HostResources* drive, const AutoTuneTestSettings& settings,
+                             const DataAcquisition::SignalScaling* scaling);
 
 // The sweep of the open velocity loop: the drive's waveform generator
 // commands a sine of current in the waveform test mode, and the velocity

@@ -136,6 +136,23 @@ void WaveformStepCommander::RenewTest()
     test_ = std::make_unique<WaveformTestMode>(drive_->GetController());
 }
 
+void WaveformStepCommander::HoldWhereTheMotorStands()
+{
+    // The level is written whole before the test starts: the drive runs a wave as soon as the
+    // test does, and one written part by part would first command what its parts left before.
+    WriteLevel(startCounts_);
+    test_->Activate(plan_.target);
+    Sleep(kHoldMilliseconds);
+}
+
+void WaveformStepCommander::WriteLevel(double counts)
+{
+    status::DCWave level;
+    level.SetTarget(plan_.target);
+    level.SetOffset(counts);
+    WriteOrFail(Waveform(), level);
+}
+
 double WaveformStepCommander::CountsPerUnit() const
 {
     return plan_.target == status::Waveform::kPosition ? Scaling().positionCountsPerUnit
@@ -154,11 +171,16 @@ void WaveformStepCommander::ConfigureCollection(AutoTuneDataCollector& collector
 
 void WaveformStepCommander::StartStep(double amplitude)
 {
-    const double half = amplitude * CountsPerUnit() * 0.5;
+    const double counts = amplitude * CountsPerUnit();
+    if (test_->IsActive()) {
+        // The loop holds the motor at the start: the step moves the level it holds.
+        WriteLevel(startCounts_ + counts);
+        return;
+    }
     status::SquareWave wave;
     wave.SetTarget(plan_.target);
-    wave.SetAmplitude(half);
-    wave.SetOffset(startCounts_ + half);
+    wave.SetAmplitude(counts / 2);
+    wave.SetOffset(startCounts_ + counts / 2);
     wave.SetSymmetry(0.5);
     wave.SetPeriod(kStepPeriod);
     WriteOrFail(Waveform(), wave);

@@ -75,8 +75,9 @@ struct WaveformStepPlan {
 };
 
 // The step of a loop in the drive's waveform test mode: a square wave from where the loop stands
-// (startCounts_, drive units) to the amplitude beyond it, each level held for 2 s; the record
-// triggers at a tenth of the step and its points are relative to the start. A derived class that
+// (startCounts_, drive units) to the amplitude beyond it, each level held for 2 s, or, once the
+// loop holds the motor at the start (HoldWhereTheMotorStands), a level moved by the amplitude; the
+// record triggers at a tenth of the step and its points are relative to the start. A derived class that
 // starts anywhere but 0 sets startCounts_ in PrepareTest; its destructor calls StopTask first.
 class WaveformStepCommander : public StepResponseCommanderBase {
 protected:
@@ -93,6 +94,11 @@ protected:
 
     // Replaces a test that runs with a new one: the old one gives the drive back first.
     void RenewTest();
+    // Starts the test on a constant level at the start: the drive's loop takes hold of the motor
+    // there (a motor the bridge let go between two tests may still drift) and holds it; the step
+    // then moves the level, once.
+    void HoldWhereTheMotorStands();
+    static constexpr long long kHoldMilliseconds = 200;
     // The start in working units.
     double StartInUnits() const;
 
@@ -101,6 +107,8 @@ protected:
 
 private:
     double CountsPerUnit() const;
+    // A constant command of the loop, in drive units.
+    void WriteLevel(double counts);
 
     const WaveformStepPlan plan_;
     std::vector<DataAcquisition::SignalPtr> signals_;

@@ -29,6 +29,7 @@ public:
     // Bridge off, then the supervisor off; AutoTuneException code 5 when the
     // drive refuses. Nothing to do when the mode was not activated.
     void Stop();
+    bool IsActive() const { return active_; }
 
 private:
     std::unique_ptr<control::WaveformCommander> commander_;

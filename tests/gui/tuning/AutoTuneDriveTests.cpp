@@ -432,7 +432,7 @@ TEST_F(AutoTunePositionPages, AroundTheCurrentLoopTheDriveRunsTheAppliedGains)
     TheDriveRunsThePagesGains<AutoTunePosCurView>();
 }
 
-// The engineer evaluates a gain four times the tuned one: the drive's check step rings far from
+// The engineer evaluates a gain two and a half times the tuned one: the drive's check step rings far from
 // the model's, even when taken smaller. The page says so, and Apply asks first; "No" writes
 // nothing, and the closed page gives the drive its own position gains back.
 TEST_F(AutoTunePositionPages, AroundTheVelocityLoopAStepFarFromTheModelIsSaidAndApplyAsksFirst)
@@ -447,7 +447,7 @@ TEST_F(AutoTunePositionPages, AroundTheVelocityLoopAStepFarFromTheModelIsSaidAnd
         AutoTune(*page);
         ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
         CJOVGainsSlider* kp = page->gainsPane()->slider(0);
-        Type(kp->Edit(), QString::number(4 * kp->GetGain(), 'g', 6));
+        Type(kp->Edit(), QString::number(2.5 * kp->GetGain(), 'g', 6));
         app.boxes.clear();
         page->evaluateButton()->click();
         QApplication::processEvents();
@@ -524,11 +524,11 @@ protected:
     }
 };
 
-// Disabled: it passes alone and beside `stress`, but in the whole suite's run the check step
-// departs 45-219 % from the model (with the I2t budget whole when the page starts), for a reason
-// not found yet. Until it runs again, nothing checks the check step's current cap (on the light
-// rotor above the velocity limit binds first).
-TEST_F(AutoTunePositionOnTheFactoryDrive, DISABLED_TheCheckStepAroundTheVelocityLoopStaysWithinThePeakCurrent)
+// The step the current allows this stiff loop is some 85 counts, while the factory motor, which
+// the bridge lets go after the page's sweeps, drifts at up to 1500 counts/s: the step starts where
+// the loop holds the motor, however long the host takes between reading the position and the step
+// (on a loaded host, a step from the position read started up to 500 counts off it).
+TEST_F(AutoTunePositionOnTheFactoryDrive, TheCheckStepAroundTheVelocityLoopStaysWithinThePeakCurrent)
 {
     ChooseLoop(QStringLiteral("Position Around Velocity"));
     TuneAndApply<AutoTuneCurView>();
