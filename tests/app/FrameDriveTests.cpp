@@ -49,6 +49,7 @@
 #include <QLineEdit>
 #include <QToolTip>
 #include <QTest>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
 
@@ -178,7 +179,7 @@ TEST_F(FrameDriveTest, StatusPanesShowTheConnectionAndTheBridgeInItsColours)
     Frame().UpdateDriveStatus();
     EXPECT_EQ(Pane(DriveStatusBar::ConnectionPane).text(), texts::kConnected);
     EXPECT_EQ(Pane(DriveStatusBar::ConnectionPane).toolTip(), QStringLiteral("Interface: Ethernet | IP: 127.0.0.1"));
-    EXPECT_EQ(Pane(DriveStatusBar::AccessPane).text(), QStringLiteral(" READ/WRITE    "));
+    EXPECT_EQ(Pane(DriveStatusBar::AccessPane).text(), QStringLiteral("READ/WRITE"));
     EXPECT_EQ(Pane(DriveStatusBar::BridgePane).text(), texts::kBridgeDisabled);
     EXPECT_EQ(Frame().StatusPanes().BridgeColour(), texts::kDisabledColour);
     EXPECT_EQ(Pane(DriveStatusBar::MotionPane).text(), QStringLiteral("CONFIG 0"));
@@ -201,13 +202,13 @@ TEST_F(FrameDriveTest, StatusPanesShowTheConnectionAndTheBridgeInItsColours)
     ASSERT_TRUE(Session().GetTransferSet()->TransferToCache(21, false, false));
     SetDriveEvents(1, 1u << 3);  // event 67
     Frame().UpdateDriveStatus();
-    EXPECT_EQ(Pane(DriveStatusBar::ActionPane).text(), QStringLiteral("  BRIDGE DISABLED"));
+    EXPECT_EQ(Pane(DriveStatusBar::ActionPane).text(), QStringLiteral("BRIDGE DISABLED"));
     EXPECT_EQ(Pane(DriveStatusBar::ActionPane).toolTip(),
               QStringLiteral("Action: Disable Power Bridge | Event: Over Current"));
     // A drive copy that went stale is read from the cache again on the next tick.
     Session().GetDriveModel0()->GetStatus().eventActions = jov::motion::drive::model::EventActions();
     Frame().UpdateDriveStatus();
-    EXPECT_EQ(Pane(DriveStatusBar::ActionPane).text(), QStringLiteral("  BRIDGE DISABLED"));
+    EXPECT_EQ(Pane(DriveStatusBar::ActionPane).text(), QStringLiteral("BRIDGE DISABLED"));
     SetDriveEvents(5, 1u << 7);  // event 39 beside it
     Frame().UpdateDriveStatus();
     EXPECT_EQ(Pane(DriveStatusBar::ActionPane).toolTip(),
@@ -252,6 +253,56 @@ TEST_F(FrameDriveTest, StatusPanesShowTheConnectionAndTheBridgeInItsColours)
     EXPECT_EQ(Pane(DriveStatusBar::ConnectionPane).text(), texts::kNotConnected);
     EXPECT_EQ(Pane(DriveStatusBar::BridgePane).text(), texts::kBridgeBlank);
     EXPECT_FALSE(Frame().Action(cmd::DisableDrive)->isEnabled());
+}
+
+// The status bar on a screen 1024 wide as on one 1366 wide, connected or not: every framed pane
+// shows the widest text it can hold whole, and the message pane keeps room for the disable key, all
+// inside the window.
+TEST_F(FrameDriveTest, EveryStatusPaneShowsItsWidestTextWholeOnANarrowScreen)
+{
+    const std::pair<int, texts::Pane> framed[] = {{DriveStatusBar::MotionPane, texts::Pane::Motion},
+                                                  {DriveStatusBar::BridgePane, texts::Pane::Bridge},
+                                                  {DriveStatusBar::ActionPane, texts::Pane::Action},
+                                                  {DriveStatusBar::ConnectionPane, texts::Pane::Connection},
+                                                  {DriveStatusBar::AccessPane, texts::Pane::Access}};
+    const QString message = texts::NextMessage(QString(), QStringLiteral("F12"), false, QString());
+    const auto fitsWhole = [this](QLabel& pane, const QString& text) {
+        const QRect inBar = pane.geometry();
+        return pane.contentsRect().width() >= pane.fontMetrics().horizontalAdvance(text) && inBar.left() >= 0 &&
+               inBar.right() < Frame().statusBar()->width();
+    };
+    const auto check = [&](const char* state) {
+        for (int width : {1024, 1366}) {
+            Frame().showNormal();
+            Frame().resize(width, 600);
+            Settle();
+            ASSERT_EQ(Frame().width(), width) << state;
+            // The texts shown now, then each pane at its widest.
+            Pane(DriveStatusBar::MessagePane).setText(message);
+            Settle();
+            for (int id : {int(DriveStatusBar::MessagePane), int(DriveStatusBar::MotionLabel),
+                           int(DriveStatusBar::BridgeLabel), int(DriveStatusBar::CommLabel)})
+                EXPECT_TRUE(fitsWhole(Pane(id), Pane(id).text())) << state << " " << width << ": " << id;
+            for (const auto& [id, kind] : framed) {
+                EXPECT_TRUE(fitsWhole(Pane(id), Pane(id).text())) << state << " " << width << ": " << id;
+                const QString before = Pane(id).text();
+                for (const QString& text : texts::PaneTexts(kind)) {
+                    Pane(id).setText(text);
+                    Settle();
+                    EXPECT_TRUE(fitsWhole(Pane(id), text)) << state << " " << width << ": " << text.toStdString();
+                    EXPECT_TRUE(fitsWhole(Pane(DriveStatusBar::MessagePane), message))
+                        << state << " " << width << " beside " << text.toStdString();
+                }
+                Pane(id).setText(before);
+            }
+        }
+    };
+    Frame().UpdateDriveStatus();
+    check("connected");
+    Session().Disconnect();
+    Frame().UpdateDriveStatus();
+    ASSERT_EQ(Pane(DriveStatusBar::ConnectionPane).text(), texts::kNotConnected);
+    check("not connected");
 }
 
 // The drive polls of the main window (status panes and command states) ask only what this drive

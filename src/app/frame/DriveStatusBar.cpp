@@ -18,11 +18,13 @@
 #include "transfer/TransferSet.h"
 #include "transfer/status/EventTransfers.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace jov::setup::qor {
@@ -44,17 +46,20 @@ DriveStatusBar::DriveStatusBar(QStatusBar& bar, Sources sources)
 {
     AddPane(MessagePane, QString(), false, 1)->setMinimumWidth(25);
     AddPane(MotionLabel, tr("Motion"), false);
-    AddPane(MotionPane, tr("OFF"), true)->setMinimumWidth(90);
-    AddPane(BridgeLabel, tr(" Bridge | Action "), false);
+    AddPane(MotionPane, tr("OFF"), true);
+    AddPane(BridgeLabel, tr("Bridge | Action"), false);
     AddPane(BridgePane, texts::kBridgeDisabled, true);
-    AddPane(ActionPane, tr("BRIDGE DISABLED      "), true);
-    AddPane(CommLabel, tr(" Comm | Access "), false);
+    AddPane(ActionPane, texts::kActionBlank, true);
+    AddPane(CommLabel, tr("Comm | Access"), false);
     AddPane(ConnectionPane, texts::kNotConnected, true);
-    AddPane(AccessPane, tr("READ-ONLY      "), true);
-    for (QLabel* pane :
-         {panes_[MotionPane], panes_[BridgePane], panes_[ActionPane], panes_[ConnectionPane], panes_[AccessPane]}) {
-        pane->setFont(QFont(QStringLiteral("monospace")));
-    }
+    AddPane(AccessPane, QString(), true);
+    const std::pair<int, texts::Pane> framed[] = {{MotionPane, texts::Pane::Motion},
+                                                  {BridgePane, texts::Pane::Bridge},
+                                                  {ActionPane, texts::Pane::Action},
+                                                  {ConnectionPane, texts::Pane::Connection},
+                                                  {AccessPane, texts::Pane::Access}};
+    for (const auto& [id, texts] : framed)
+        KeepWidthFor(*panes_[id], texts::PaneTexts(texts) << panes_[id]->text());
     statusTimer_->setInterval(kStatusPeriodMs);
     driveTimer_->setInterval(kDrivePeriodMs);
     connect(statusTimer_, &QTimer::timeout, this, [this] { Tick(StatusTimer); });
@@ -85,6 +90,18 @@ QLabel* DriveStatusBar::AddPane(int id, const QString& text, bool framed, int st
     }
     panes_.insert(id, pane);
     return pane;
+}
+
+void DriveStatusBar::KeepWidthFor(QLabel& pane, const QStringList& texts)
+{
+    // A width of its own for each pane, centred: the panes do not shift as their texts change, and
+    // the message pane keeps the room they leave.
+    const QFontMetrics metrics = pane.fontMetrics();
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    pane.setAlignment(Qt::AlignCenter);
+    pane.setFixedWidth(widest + 2 * pane.frameWidth() + 2 * metrics.averageCharWidth());
 }
 
 void DriveStatusBar::SetPane(int id, const QString& text, const QString& tip)

@@ -102,6 +102,7 @@ Q_SIGNALS:
 
 private:
     QLabel* AddPane(int id, const QString& text, bool framed, int stretch = 0);
+    static void KeepWidthFor(QLabel& pane, const QStringList& texts);
     void SetPane(int id, const QString& text, const QString& tip);
     void SetBridge(bool enabled);
     struct DriveReading {

@@ -23,17 +23,17 @@ struct ActionRank {
 ActionRank RankOf(int action)
 {
     switch (action) {
-        case 10: return {"  BRIDGE DISABLED", 1};
-        case 8: return {"  BRIDGE DISABLED", 2};
-        case 1: return {"  BRIDGE DISABLED", 3};
-        case 11: return {"  DYNAMIC BRAKING", 4};
-        case 9: return {"  DYNAMIC BRAKING", 5};
-        case 4: return {"  DYNAMIC BRAKING", 6};
-        case 7: return {"     STOPPED     ", 7};
+        case 10: return {"BRIDGE DISABLED", 1};
+        case 8: return {"BRIDGE DISABLED", 2};
+        case 1: return {"BRIDGE DISABLED", 3};
+        case 11: return {"DYNAMIC BRAKING", 4};
+        case 9: return {"DYNAMIC BRAKING", 5};
+        case 4: return {"DYNAMIC BRAKING", 6};
+        case 7: return {"STOPPED", 7};
         case 2: return {"POSITIVE DISABLED", 8};
         case 3: return {"NEGATIVE DISABLED", 9};
-        case 5: return {" POSITIVE STOPPED", 10};
-        case 6: return {" NEGATIVE STOPPED", 11};
+        case 5: return {"POSITIVE STOPPED", 10};
+        case 6: return {"NEGATIVE STOPPED", 11};
         case 12:
         case 13:
         case 14:
@@ -117,9 +117,9 @@ PaneText BridgePane(bool enabled)
 PaneText AccessPane(int accessState)
 {
     switch (accessState) {
-        case 0: return {QStringLiteral(" READ/WRITE    "), QStringLiteral("Read/Write Access")};
-        case 1: return {QStringLiteral(" READ-ONLY     "), QStringLiteral("Read-Only Access")};
-        case 2: return {QStringLiteral(" Restricted R/W"), QStringLiteral("Restricted Read/Write Access")};
+        case 0: return {QStringLiteral("READ/WRITE"), QStringLiteral("Read/Write Access")};
+        case 1: return {QStringLiteral("READ-ONLY"), QStringLiteral("Read-Only Access")};
+        case 2: return {QStringLiteral("Restricted R/W"), QStringLiteral("Restricted Read/Write Access")};
         default: return {};
     }
 }
@@ -191,6 +191,32 @@ PaneText MotionPane(int activeConfiguration, int supervisor, bool phaseDetecting
                 QStringLiteral("CONFIG %1 is Active.").arg(activeConfiguration)};
     }
     return {};
+}
+
+QStringList PaneTexts(Pane pane)
+{
+    QStringList texts;
+    switch (pane) {
+        case Pane::Motion:
+            for (int supervisor : {1, 6, 7, 8, 9, 10, 12})
+                texts << MotionPane(0, supervisor, false).text;
+            texts << MotionPane(1, 12, true).text;
+            // A program number of the engine's word at its widest.
+            texts << MotionPane(0, 9, false, {true, 1, 65535, false}).text;
+            texts << MotionPane(0, 9, false, {true, 0, 65535, false}).text;
+            break;
+        case Pane::Bridge: texts << kBridgeEnabled << kBridgeDisabled; break;
+        case Pane::Action:
+            for (int action = 1; action <= 11; ++action)
+                texts << QString::fromLatin1(RankOf(action).text);
+            break;
+        case Pane::Connection: texts << kConnected << kNotConnected; break;
+        case Pane::Access:
+            for (int access = 0; access <= 2; ++access)
+                texts << AccessPane(access).text;
+            break;
+    }
+    return texts;
 }
 
 QString NextMessage(const QString& current, const QString& hotKeyName, bool hiddenFeatures, const QString& buildDate)

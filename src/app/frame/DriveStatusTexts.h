@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 namespace jov::motion::drive::model {
 class EventActions;
@@ -24,12 +25,14 @@ struct PaneText {
     bool operator==(const PaneText&) const = default;
 };
 
-inline const QString kBridgeEnabled = QStringLiteral("       ENABLED       ");
-inline const QString kBridgeDisabled = QStringLiteral("       DISABLED      ");
-inline const QString kBridgeBlank = QString(21, QLatin1Char(' '));
-inline const QString kActionBlank = QString(17, QLatin1Char(' '));
-inline const QString kConnected = QStringLiteral("    CONNECTED    ");
-inline const QString kNotConnected = QStringLiteral("  NOT CONNECTED  ");
+// The framed panes centre their texts in a width kept for the widest (PaneTexts): the texts carry
+// no padding of their own, which would take the room of the message pane on a narrow screen.
+inline const QString kBridgeEnabled = QStringLiteral("ENABLED");
+inline const QString kBridgeDisabled = QStringLiteral("DISABLED");
+inline const QString kBridgeBlank;
+inline const QString kActionBlank;
+inline const QString kConnected = QStringLiteral("CONNECTED");
+inline const QString kNotConnected = QStringLiteral("NOT CONNECTED");
 inline const QColor kEnabledColour{0, 192, 0};
 inline const QColor kDisabledColour{255, 0, 0};
 
@@ -37,7 +40,7 @@ inline const QColor kDisabledColour{255, 0, 0};
 QString EventActionName(int action);
 
 // The most important action among the active events 0..79 that the catalogue knows and whose
-// configured action is not "No Action"; 17 blanks and no tip when there is none.
+// configured action is not "No Action"; no text and no tip when there is none.
 PaneText ActionPane(const jov::motion::drive::model::Events& events,
                     const jov::motion::drive::model::EventActions& actions);
 
@@ -78,6 +81,11 @@ PaneText MotionPane(int activeConfiguration, int supervisor, bool phaseDetecting
 // The next text of the message pane: the disable key, then (with the hidden features) the build
 // date, then nothing; any other text (a menu prompt) stays.
 QString NextMessage(const QString& current, const QString& hotKeyName, bool hiddenFeatures, const QString& buildDate);
+
+// Which framed pane of the status bar a text list is for.
+enum class Pane { Motion, Bridge, Action, Connection, Access };
+// Every text the pane can show (a program number at its widest): what its width is kept for.
+QStringList PaneTexts(Pane pane);
 
 // What a drive command means for the motor when it did not reach the drive.
 enum class Unreached {

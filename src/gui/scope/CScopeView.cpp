@@ -374,13 +374,17 @@ void CScopeView::showTimeMeasurement()
 {
     if (!static_cast<QCheckBox*>(Control(IdTimeCheck))->isChecked())
         return;
-    const ScopeSettings& settings = ScopeSettings::Instance();
-    const double span = std::abs(limitDivisions_[0][0] - limitDivisions_[0][1]) * settings.timeDivision.count;
-    // In the unit of the time per division.
-    const char* unit = settings.timeDivision.unit < 0.001   ? "usec"
-                       : settings.timeDivision.unit > 0.001 ? "sec"
-                                                            : "msec";
-    showTimeSpan(span, unit, settings.timeDivision.unit);
+    // In the time of what the plot shows, the live trace's or a file's, and in the unit of its
+    // time per division.
+    const double spanMs =
+        std::abs(plot_->timeMs(limitDivisions_[0][0] * 10.0) - plot_->timeMs(limitDivisions_[0][1] * 10.0));
+    const double divisionMs = std::abs(plot_->timeMs(10.0) - plot_->timeMs(0.0));
+    if (divisionMs < 1.0)
+        showTimeSpan(spanMs * 1000.0, "usec", 1e-6);
+    else if (divisionMs >= 1000.0)
+        showTimeSpan(spanMs / 1000.0, "sec", 1.0);
+    else
+        showTimeSpan(spanMs, "msec", 1e-3);
 }
 
 void CScopeView::showChannelMeasurement(int pair)
@@ -413,8 +417,9 @@ double CScopeView::triggerScale() const
 
 void CScopeView::showTriggerLimit()
 {
+    // A file shown has no trigger level of the drive's.
     const Trace* trace = editedTrace();
-    const bool shown = trace && !trace->GetSignals().empty();
+    const bool shown = !imported_ && trace && !trace->GetSignals().empty();
     plot_->showLimit(TriggerLimit, shown);
     if (shown)
         showTriggerLevel();
@@ -747,6 +752,8 @@ void CScopeView::showFileDisplay(bool on)
         waveformPane_->setEnabled(false);
         offlinePane_->setActive(true);
         Control(IdLiveData)->setVisible(connected);
+        showTriggerLimit();
+        showTimeMeasurement();
         return;
     }
     setupPane_->show();
@@ -755,6 +762,8 @@ void CScopeView::showFileDisplay(bool on)
     Control(IdLiveData)->hide();
     offlinePane_->setActive(false);
     renderer_ = std::make_unique<LegacyScope::LegacyScopeRenderer>(this);
+    showTriggerLimit();
+    showTimeMeasurement();
 }
 
 void CScopeView::returnToLiveData()

@@ -453,8 +453,10 @@ void HiResScopeView::reportAcquisitionError(const QString& text, std::int32_t co
         case 3: message += QStringLiteral("The Data Acquisition module is in an invalid state.\n"); break;
         case 5: message += QStringLiteral("\nData Acquisition module failed transfer to Drive."); break;
         case 6:
-            message +=
-                QStringLiteral("The updated configuration was rejected by the Drive. See Drive error in the log.");
+            // The collector's code for a module that stopped with no buffer ready: nothing was
+            // written, so nothing was rejected.
+            message += tr("The Drive's Data Acquisition module stopped recording before its buffers were ready. "
+                          "Press Run to record again.");
             break;
         case kNetworkTooSlow:
             if (roll && ScopeSettings::Instance().rateCode < ScopeSettings::kSlowestRollRateCode)

@@ -47,6 +47,8 @@ public:
     // without them are not exported.
     void setChannelExport(int index, const QString& header, std::function<double(double)> value);
     void setExportTime(std::function<double(double)> timeMs) { exportTime_ = std::move(timeMs); }
+    // The time in ms a plot X stands for: the live trace's or the file's shown.
+    double timeMs(double x) const { return exportTime_ ? exportTime_(x) : x; }
     QString csvText() const override;
 
     void setXAxis(double minimum, double span);

@@ -669,6 +669,41 @@ TEST_F(ClassicScopeViewTest, ACaptureImportedAgainShowsTheTimeDivisionItWasRecor
     EXPECT_EQ(times->currentText(), "50 msec");
 }
 
+// A file recorded at 50 msec a division, shown while the live scope runs at 2 msec: the plot shows
+// no trigger level of the drive's over it, and the time cursors read the file's time; back to live
+// both are the live trace's again.
+TEST_F(ClassicScopeViewTest, AFileShownHasNoLiveTriggerLineAndItsCursorsReadTheFilesTime)
+{
+    const std::string path = Path("classic-50ms-cursors.csv");
+    view->setFileChooser([&path](bool) { return QString::fromStdString(path); });
+    Choose(view->setupPane(), CScopeSetupPane::IdTimeDivision, "50 msec");
+    ASSERT_TRUE(TracesArrive(1));
+    auto* capture = FindControl<QPushButton>(view.get(), ClassicView::IdDataCapture);
+    capture->click();
+    ASSERT_TRUE(TracesArrive(2));
+    capture->click();
+    Choose(view->setupPane(), CScopeSetupPane::IdTimeDivision, "2 msec");
+    FindControl<QCheckBox>(view.get(), ClassicView::IdTimeCheck)->click();
+    ASSERT_TRUE(Plot().limitShown(ClassicView::TimeLimit));
+    ASSERT_TRUE(Plot().limitShown(ClassicView::TriggerLimit));
+    const double divisions =
+        std::abs(Plot().limitPosition(ClassicView::TimeLimit, 0) - Plot().limitPosition(ClassicView::TimeLimit, 1)) /
+        10.0;
+    auto* readOut = FindControl<QLineEdit>(view.get(), ClassicView::IdTimeValue);
+    ASSERT_EQ(readOut->text(), QString::asprintf("%.3f msec", divisions * 2.0));
+
+    FindControl<QPushButton>(view.get(), ClassicView::IdImport)->click();
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+    ASSERT_TRUE(view->showsImportedFile());
+    EXPECT_FALSE(Plot().limitShown(ClassicView::TriggerLimit));
+    EXPECT_EQ(readOut->text(), QString::asprintf("%.3f msec", divisions * 50.0));
+
+    FindControl<QPushButton>(view.get(), ClassicView::IdLiveData)->click();
+    ASSERT_FALSE(view->showsImportedFile());
+    EXPECT_TRUE(Plot().limitShown(ClassicView::TriggerLimit));
+    EXPECT_EQ(readOut->text(), QString::asprintf("%.3f msec", divisions * 2.0));
+}
+
 // Off line nothing that needs the drive is offered; a file can still be shown. Back on line it
 // all is again.
 TEST_F(ClassicScopeViewTest, OffLineOffersOnlyTheImport)

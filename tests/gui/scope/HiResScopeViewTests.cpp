@@ -681,6 +681,27 @@ TEST_F(HiResScopeDriveLostTest, ADriveLostMidRollGivesOneMessageAndKeepsTheLastT
     shared_->served->server.SetSilent(false);
 }
 
+// The collector's code 6: the drive's module stopped with no buffer ready (as after a reconnect
+// to a drive lost mid-capture). The scope says so, not that the drive rejected a configuration
+// nobody wrote, and Run records again.
+TEST_F(HiResScopeViewTest, AModuleThatStoppedWithNoBufferReadyIsToldAsARecordingThatStopped)
+{
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->engine()->IsCollecting(); }, 10000));
+    std::thread worker([this] { view->OnErrorCode(6); });
+    worker.join();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !app.boxes.empty(); }, 10000));
+    const QString told = BoxTexts().join("|");
+    EXPECT_EQ(told, "Data Collection Failed.\nThe Drive's Data Acquisition module stopped recording before its "
+                    "buffers were ready. Press Run to record again.");
+    app.boxes.clear();
+    auto* run = FindControl<QPushButton>(view->setupPane(), HiResScopeSetupPane::IdRunStop);
+    ASSERT_EQ(run->text(), "Run");
+    run->click();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return view->engine()->IsCollecting(); }, 10000));
+    EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
+}
+
 // --- Capture and import
 
 class HiResScopeFilesTest : public HiResScopeViewTest, public guitest::ScopeFileFolder {
