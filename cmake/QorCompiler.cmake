@@ -21,6 +21,11 @@ if(QOR_SANITIZE)
     set(_qor_san_flags -fsanitize=thread)
   else()
     set(_qor_san_flags -fsanitize=${QOR_SANITIZE} -fno-sanitize-recover=undefined)
+    # g++'s "undefined" leaves out a floating-point value converted beyond an integer's range,
+    # which clang's checks: both check it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND QOR_SANITIZE MATCHES "undefined")
+      list(APPEND _qor_san_flags -fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow)
+    endif()
   endif()
   add_compile_options(${_qor_san_flags} -fno-omit-frame-pointer)
   add_link_options(${_qor_san_flags})
