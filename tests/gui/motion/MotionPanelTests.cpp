@@ -40,6 +40,7 @@
 #include "gui/motion/MoveConfigViews.h"
 #include "gui/motion/MoveSource.h"
 #include "gui/motion/MovePanes.h"
+#include "drivesim/motion/MotorParameters.h"
 #include "gui/motion/PvtExecPane.h"
 #include "programs/MotionCache.h"
 #include "programs/Moves.h"
@@ -1208,6 +1209,31 @@ TEST_F(MotionPanelDrive, IndexingOnlyShowsTheIndexesWhileTheEngineRunsAProgram)
         view->PollEngine();
         return dialog->IsPaneEnabled();
     })) << "editable again once the engine stands";
+    view->close();
+}
+
+// An index's velocity is bounded by the drive's velocity limits (the factory's 90 % of the
+// motor's no-load speed), not by the far larger number the index record could hold: a faster
+// velocity is refused with a range that names the limit, in the field's unit; the limit is taken.
+TEST_F(MotionPanelDrive, AnIndexVelocityBeyondTheDrivesVelocityLimitIsRefusedWithThatLimit)
+{
+    QWidget frame;
+    CIndexOnlyConfigView* view = OpenIndexing(frame);
+    auto* motionList = mfcext::mvc::FindControl<QComboBox>(view, CIndexEditDlg::IdMotion);
+    guitest::ChooseWithMouse(motionList, QStringLiteral("Index01"));
+    CDynMoveEditPane* pane = view->IndexDialog()->DynamicsPane();
+    auto* velocity = mfcext::mvc::FindControl<QLineEdit>(pane, CDynMoveEditPane::IdVelocity);
+    const QString unit = mfcext::mvc::FindControl<QLabel>(pane, CDynMoveEditPane::IdVelocityUnits)->text();
+    ASSERT_EQ(unit, QStringLiteral("rps"));
+    const double limit = 0.9 * drivesim::NoLoadSpeedRpm(motion) / 60.0;
+    const QString shownLimit = QString::number(std::floor(limit * 1000.0) / 1000.0);
+
+    guitest::Type(velocity, QString::number(limit * 1.01, 'f', 3));
+    EXPECT_TRUE(velocity->text().isEmpty()) << velocity->text().toStdString();
+    EXPECT_EQ(pane->Controls().LastBalloon().text.toStdString(),
+              QStringLiteral("Velocity must be between 0.001 and %1 rps.").arg(shownLimit).toStdString());
+    guitest::Type(velocity, shownLimit);
+    EXPECT_EQ(velocity->text(), shownLimit);
     view->close();
 }
 
