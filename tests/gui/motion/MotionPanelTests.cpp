@@ -40,6 +40,7 @@
 #include "gui/motion/MoveConfigViews.h"
 #include "gui/motion/MoveSource.h"
 #include "gui/motion/MovePanes.h"
+#include "gui/driveconfig/units/CUserUnitsView.h"
 #include "drivesim/motion/MotorParameters.h"
 #include "gui/motion/PvtExecPane.h"
 #include "programs/MotionCache.h"
@@ -51,6 +52,7 @@
 #include "transfer/TransferSet.h"
 
 #include <QComboBox>
+#include <QToolTip>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -1235,6 +1237,39 @@ TEST_F(MotionPanelDrive, AnIndexVelocityBeyondTheDrivesVelocityLimitIsRefusedWit
     guitest::Type(velocity, shownLimit);
     EXPECT_EQ(velocity->text(), shownLimit);
     view->close();
+}
+
+// A leadscrew of 5 mm a revolution set in User Units: 1 rev = 5 mm for positions beside the
+// velocity ratio left at 1 rps = 1 m/s would show velocities 200 times too fast. The form says
+// which velocity ratio follows; once it is typed, nothing more is said.
+TEST_F(MotionPanelDrive, UserUnitsSayWhenTheVelocityRatioDoesNotFollowThePositionRatio)
+{
+    QWidget frame;
+    auto* view = new CUserUnitsView(formSession.get());
+    (new QVBoxLayout(&frame))->addWidget(view);
+    view->OnInitialUpdate();
+    qortest::ShowActive(frame);
+    const auto choose = [&](int id, const char* text) {
+        guitest::Choose(mfcext::mvc::FindControl<QComboBox>(view, id), QString::fromLatin1(text));
+    };
+    // The balloon the entry brought up; empty for none.
+    const auto type = [&](int id, const char* text) {
+        QTest::qWait(300);  // read before moving on (leaving at once brings the balloon's field back)
+        QToolTip::hideText();
+        const auto before = view->Controls().LastBalloon().shown;
+        guitest::Type(mfcext::mvc::FindControl<QLineEdit>(view, id), QString::fromLatin1(text));
+        const auto& balloon = view->Controls().LastBalloon();
+        return balloon.shown != before ? balloon.text.toStdString() : std::string();
+    };
+    choose(CUserUnitsView::IdFeedbackPositionUnit, "rev");
+    choose(CUserUnitsView::IdFeedbackVelocityUnit, "rps");
+    choose(CUserUnitsView::IdUnitSystem, "Linear");
+    choose(CUserUnitsView::IdLoadPositionUnit, "mm");
+    choose(CUserUnitsView::IdLoadVelocityUnit, "m/s");
+
+    EXPECT_EQ(type(CUserUnitsView::IdLoadPositionAmount, "5"),
+              "The velocity ratio does not follow the position ratio: 1 rps = 0.005 m/s would.");
+    EXPECT_EQ(type(CUserUnitsView::IdLoadVelocityAmount, "0.005"), "");
 }
 
 // The page's poll takes the drive's events and the engine's state into the drive model on its
