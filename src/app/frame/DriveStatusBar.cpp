@@ -36,13 +36,16 @@ namespace {
 
 constexpr int kStatusPeriodMs = 3000;
 constexpr int kDrivePeriodMs = 2000;
+// The motion pane follows what the engine executes as closely as the Motion Panel and the
+// Sequences view read it (every 300 ms), not a drive tick late: a short move shows too.
+constexpr int kEnginePanePeriodMs = 250;
 constexpr int kEngineSupervisor = jov::motion::host::supervisor::kMotionEngine;
 
 }  // namespace
 
 DriveStatusBar::DriveStatusBar(QStatusBar& bar, Sources sources)
     : QObject(&bar), bar_(bar), sources_(std::move(sources)), statusTimer_(new QTimer(this)),
-      driveTimer_(new QTimer(this))
+      driveTimer_(new QTimer(this)), enginePaneTimer_(new QTimer(this))
 {
     AddPane(MessagePane, QString(), false, 1)->setMinimumWidth(25);
     AddPane(MotionLabel, tr("Motion"), false);
@@ -64,6 +67,8 @@ DriveStatusBar::DriveStatusBar(QStatusBar& bar, Sources sources)
     driveTimer_->setInterval(kDrivePeriodMs);
     connect(statusTimer_, &QTimer::timeout, this, [this] { Tick(StatusTimer); });
     connect(driveTimer_, &QTimer::timeout, this, [this] { Tick(DriveTimer); });
+    enginePaneTimer_->setInterval(kEnginePanePeriodMs);
+    connect(enginePaneTimer_, &QTimer::timeout, this, [this] { FollowEngine(); });
 }
 
 DriveStatusBar::~DriveStatusBar()
@@ -151,6 +156,7 @@ void DriveStatusBar::Monitor(bool on)
     }
     if (!driveTimer_->isActive()) {
         driveTimer_->start();
+        enginePaneTimer_->start();
         // A drive just connected is shown so at once, not after the first period: the link and
         // the access need no read, and the drive's state is read on the next turn of the loop.
         if (DriveSession* session = sources_.session(); session != nullptr && session->IsConnected()) {
@@ -167,6 +173,7 @@ void DriveStatusBar::Monitor(bool on)
 void DriveStatusBar::StopMonitoring()
 {
     driveTimer_->stop();
+    enginePaneTimer_->stop();
     statusTimer_->stop();
     FinishRead();
 }
@@ -174,6 +181,7 @@ void DriveStatusBar::StopMonitoring()
 jov::mfcext::mvc::PendingRead DriveStatusBar::ReleaseDrive()
 {
     driveTimer_->stop();
+    enginePaneTimer_->stop();
     statusTimer_->stop();
     // Its landing, still queued, finds no read out and is dropped.
     readOut_ = false;
@@ -223,6 +231,7 @@ void DriveStatusBar::Tick(int timerId)
     if (session == nullptr || !session->IsConnected()) {
         (timerId == StatusTimer ? statusTimer_ : driveTimer_)->stop();
         if (timerId == DriveTimer) {
+            enginePaneTimer_->stop();
             ShowNotConnected();
             Q_EMIT DriveStatusUpdated();
         }
@@ -354,27 +363,54 @@ void DriveStatusBar::UpdateMotionPane(DriveSession& session, const drive_command
         return;
     }
     supervisor_ = reading;
-    const jov::motion::host::ModeConfiguration& configuration = reading.configuration;
     supervisorIdle_ = reading.status == 0;
-    const int supervisor = link->GetOwner()->GetSupervisorState().driveMode;
+    ShowMotion(session, reading.configuration.f0, link->GetOwner()->GetSupervisorState().driveMode);
+}
+
+void DriveStatusBar::ShowMotion(DriveSession& session, int configuration, int supervisor)
+{
     // What the engine executes changes the pane too: a start or the end of a move leaves the
     // supervisor as it was.
     texts::EngineActivity activity;
     if (auto* transfers = session.GetTransferSet(); transfers != nullptr && supervisor == kEngineSupervisor) {
         const jov::motion::drive::model::SequenceStatus status = transfers->CopyEngineState(0);
-        activity = {status.IsExecuting(), status.statusWord1, status.statusWord2, status.IsStepping()};
+        activity = {status.IsExecuting(), status.statusWord1, status.statusWord2, status.IsStepping(),
+                    StoredStartOf(session)};
     }
     engineReady_ = supervisor == kEngineSupervisor && !activity.executing;
-    if (motionShown_ && configuration.f0 == lastConfiguration_ && supervisor == lastSupervisor_ &&
+    if (motionShown_ && configuration == lastConfiguration_ && supervisor == lastSupervisor_ &&
         activity == lastEngine_) {
         return;
     }
     motionShown_ = true;
-    lastConfiguration_ = configuration.f0;
+    lastConfiguration_ = configuration;
     lastSupervisor_ = supervisor;
     lastEngine_ = activity;
-    const texts::PaneText motion = texts::MotionPane(configuration.f0, supervisor, false, activity);
+    const texts::PaneText motion = texts::MotionPane(configuration, supervisor, false, activity);
     SetPane(MotionPane, motion.text, motion.tip);
+}
+
+texts::StoredStart DriveStatusBar::StoredStartOf(DriveSession& session)
+{
+    using Stored = jov::motion::host::control::MotionEngineCommander::StoredItem;
+    auto* engine = EngineOf(session);
+    switch (engine != nullptr ? engine->LastStoredItemRun() : Stored::None) {
+        case Stored::Home: return texts::StoredStart::Home;
+        case Stored::Move: return texts::StoredStart::Move;
+        case Stored::None: break;
+    }
+    return texts::StoredStart::None;
+}
+
+void DriveStatusBar::FollowEngine()
+{
+    // Between drive ticks only the engine's state as the motion forms last read it is taken: the
+    // supervisor and the configuration stay as the last tick read them.
+    DriveSession* session = sources_.session();
+    if (!motionShown_ || lastSupervisor_ != kEngineSupervisor || session == nullptr || !session->IsConnected() ||
+        jov::mfcext::mvc::BackgroundWork::IsRunning())
+        return;
+    ShowMotion(*session, lastConfiguration_, lastSupervisor_);
 }
 
 void DriveStatusBar::UpdateMessagePane()

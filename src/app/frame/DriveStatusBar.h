@@ -28,7 +28,9 @@ namespace jov::setup::qor {
 // the bridge and action panes and the connection and access panes, each a label that keeps its
 // numeric id. It polls the drive on two timers of its own: the drive status every 2 s (timer
 // 180) and the message pane every 3 s (timer 170); a tick that comes while the previous tick of
-// the same timer still runs (inside a message box, say) is dropped. The drive tick asks the drive
+// the same timer still runs (inside a message box, say) is dropped. Between drive ticks the motion
+// pane follows what the engine executes as the motion forms read it (every 250 ms, from the
+// session's copy of the engine's state, without asking the drive). The drive tick asks the drive
 // on a worker thread, so that a drive that stops answering never freezes the window; what it read
 // is put up when it lands. A tick that comes while a read is still out is dropped.
 class DriveStatusBar : public QObject {
@@ -122,6 +124,12 @@ private:
     void Land(unsigned read, const DriveReading& reading);
     void UpdateConnectionPanes(jov::mfcext::mvc::DriveSession& session);
     void UpdateMotionPane(jov::mfcext::mvc::DriveSession& session, const drive_commands::SupervisorReading& supervisor);
+    // The motion pane for the configuration and supervisor given and what the engine executes as
+    // the session last read it; rewritten only when something of it changed.
+    void ShowMotion(jov::mfcext::mvc::DriveSession& session, int configuration, int supervisor);
+    static status_texts::StoredStart StoredStartOf(jov::mfcext::mvc::DriveSession& session);
+    // The engine pane's tick: the motion pane from the engine's latest reading, no drive exchange.
+    void FollowEngine();
     void Tick(int timerId);
 
     QStatusBar& bar_;
@@ -129,6 +137,7 @@ private:
     QHash<int, QLabel*> panes_;
     QTimer* statusTimer_;
     QTimer* driveTimer_;
+    QTimer* enginePaneTimer_;
     bool statusTicking_ = false;
     bool driveTicking_ = false;
     bool bridgeShownEnabled_ = false;

@@ -164,6 +164,11 @@ QString ConnectionTip(const jov::motion::fieldbus::Channel& channel, int node, c
 PaneText MotionPane(int activeConfiguration, int supervisor, bool phaseDetecting, const EngineActivity& engine)
 {
     if (supervisor == 9 && engine.executing) {
+        // The immediate-move area's record is numbered 0: not index 0 of the table.
+        if (engine.programKind == 0 && engine.program == 0 && engine.stored == StoredStart::Home)
+            return {QStringLiteral("HOME"), QStringLiteral("Home is Active.")};
+        if (engine.programKind == 0 && engine.program == 0 && engine.stored == StoredStart::Move)
+            return {QStringLiteral("MOVE"), QStringLiteral("A single move is Active.")};
         if (engine.programKind == 0)
             return {QStringLiteral("INDEX: %1").arg(engine.program),
                     QStringLiteral("Index: %1 is Active").arg(engine.program)};

@@ -65,11 +65,15 @@ QString ConnectionTip(const jov::motion::fieldbus::Channel& channel, int node, c
 // What the motion engine executes, as its state reports it: the program's kind (0 an index of the
 // index table, any other a sequence) and number; `paused`: a sequence stopped at a breakpoint or
 // between single steps (the engine does not execute then, but the sequence is not over).
+// `stored`: what the program last started from the immediate-move area (a Motion Panel move, a
+// reverse leg, a homing), which the drive reports as index 0.
+enum class StoredStart { None, Home, Move };
 struct EngineActivity {
     bool executing = false;
     int programKind = 0;
     int program = 0;
     bool paused = false;
+    StoredStart stored = StoredStart::None;
     bool operator==(const EngineActivity&) const = default;
 };
 

@@ -106,6 +106,8 @@ bool MotionEngineCommander::ReadEngineState()
 bool MotionEngineCommander::ExecuteImmediate()
 {
     const bool executed = SendCommand(kExecuteImmediate, 0);
+    if (executed)
+        storedRun_ = storedWritten_.load();
     ReadEngineState();
     return executed;
 }
@@ -235,6 +237,8 @@ bool MotionEngineCommander::RunSequence(unsigned n, std::uint16_t argument)
         }
         SendCommand(kGroup, 0);
     }
+    if (ran)
+        storedRun_ = StoredItem::None;
     OnRelease();
     return ran && GetMotionEngineState().statusWord1 != kRefusedRun;
 }
@@ -275,7 +279,11 @@ bool MotionEngineCommander::UpdateBreakpoints()
 
 bool MotionEngineCommander::DownloadImmediate(const drive::programs::Step& item)
 {
-    return packer_ != nullptr && packer_->PackImmediate(item);
+    if (packer_ == nullptr || !packer_->PackImmediate(item))
+        return false;
+    constexpr int kHomeStep = 1;
+    storedWritten_ = item.Code() == kHomeStep ? StoredItem::Home : StoredItem::Move;
+    return true;
 }
 
 bool MotionEngineCommander::DownloadIndex(const drive::programs::index::Index& index)

@@ -3,6 +3,7 @@
 #include "control/commanders/DriveCommander.h"
 #include "model/motion/Motion.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -67,6 +68,11 @@ public:
     std::uint16_t AbortCode() const;
     // Executes the record in the immediate-move area and reads the state back.
     bool ExecuteImmediate();
+    // What the engine was last started on by this commander from the immediate-move area: the
+    // drive numbers that record 0 whatever it was copied from, so that its program word reads as
+    // index 0 of the table. None once a stored program (an index of the table, a sequence) was run.
+    enum class StoredItem { None, Home, Move };
+    StoredItem LastStoredItemRun() const { return storedRun_.load(); }
     // The engine's state as the model last took it from the drive: the transfer set's published
     // copy, since a poll's worker asks while the user-interface thread takes the drive's answer
     // into the model (and the other way round).
@@ -111,6 +117,9 @@ private:
     drive::programs::MotionCache* cache_ = nullptr;
     mutable std::mutex runCopyLock_;
     mutable bool mayRun_ = false;  // under runCopyLock_
+    // Written by the workers that start the engine, read by the status bar.
+    std::atomic<StoredItem> storedWritten_{StoredItem::None};
+    std::atomic<StoredItem> storedRun_{StoredItem::None};
 };
 
 }  // namespace jov::motion::host::control

@@ -78,6 +78,8 @@ bool RawWithinFormat(const FixedPointFormat& format, double exact, double highes
 }
 
 constexpr double kSecondsPerMillisecond = 0.001;
+// Half the step of the move fields (0.001): a bound typed as shown is taken.
+constexpr double kHalfFieldStep = 0.0005;
 constexpr std::size_t kNameBytes = 50;
 constexpr std::size_t kCommentBytes = 150;
 
@@ -96,8 +98,10 @@ bool MoveEditor::initialize()
     translation_ = TranslationOf(session_);
     if (session_->GetDriveController() == nullptr)
         return true;  // no drive: the factors stay 1
-    if (auto* transfers = session_->GetTransferSet(); transfers != nullptr)
+    if (auto* transfers = session_->GetTransferSet(); transfers != nullptr) {
         transfers->EnsureTransfer(motion::drive::transfer::kPowerBoardGroup);
+        transfers->EnsureTransfer(motion::drive::transfer::kVelocityIndicationGroup);
+    }
     return true;
 }
 
@@ -129,6 +133,21 @@ double BaseUnitsPerCount(mfcext::mvc::IFormSession* session, int source)
     const auto model =
         session != nullptr && session->GetDriveController() != nullptr ? session->GetDriveModel0() : nullptr;
     return BaseUnitsPerCount(model.get(), source);
+}
+
+std::optional<double> MoveEditor::DriveVelocityLimit() const
+{
+    const auto model = Reference();
+    if (model == nullptr)
+        return std::nullopt;
+    const motion::drive::model::VelocityLimits& limits = model->GetStatus().velocityIndication;
+    std::optional<double> lowest;
+    for (const double limit : {limits.positiveVelocityLimit, limits.negativeVelocityLimit}) {
+        const double user = std::fabs(ToUser(model.get(), motion::drive::model::WorkingUnits::kVelocitySet, limit));
+        if (user > 0.0 && std::isfinite(user))
+            lowest = std::min(lowest.value_or(user), user);
+    }
+    return lowest;
 }
 
 MoveFactors MoveEditor::Factors() const
@@ -244,13 +263,17 @@ bool DynMoveEditor::acceptDoubleParam(int id, double x)
     const MoveFactors f = Factors();
     const FixedPointFormat& format = *getParamFormat(id);
     const double k = Scale(id, f);
+    // The maximum itself is refused: the highest value taken is a step below it. A velocity is
+    // bounded by the drive's velocity limits too: a move set faster could never run at its speed.
+    double highest = (format.GetMaximum() - format.GetResolution()) * k * f.dynamics;
+    if (const std::optional<double> limit = id == kVelocity ? DriveVelocityLimit() : std::nullopt)
+        highest = std::min(highest, *limit);
     double raw = 0.0;
     if (RawWithinFormat(format, x / (k * f.dynamics), format.GetMaximum(), raw) && raw >= format.GetResolution() &&
-        raw < format.GetMaximum() && SetDynamicValue(*dynMove_, id, raw * k))
+        raw < format.GetMaximum() && raw * k * f.dynamics <= highest + kHalfFieldStep &&
+        SetDynamicValue(*dynMove_, id, raw * k))
         return true;
-    // The maximum itself is refused: the highest value taken is a step below it.
-    SetRangeMessage(Dynamic(id).name, format.GetResolution() * k * f.dynamics,
-                    (format.GetMaximum() - format.GetResolution()) * k * f.dynamics);
+    SetRangeMessage(Dynamic(id).name, format.GetResolution() * k * f.dynamics, highest);
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "framework/editors/JOVDataEditor.h"
 
 #include <memory>
+#include <optional>
 
 namespace jov::motion::drive::config {
 class FixedPointFormat;
@@ -97,6 +98,9 @@ public:
 
 protected:
     std::shared_ptr<motion::drive::model::DriveModel> Reference() const;
+    // The fastest the drive lets a move run, in the user's units: the smaller of its positive and
+    // negative velocity limits (a move may go either way); none while the drive sets no limit.
+    std::optional<double> DriveVelocityLimit() const;
     CUserUnitsTranslation* Translation() const { return translation_.get(); }
     // The message of a refused value, "<what> must be between <low> and <high>", both bounds to 3
     // significant digits rounded into the range, the lower one no finer than the fields' 0.001;

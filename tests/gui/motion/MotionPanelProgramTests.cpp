@@ -27,7 +27,9 @@
 #include "control/ControlTestSupport.h"
 #include "framework/CommandIds.h"
 #include "framework/ControlId.h"
+#include "control/blockstore/BlockStoreExchange.h"
 #include "gui/motion/MotionExecPanes.h"
+#include "gui/motion/MotionProgramSource.h"
 #include "gui/motion/MotionTabPanel.h"
 #include "qor/FormViews.h"
 #include "app/frame/DriveCommands.h"
@@ -487,6 +489,29 @@ protected:
         QTest::qWait(200);
         return std::fabs(Position() - before) < 5;
     }
+    // Index n of the drive's table as a relative move of `counts` at `countsPerSecond` (65536
+    // counts a revolution; an index holds radians), stored to the drive as Indexing's apply does.
+    void StoreIndex(int n, double counts, double countsPerSecond)
+    {
+        constexpr double kRadiansPerCount = 2 * std::numbers::pi / 65536;
+        mfcext::mvc::DriveSession& session = *app_.CurrentSession();
+        drive::MotionProgramSource* source = drive::GetMotionProgramSource(session.GetDriveController());
+        ASSERT_NE(source, nullptr);
+        auto index = std::make_unique<motion::drive::programs::index::RelativeIndex>(n);
+        index->SetDistance(counts * kRadiansPerCount);
+        ASSERT_TRUE(index->SetVelocity(countsPerSecond * kRadiansPerCount));
+        ASSERT_TRUE(index->SetAcceleration(10 * countsPerSecond * kRadiansPerCount));
+        ASSERT_TRUE(index->SetDeceleration(10 * countsPerSecond * kRadiansPerCount));
+        auto move = std::make_unique<motion::drive::programs::MoveStep>();
+        move->AdoptIndex(std::move(index));
+        motion::drive::programs::MotionCache::ForDrive(session.GetDriveController())
+            .GetStep(0, static_cast<unsigned>(n))
+            ->Append(std::move(move));
+        std::string error;
+        ASSERT_TRUE(source->Store(error)) << error;
+        ASSERT_TRUE(session.GetDriveController()->GetStoreExchange(2)->ExchangeModified());
+    }
+    QString MotionPaneText() { return Frame().StatusPanes().Pane(DriveStatusBar::MotionPane)->text(); }
     std::int32_t EngineState()
     {
         return app_.CurrentSession()->GetMotionEngineCommander()->GetMotionEngineState().state;
@@ -669,6 +694,47 @@ TEST_F(EngineOnAMovingDrive, EnableDriveAsksBeforeASequenceStillActiveMovesTheMo
     EXPECT_NEAR(Position(), stopped, 100) << "the sequence ended before the drive was enabled";
     EXPECT_NE(EngineState(), SequenceState::Executing);
     EXPECT_EQ(boxes_.size(), 2u) << boxes_.back().text.toStdString();
+}
+
+// Cycle Motion runs index 1 forward and the reverse copy the panel stores back, each leg shorter
+// than a second: the status bar's motion pane names each leg while it runs, "INDEX: 1" for the
+// index of the table and "MOVE" for the stored copy (which the drive numbers 0), never index 0 of
+// the table, which holds nothing.
+TEST_F(EngineOnAMovingDrive, TheMotionPaneNamesEachLegOfACycleWhileItRuns)
+{
+    StoreIndex(1, 65536, 65536);
+    Frame().Monitor(true);  // the status bar polls the drive, as after Connect
+    Trigger(cmd::EnableDrive);
+    Trigger(cmd::MotionEngineRun);
+    Frame().OnCommand(cmd::MotionPanel);
+    const auto panels = Frame().findChildren<indexing::CMotionTabPanel*>();
+    ASSERT_EQ(panels.size(), 1);
+    panels.first()->Tabs()->setCurrentIndex(indexing::CMotionTabPanel::IndexPage);
+    indexing::CIndexExecPane* pane = panels.first()->IndexPane();
+    ASSERT_TRUE(Until([&] { return pane->MotionList()->findText(QStringLiteral("Index01")) >= 0; }));
+    pane->MotionList()->setCurrentIndex(pane->MotionList()->findText(QStringLiteral("Index01")));
+    CPaneToolBar* toolbar = pane->ToolBar();
+    ASSERT_TRUE(Until([&] { return toolbar->ActionOf(indexing::kCycleCommand)->isEnabled(); }));
+    ASSERT_EQ(MotionPaneText(), QStringLiteral("READY"));
+
+    pane->Trigger(indexing::kCycleCommand);
+    // The texts the pane shows, each once in the order shown, over three rounds of the cycle.
+    QStringList shown;
+    int forwardLegs = 0;
+    ASSERT_TRUE(Until([&] {
+        const QString text = MotionPaneText();
+        if (shown.isEmpty() || shown.back() != text) {
+            shown << text;
+            forwardLegs += text == QStringLiteral("INDEX: 1") ? 1 : 0;
+        }
+        return forwardLegs == 3;
+    })) << shown.join(u',').toStdString();
+    pane->Trigger(indexing::kHaltCommand);
+    ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
+
+    EXPECT_FALSE(shown.contains(QStringLiteral("INDEX: 0"))) << shown.join(u',').toStdString();
+    EXPECT_GE(shown.count(QStringLiteral("MOVE")), 2) << shown.join(u',').toStdString();
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front().text.toStdString();
 }
 
 }  // namespace

@@ -40,6 +40,8 @@
 #include "gui/motion/MoveConfigViews.h"
 #include "gui/motion/MoveSource.h"
 #include "gui/motion/MovePanes.h"
+#include "gui/driveconfig/units/CUserUnitsView.h"
+#include "drivesim/motion/MotorParameters.h"
 #include "gui/motion/PvtExecPane.h"
 #include "programs/MotionCache.h"
 #include "programs/Moves.h"
@@ -50,6 +52,7 @@
 #include "transfer/TransferSet.h"
 
 #include <QComboBox>
+#include <QToolTip>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -1209,6 +1212,64 @@ TEST_F(MotionPanelDrive, IndexingOnlyShowsTheIndexesWhileTheEngineRunsAProgram)
         return dialog->IsPaneEnabled();
     })) << "editable again once the engine stands";
     view->close();
+}
+
+// An index's velocity is bounded by the drive's velocity limits (the factory's 90 % of the
+// motor's no-load speed), not by the far larger number the index record could hold: a faster
+// velocity is refused with a range that names the limit, in the field's unit; the limit is taken.
+TEST_F(MotionPanelDrive, AnIndexVelocityBeyondTheDrivesVelocityLimitIsRefusedWithThatLimit)
+{
+    QWidget frame;
+    CIndexOnlyConfigView* view = OpenIndexing(frame);
+    auto* motionList = mfcext::mvc::FindControl<QComboBox>(view, CIndexEditDlg::IdMotion);
+    guitest::ChooseWithMouse(motionList, QStringLiteral("Index01"));
+    CDynMoveEditPane* pane = view->IndexDialog()->DynamicsPane();
+    auto* velocity = mfcext::mvc::FindControl<QLineEdit>(pane, CDynMoveEditPane::IdVelocity);
+    const QString unit = mfcext::mvc::FindControl<QLabel>(pane, CDynMoveEditPane::IdVelocityUnits)->text();
+    ASSERT_EQ(unit, QStringLiteral("rps"));
+    const double limit = 0.9 * drivesim::NoLoadSpeedRpm(motion) / 60.0;
+    const QString shownLimit = QString::number(std::floor(limit * 1000.0) / 1000.0);
+
+    guitest::Type(velocity, QString::number(limit * 1.01, 'f', 3));
+    EXPECT_TRUE(velocity->text().isEmpty()) << velocity->text().toStdString();
+    EXPECT_EQ(pane->Controls().LastBalloon().text.toStdString(),
+              QStringLiteral("Velocity must be between 0.001 and %1 rps.").arg(shownLimit).toStdString());
+    guitest::Type(velocity, shownLimit);
+    EXPECT_EQ(velocity->text(), shownLimit);
+    view->close();
+}
+
+// A leadscrew of 5 mm a revolution set in User Units: 1 rev = 5 mm for positions beside the
+// velocity ratio left at 1 rps = 1 m/s would show velocities 200 times too fast. The form says
+// which velocity ratio follows; once it is typed, nothing more is said.
+TEST_F(MotionPanelDrive, UserUnitsSayWhenTheVelocityRatioDoesNotFollowThePositionRatio)
+{
+    QWidget frame;
+    auto* view = new CUserUnitsView(formSession.get());
+    (new QVBoxLayout(&frame))->addWidget(view);
+    view->OnInitialUpdate();
+    qortest::ShowActive(frame);
+    const auto choose = [&](int id, const char* text) {
+        guitest::Choose(mfcext::mvc::FindControl<QComboBox>(view, id), QString::fromLatin1(text));
+    };
+    // The balloon the entry brought up; empty for none.
+    const auto type = [&](int id, const char* text) {
+        QTest::qWait(300);  // read before moving on (leaving at once brings the balloon's field back)
+        QToolTip::hideText();
+        const auto before = view->Controls().LastBalloon().shown;
+        guitest::Type(mfcext::mvc::FindControl<QLineEdit>(view, id), QString::fromLatin1(text));
+        const auto& balloon = view->Controls().LastBalloon();
+        return balloon.shown != before ? balloon.text.toStdString() : std::string();
+    };
+    choose(CUserUnitsView::IdFeedbackPositionUnit, "rev");
+    choose(CUserUnitsView::IdFeedbackVelocityUnit, "rps");
+    choose(CUserUnitsView::IdUnitSystem, "Linear");
+    choose(CUserUnitsView::IdLoadPositionUnit, "mm");
+    choose(CUserUnitsView::IdLoadVelocityUnit, "m/s");
+
+    EXPECT_EQ(type(CUserUnitsView::IdLoadPositionAmount, "5"),
+              "The velocity ratio does not follow the position ratio: 1 rps = 0.005 m/s would.");
+    EXPECT_EQ(type(CUserUnitsView::IdLoadVelocityAmount, "0.005"), "");
 }
 
 // The page's poll takes the drive's events and the engine's state into the drive model on its

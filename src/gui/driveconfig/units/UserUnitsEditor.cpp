@@ -50,6 +50,38 @@ int CatalogueId(const config::UnitExpression* unit)
     return id;
 }
 
+QString UnitName(const config::UnitExpression* unit)
+{
+    return QString::fromStdString(config::UnitCatalogue::Instance().GetUnitName(CatalogueId(unit)));
+}
+
+// What a velocity ratio that follows the position ratio would say, when the one set does not: a
+// position of 1 rev = 5 mm moves 5 mm/s at 1 rps. Empty while they agree, or while the two sets
+// cannot be compared (a set in counts, which may be another feedback's).
+QString VelocityRatioThatFollows(const WorkingUnits& units)
+{
+    constexpr int kPosition = WorkingUnits::kPositionSet;
+    constexpr int kVelocity = WorkingUnits::kVelocitySet;
+    const config::UnitExpression* positionUnit = units.GetUnit(kLoadSlot, kPosition);
+    const config::UnitExpression* velocityUnit = units.GetUnit(kLoadSlot, kVelocity);
+    const config::UnitExpression* feedbackVelocityUnit = units.GetUnit(kFeedbackSlot, kVelocity);
+    if (units.GetCalibration(kPosition) == nullptr || units.GetCalibration(kVelocity) == nullptr ||
+        positionUnit == nullptr || velocityUnit == nullptr || feedbackVelocityUnit == nullptr)
+        return {};
+    // One base unit of the drive (a radian, a metre) and one per second, each in SI units of the
+    // load: equal when the velocity ratio follows the position ratio.
+    const double position = positionUnit->ToBase(units.ToWorkingUnits(kPosition, 1.0));
+    const double velocity = velocityUnit->ToBase(units.ToWorkingUnits(kVelocity, 1.0));
+    if (!(position > 0.0) || !(velocity > 0.0) || std::fabs(position - velocity) <= 1e-6 * position)
+        return {};
+    double feedbackAmount = 1.0;
+    double loadAmount = 1.0;
+    units.GetUnitRatio(kVelocity, feedbackAmount, loadAmount);
+    return QStringLiteral("The velocity ratio does not follow the position ratio: %1 %2 = %3 %4 would.")
+        .arg(QString::number(feedbackAmount, 'g', 4), UnitName(feedbackVelocityUnit),
+             QString::number(loadAmount * position / velocity, 'g', 4), UnitName(velocityUnit));
+}
+
 void QuantityChoices(std::int32_t quantity, mfcext::mvc::JOVDataEditor::EnumEntries& entries)
 {
     const auto& catalogue = config::UnitCatalogue::Instance();
@@ -197,7 +229,10 @@ bool UserUnitsEditor::acceptDoubleParam(int id, double value)
     }
     units->GetUnitRatio(set, first, second);
     (firstTerm ? first : second) = value;
-    return units->SetUnitRatio(set, first, second);
+    if (!units->SetUnitRatio(set, first, second))
+        return false;
+    setNotice(VelocityRatioThatFollows(*units));
+    return true;
 }
 
 bool UserUnitsEditor::getEnumParam(int id, int& value)
@@ -326,6 +361,7 @@ bool UserUnitsEditor::acceptEnumParam(int id, int value)
             if (slot == kFeedbackSlot)
                 return ChangeFeedbackUnit(*units, set, catalogue.GetUnit(value));
             units->RebuildUnits(slot, set, catalogue.GetUnit(value));
+            setNotice(VelocityRatioThatFollows(*units));
             return true;
     }
 }
