@@ -275,7 +275,15 @@ bool FormControls::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     }
     switch (event->type()) {
-        case QEvent::FocusIn: OnEditSetFocus(id); break;
+        case QEvent::FocusIn: {
+            // The focus back from a question, a pop-up or another window continues the edit that
+            // was left there: what was typed before it is still to be committed.
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if ((reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) || focusedEdit_ != id) {
+                OnEditSetFocus(id);
+            }
+            break;
+        }
         case QEvent::FocusOut: {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             // A pop-up, a tool tip or another window taking the focus is not leaving the field.

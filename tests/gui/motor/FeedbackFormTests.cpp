@@ -4,6 +4,7 @@
 // drive, is reviewed and reads the drive's storage again; on an EnDat drive, limits kept in
 // feedback counts through a change to a feedback without calibration and back.
 
+#include "app/CSessionSaveDlg.h"
 #include "app/ModalAnswerer.h"
 #include "app/session/CUserUnitsTranslation.h"
 #include "app/session/SessionMonitors.h"
@@ -541,6 +542,44 @@ TEST_F(FeedbackForm, ALineCountTypedForOneLoopStaysWhenTheOtherLoopChangesItsDev
         EXPECT_EQ(FindControl<QLineEdit>(pane, CIncrementalEncoderPane::IdResolution)->text().trimmed().toStdString(),
                   "5000");
     }
+}
+
+// A line count typed and not yet committed when Disconnect asks "Save Changes" stays what the
+// form shows and commits when the engineer leaves the field after cancelling: the focus back from
+// the question used to start the edit anew, so leaving the field took nothing and showed the
+// drive's count again behind the next question, the form still marked changed.
+TEST_F(FeedbackForm, ALineCountTypedBeforeASaveQuestionIsKeptWhenTheFieldIsLeftAfterIt)
+{
+    Start();
+    auto view = Open();
+    qortest::ShowActive(*view);
+    Choose(Source(*view, CFeedbackView::kVelocity), QStringLiteral("FB1 - Incremental"));
+    auto* pane = qobject_cast<CIncrementalEncoderPane*>(view->SidePane(CFeedbackView::kVelocity));
+    ASSERT_NE(pane, nullptr);
+    auto* resolution = FindControl<QLineEdit>(pane, CIncrementalEncoderPane::IdResolution);
+    ASSERT_NE(resolution->text().toStdString(), "2048");
+    resolution->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    resolution->selectAll();
+    QTest::keyClicks(resolution, QStringLiteral("2048"));
+    ASSERT_TRUE(view->IsMarkedModified());
+
+    qortest::ModalAnswerer answerer;
+    answerer.other = [](QWidget& window) { static_cast<QDialog&>(window).reject(); };
+    CSessionSaveDlg question(view.get(), true);
+    question.exec();
+    ASSERT_EQ(answerer.seen, QStringList{QStringLiteral("jov::setup::qor::CSessionSaveDlg")});
+    QApplication::setActiveWindow(view.get());
+    QApplication::processEvents();
+    EXPECT_EQ(resolution->text().toStdString(), "2048");
+
+    QTest::keyClick(resolution, Qt::Key_Tab);
+    QApplication::processEvents();
+    double held = 0.0;
+    ASSERT_TRUE(pane->Editor()->getDoubleParam(EncoderEditor::kResolution, held));
+    EXPECT_EQ(held, 2048.0);
+    EXPECT_EQ(resolution->text().toStdString(), "2048");
+    EXPECT_TRUE(view->IsMarkedModified());
 }
 
 // The input a loop's analog pane takes says at once which loop it feeds, as the form says it on
