@@ -1334,6 +1334,11 @@ void CMainFrame::MakeRoomFor(const QWidget& form)
         onePaneColumn_ = true;
     }
     browser->raise();
+    // Five tabs in one column: whole titles behind scroll buttons, not five cut to "S...".
+    for (QTabBar* tabs : findChildren<QTabBar*>()) {
+        tabs->setElideMode(Qt::ElideNone);
+        tabs->setUsesScrollButtons(true);
+    }
 }
 
 void CMainFrame::FitStatusTabs()
