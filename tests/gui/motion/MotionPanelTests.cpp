@@ -863,8 +863,12 @@ TEST_F(MotionPanelJog, AJogReleasedToASilentDriveStopsOnceItAnswersAndNothingOve
     served.server.SetSilent(false);
     ASSERT_TRUE(Until([&] { return pane->Operation() == 0; }));
     ASSERT_TRUE(Until([&] { return std::fabs(Velocity()) < 100; }));
+    // One velocity sample is one velocity-loop cycle's count difference: a motor settling at rest
+    // may read a count's worth (10000) in one. A press landing after its release would jog on
+    // at tens of thousands of counts a second.
+    const double rest = Position();
     QTest::qWait(300);
-    EXPECT_LT(std::fabs(Velocity()), 100) << "the press did not come after its release";
+    EXPECT_NEAR(Position(), rest, 50) << "the press did not come after its release";
     EXPECT_LT(probe.LongestGapMs(), qortest::kLongestUnpaintedMs);
     EXPECT_TRUE(app.boxes.empty()) << BoxTexts().join('|').toStdString();
 }
