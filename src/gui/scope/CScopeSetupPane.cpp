@@ -24,6 +24,7 @@ namespace {
 using ClassicSetup = ScopeSetupEditor;
 constexpr int kClassicDigits = 12;
 constexpr std::int32_t kClassicSingle = 1;
+constexpr std::int32_t kCurrentTarget = 25;
 
 }  // namespace
 
@@ -126,24 +127,55 @@ void CScopeSetupPane::SetEnabled(bool /*enabled*/)
 
 void CScopeSetupPane::InitControls()
 {
+    ScopeSettings& settings = ScopeSettings::Instance();
+    if (!openWithSettings_) {
+        // A scope opened anew starts on the first preset, triggered on the Current Target unless
+        // a stored preset names its source: no slope, location or level an earlier scope left in
+        // the shared settings goes to this one's trace.
+        settings.selectPreset(0, true);
+        if (!settings.hasCurrentPreset())
+            settings.trigger.triggerSource1 = kCurrentTarget;
+    }
     auto* editor = new ScopeSetupEditor(session_);
     editor->initialize();
     SetEditor(editor, true);
     menus_.buildBasicMenu();
     menus_.buildAdvancedMenu(false);
-    editor->setEnumParam(ClassicSetup::TriggerMode, 2);
-    editor->setIntParam(ClassicSetup::TriggerSource, 25);
-    editor->setEnumParam(ClassicSetup::TimeDivision, 1);
+    ApplySettings();
     for (auto [id, control] :
          {std::pair{ClassicSetup::TimeDivision, IdTimeDivision}, std::pair{ClassicSetup::TriggerSlope, IdSlope},
           std::pair{ClassicSetup::TriggerMode, IdMode}}) {
         FillEnumCombo(id, control, 0);
         SelectEnumValue(id, control);
     }
-    Controls().SetControlText(IdStopRun, tr("Stop"));
     Control(IdScale)->setEnabled(false);
-    Control(IdStopRun)->setEnabled(false);
+    ShowStopRun();
     UpdateControls();
+}
+
+void CScopeSetupPane::ApplySettings()
+{
+    ScopeSetupEditor* editor = setupEditor();
+    // Each value goes through the editor, which writes it into the trace; a later one may change
+    // the settings an earlier one reads (the mode moves the time base in and out of Roll), so all
+    // are taken first.
+    const ScopeSettings& settings = ScopeSettings::Instance();
+    const ScopeSettings::TriggerSettings trigger = settings.trigger;
+    const int division = settings.timeDivisionIndex();
+    const double level = settings.triggerLevel1;
+    editor->setEnumParam(ClassicSetup::TriggerMode, trigger.triggerMode);
+    editor->setEnumParam(ClassicSetup::TimeDivision, division < 0 ? 1 : division);
+    editor->setIntParam(ClassicSetup::TriggerSource, trigger.triggerSource1);
+    editor->setEnumParam(ClassicSetup::TriggerSlope, trigger.triggerSlope1);
+    // In the units of the source's scale row, which the settings kept with the channel.
+    editor->setDoubleParam(ClassicSetup::TriggerLevel, level);
+}
+
+void CScopeSetupPane::ShowStopRun()
+{
+    const bool single = setupEditor() && setupEditor()->trace() && setupEditor()->trace()->GetMode() == kClassicSingle;
+    Controls().SetControlText(IdStopRun, single ? tr("Run") : tr("Stop"));
+    Control(IdStopRun)->setEnabled(single);
 }
 
 void CScopeSetupPane::UpdateControls()
@@ -299,9 +331,8 @@ void CScopeSetupPane::OnModeChanged()
     SelectEnumValue(ClassicSetup::TimeDivision, IdTimeDivision);
     if (after != before)
         Notify(&IScopeSetupSubscriber::OnTimeBaseChanged);
+    ShowStopRun();
     const bool single = setupEditor()->trace() && setupEditor()->trace()->GetMode() == kClassicSingle;
-    Controls().SetControlText(IdStopRun, single ? tr("Run") : tr("Stop"));
-    Control(IdStopRun)->setEnabled(single);
     Notify(&IScopeSetupSubscriber::OnModeChanged);
     if (!single)
         Notify(&IScopeSetupSubscriber::OnSetupApplied);

@@ -56,6 +56,9 @@ public:
     void RemoveSubscriber(IScopeSetupSubscriber* subscriber);
     ScopeSetupEditor* setupEditor() const;
     SignalMenus& signalMenus() { return menus_; }
+    // Before the pane is initialised: it opens with the mode, time base and trigger the settings
+    // hold, in place of the first preset's (a scope opened again with the set-up it had).
+    void openWithSettings() { openWithSettings_ = true; }
 
     // The handlers of the controls.
     void OnTimeDivisionChanged();
@@ -87,6 +90,10 @@ public:
 
 private:
     void BuildControls();
+    // The settings' mode, time base and trigger into the drive model's trace.
+    void ApplySettings();
+    // Stop/Run: Run, and enabled, only in Single.
+    void ShowStopRun();
     void ShowChannel();
     void ShowLevel();
     void ShowSource();
@@ -98,6 +105,7 @@ private:
     mfcext::mvc::IFormSession& session_;
     SignalMenus menus_;
     bool advancedMenu_ = false;
+    bool openWithSettings_ = false;
     std::vector<IScopeSetupSubscriber*> subscribers_;
 };
 

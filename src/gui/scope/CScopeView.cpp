@@ -11,6 +11,7 @@
 #include "gui/scope/CWaveFormGeneratorPane.h"
 #include "gui/scope/ChannelsCsv.h"
 #include "gui/scope/DataFileReader.h"
+#include "gui/scope/KeptScopeSetup.h"
 #include "gui/scope/LegacyPlot.h"
 #include "gui/scope/LegacyScopeRenderers.h"
 #include "gui/scope/ScopeEditor.h"
@@ -42,6 +43,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace jov::setup::qor {
 
@@ -202,6 +204,14 @@ void CScopeView::OnInitialUpdate()
     units_ = TranslationOf(session);
     setupPane_->AddSubscriber(this);
     channelList_ = new CChannelListPane(this, std::make_unique<TraceActiveSignals>(session->GetDriveModel1()));
+    // A scope of this session closed before (a reconnect closes the project's windows): this one
+    // records again as that one did.
+    if (const std::optional<KeptScopeSetup> kept =
+            isConnected() ? KeptScopeSetup::keptIn(*session, kTemplateId) : std::nullopt) {
+        kept->restoreInto(ScopeSettings::Instance());
+        setupPane_->openWithSettings();
+        channelList_->openWith(kept->channels);
+    }
     setupPane_->AddSubscriber(channelList_);
     AddOwnedPane(setupPane_);
     left->addWidget(setupPane_);
@@ -797,6 +807,10 @@ void CScopeView::shutDown()
         return;
     if (capturing())
         endCapture();
+    // What this scope recorded is where the next scope of its session starts.
+    if (acquisition_ && channelList_ && GetFormSession())
+        KeptScopeSetup::Of(ScopeSettings::Instance(), channelList_->liveChannels())
+            .keepIn(*GetFormSession(), kTemplateId);
     if (acquisition_) {
         acquisition_->Unsubscribe(this);
         acquisition_ = nullptr;

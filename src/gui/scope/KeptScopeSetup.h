@@ -16,6 +16,8 @@ namespace jov::setup::qor {
 // A scope's set-up as its window closed, left in its session for the next scope window of that
 // session: the channels in their order, the time base and sample rate, the mode and both
 // triggers. A reconnect closes the project's windows; the scope opened again records as before.
+// The classic scope keeps the same under its own template: of the triggers, its trace takes the
+// first one's source, level, slope and location.
 // The shared settings still go back to their defaults when a scope closes (the next scope may be
 // another session's, or the other kind).
 struct KeptScopeSetup {

@@ -28,10 +28,16 @@
 #include "gui/connect/ProgramConnect.h"
 #include "gui/firmware/FirmwareUpdateCheck.h"
 #include "gui/scope/CChannelListPane.h"
+#include "gui/scope/CScopeSetupPane.h"
+#include "gui/scope/CScopeView.h"
+#include "gui/scope/ScopeMenuClicks.h"
+#include "gui/scope/SpinButtons.h"
 #include "gui/scope/HiResScopeSetupPane.h"
 #include "gui/scope/HiResScopeView.h"
 #include "gui/scope/ScopeSettings.h"
 #include "qor/FormViews.h"
+#include "transfer/status/ScopeTransfer.h"
+#include "transfer/status/TraceTransfer.h"
 #include "qor/ProgramFirmware.h"
 #include "firmware/DrivePackages.h"
 
@@ -51,6 +57,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -673,10 +680,13 @@ TEST_F(FactoryFreshDriveConnectTest, UploadsItsStorageRecordsWithoutAWarning)
 // acquisition module records: its Scope command opens the high-resolution scope.
 class ProgramScopeTest : public ProgramConnectTest {
 protected:
-    ProgramScopeTest() { forms = true; }
-    static motion::drivesim::CatalogueDriveSettings ScopeDrive(const motion::drivesim::SimulationSettings& motor)
+    ProgramScopeTest() : ProgramScopeTest(motion::drive::config::kLastProtocolVersion) {}
+    explicit ProgramScopeTest(int protocolIndex) : protocolIndex_(protocolIndex) { forms = true; }
+    static motion::drivesim::CatalogueDriveSettings ScopeDrive(const motion::drivesim::SimulationSettings& motor,
+                                                               int protocolIndex)
     {
         motion::drivesim::CatalogueDriveSettings drive = NewestDrive();
+        drive.protocolIndex = protocolIndex;
         motion::drivesim::MovingDrive::Prepare(drive, motor);
         return drive;
     }
@@ -722,10 +732,11 @@ protected:
         return shown;
     }
 
+    int protocolIndex_;
     motion::drivesim::SimulationSettings motor;
     motion::drivesim::SimulatorLog driveLog;
     motion::drivesim::WallClock clock;
-    motion::drivesim::CatalogueDrive catalogue{ScopeDrive(motor), driveLog};
+    motion::drivesim::CatalogueDrive catalogue{ScopeDrive(motor, protocolIndex_), driveLog};
     motion::drivesim::MovingDrive moving{catalogue, motor, clock, driveLog};
     motion::drivesim::RunningUdpDrive scopeDrive{moving.Store(), "127.0.0.1", 0};
 };
@@ -805,6 +816,141 @@ TEST_F(ProgramScopeTest, OnASmallScreenThePanesMakeRoomForTheScope)
     ASSERT_NE(area, nullptr);
     EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
         << scope->minimumSizeHint().width() << " wide in " << area->viewport()->width();
+}
+
+// The program with its forms on a drive of protocol index 17 with a motor: its Scope command opens
+// the classic scope, which records the drive's trace.
+class ProgramClassicScopeTest : public ProgramScopeTest {
+protected:
+    ProgramClassicScopeTest() : ProgramScopeTest(17) {}
+
+    CScopeView* OpenClassicScope()
+    {
+        Command(cmd::Scope);
+        for (mfcext::mvc::CJOVDoc* document : app_.DocTemplates().OpenDocuments())
+            if (auto* view = qobject_cast<CScopeView*>(document->FirstView()))
+                return view;
+        return nullptr;
+    }
+    // What the scope shows of its set-up.
+    static QStringList SetUpOf(CScopeView& scope)
+    {
+        using Pane = CScopeSetupPane;
+        QStringList channels;
+        for (std::int32_t id : scope.channelList()->channels())
+            channels << QString::number(id);
+        QStringList shown{"channels " + channels.join(',')};
+        CScopeSetupPane& pane = *scope.setupPane();
+        for (int id : {Pane::IdMode, Pane::IdTimeDivision, Pane::IdSlope})
+            shown << FindControl<QComboBox>(&pane, id)->currentText();
+        for (int id : {Pane::IdLevel, Pane::IdLocation, Pane::IdScale})
+            shown << FindControl<QLineEdit>(&pane, id)->text();
+        for (int id : {Pane::IdSource, Pane::IdStopRun})
+            shown << FindControl<QPushButton>(&pane, id)->text();
+        return shown;
+    }
+    // The trace's set-up as the drive holds it: its mode word, trigger signal, level and position,
+    // sample divider, words a capture and the codes of the signals recorded.
+    QStringList DriveSetUp()
+    {
+        namespace trace = motion::drive::transfer::status;
+        QStringList words;
+        EXPECT_TRUE(catalogue.Dictionary().WithEditor([&](motion::drive::config::CacheEditor& editor) {
+            std::int32_t level = 0;
+            if (!editor.getValue<std::int32_t>(trace::kScopeSetupObject, trace::TraceTransfer::kTriggerLevel, level))
+                return false;
+            words << QStringLiteral("level %1").arg(level);
+            for (int parameter : {trace::TraceTransfer::kModeWord, trace::TraceTransfer::kTriggerSignal,
+                                  trace::TraceTransfer::kTriggerPosition, trace::TraceTransfer::kSampleDivider,
+                                  trace::TraceTransfer::kCaptureWords}) {
+                std::uint16_t word = 0;
+                if (!editor.getValue<std::uint16_t>(trace::kScopeSetupObject, parameter, word))
+                    return false;
+                words << QStringLiteral("%1: %2").arg(parameter).arg(word);
+            }
+            for (int code = 0; code < trace::TraceTransfer::kSignalCodeCount; ++code) {
+                std::uint16_t word = 0;
+                if (!editor.getValue<std::uint16_t>(trace::kScopeSetupObject,
+                                                    trace::TraceTransfer::kFirstSignalCode + code, word))
+                    return false;
+                words << QString::number(word);
+            }
+            return true;
+        }));
+        return words;
+    }
+};
+
+// As the high-resolution scope: the classic scope set up by hand is opened again after the drive
+// was lost and connected again, and records as it did, on the drive as in the window.
+TEST_F(ProgramClassicScopeTest, AScopeOpenedAgainAfterTheDriveWasLostAndConnectedAgainRecordsAsBefore)
+{
+    constexpr std::int32_t kVelocityTarget = 15;
+    constexpr std::int32_t kVelocityMeasured = 20;
+    ModalAnswerer answerer;
+    answerer.sessionSave = KeepUnsaved;
+    answerer.synchronize = [](CSynchronizeDataDialog& dialog) {
+        FindControl<QAbstractButton>(&dialog, CSynchronizeDataDialog::IdUpload)->click();
+    };
+    Command(cmd::Connect);
+    DriveSession* session = app_.CurrentSession();
+    ASSERT_TRUE(session != nullptr && session->IsConnected());
+    QPointer<CScopeView> scope = OpenClassicScope();
+    ASSERT_NE(scope, nullptr);
+    Settle();
+    const QStringList fresh = SetUpOf(*scope);
+    ASSERT_EQ(fresh.mid(0, 3).join('|').toStdString(), "channels 25,30|Auto|1 msec") << "the first preset";
+    for (std::int32_t id : {kVelocityTarget, kVelocityMeasured})
+        scope->channelList()->AddChannel(id);
+    scope->channelList()->list()->selectRow(2);
+    using Pane = CScopeSetupPane;
+    CScopeSetupPane& pane = *scope->setupPane();
+    guitest::Choose(FindControl<QComboBox>(&pane, Pane::IdMode), "Normal");
+    guitest::Choose(FindControl<QComboBox>(&pane, Pane::IdTimeDivision), "50 msec");
+    QMenu* menu = pane.signalMenus().menu(false);
+    guitest::WhenOpen(menu, [menu] { guitest::ClickItem(*menu, kVelocityMeasured); });
+    FindControl<QPushButton>(&pane, Pane::IdSource)->click();
+    guitest::Choose(FindControl<QComboBox>(&pane, Pane::IdSlope), "Down");
+    guitest::Type(FindControl<QLineEdit>(&pane, Pane::IdLevel), "0.5");
+    for (int step = 0; step < 2; ++step)
+        FindControl<SpinButtons>(&pane, Pane::IdLocationSpin)->upButton()->click();
+    FindControl<SpinButtons>(&pane, Pane::IdScaleSpin)->upButton()->click();
+    Settle();
+    ASSERT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(QStringLiteral("; ")).toStdString();
+    const QStringList before = SetUpOf(*scope);
+    ASSERT_EQ(before.mid(0, 5).join('|').toStdString(), "channels 25,30,15,20|Normal|50 msec|Down|0.5");
+    // Armed (a mode word other than stop's 0) with the set-up as it stands.
+    const auto armed = [](const QStringList& drive) { return drive.size() > 1 && drive[1] != "0: 0"; };
+    QStringList onTheDrive;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            onTheDrive = DriveSetUp();
+            QTest::qWait(300);
+            return armed(onTheDrive) && onTheDrive == DriveSetUp();
+        },
+        10000))
+        << onTheDrive.join(", ").toStdString();
+
+    scopeDrive.server.SetSilent(true);
+    ASSERT_TRUE(QTest::qWaitFor([session] { return !session->IsConnected(); }, 30000));
+    scopeDrive.server.SetSilent(false);
+    Command(cmd::Connect);
+    ASSERT_TRUE(app_.CurrentSession() == session && session->IsConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&scope] { return scope.isNull(); })) << "the connect closed the scope";
+
+    boxes_.clear();
+    CScopeView* again = OpenClassicScope();
+    ASSERT_NE(again, nullptr);
+    Settle();
+    EXPECT_EQ(SetUpOf(*again).join('\n').toStdString(), before.join('\n').toStdString());
+    EXPECT_EQ(ScopeSettings::Instance().selectedSignal, kVelocityTarget)
+        << "the channel chosen last is still the current one";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DriveSetUp() == onTheDrive; }, 5000))
+        << DriveSetUp().join(", ").toStdString() << "\nin place of\n"
+        << onTheDrive.join(", ").toStdString();
+    ASSERT_NE(again->acquisition(), nullptr);
+    EXPECT_TRUE(again->acquisition()->IsActive() && !again->acquisition()->IsPaused());
+    EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(QStringLiteral("; ")).toStdString();
 }
 
 // A drive that runs its boot loader.

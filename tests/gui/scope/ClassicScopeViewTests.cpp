@@ -16,6 +16,7 @@
 #include "gui/scope/ScopeOfflineDisplayPane.h"
 #include "gui/scope/ScopeSettings.h"
 #include "gui/scope/ScopeSetupEditor.h"
+#include "gui/scope/SpinButtons.h"
 #include "gui/scope/WaveFormGeneratorEditor.h"
 #include "model/DriveModel.h"
 #include "model/status/Trace.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTest>
 
@@ -774,6 +776,49 @@ TEST_F(ClassicScopeViewTest, TheWholeScopeFitsTheRoomOfASmallScreenAndThePlotSta
     EXPECT_LE(view->minimumSizeHint().height(), room.height()) << "with a file on show";
     FindControl<QPushButton>(view.get(), ClassicView::IdLiveData)->click();
     EXPECT_TRUE(view->setupPane()->isVisible());
+}
+
+// The set-up a scope leaves is its session's: a scope of another session opens on the first preset,
+// in the window and in the trace the drive is given, whatever the shared settings were left with.
+TEST_F(ClassicScopeViewTest, AScopeOfAnotherSessionStartsOnTheFirstPreset)
+{
+    using Pane = CScopeSetupPane;
+    const auto shown = [this] {
+        Pane& pane = *view->setupPane();
+        QStringList texts;
+        for (int id : {Pane::IdMode, Pane::IdTimeDivision, Pane::IdSlope})
+            texts << FindControl<QComboBox>(&pane, id)->currentText();
+        for (int id : {Pane::IdLevel, Pane::IdLocation})
+            texts << FindControl<QLineEdit>(&pane, id)->text();
+        texts << FindControl<QPushButton>(&pane, Pane::IdSource)->text();
+        return texts.join('|').toStdString();
+    };
+    const std::string first = shown();
+    ASSERT_EQ(first, "Auto|1 msec|Up|0|50%|Current Target");
+    const motion::drive::model::status::Trace fresh = session->GetDriveModel1()->GetStatus().trace;
+    Pane& pane = *view->setupPane();
+    Choose(&pane, Pane::IdMode, "Normal");
+    Choose(&pane, Pane::IdTimeDivision, "50 msec");
+    Choose(&pane, Pane::IdSlope, "Down");
+    pane.ChooseSource(kTraceMeasuredVelocity);
+    guitest::Type(FindControl<QLineEdit>(&pane, Pane::IdLevel), QStringLiteral("0.5"));
+    FindControl<SpinButtons>(&pane, Pane::IdLocationSpin)->upButton()->click();
+    ASSERT_EQ(shown(), "Normal|50 msec|Down|0.5|60%|Velocity Measured");
+    view.reset();
+
+    formSession = std::make_unique<FormSession>(*session);
+    app.SetCurrentFormSession(formSession.get());
+    view = std::make_unique<ClassicView>(formSession.get());
+    view->OnInitialUpdate();
+    view->show();
+    EXPECT_EQ(shown(), first);
+    const motion::drive::model::status::Trace& trace = session->GetDriveModel1()->GetStatus().trace;
+    EXPECT_EQ(trace.GetMode(), fresh.GetMode());
+    EXPECT_EQ(trace.GetTriggerEdge(), fresh.GetTriggerEdge());
+    EXPECT_EQ(trace.GetTriggerPosition(), fresh.GetTriggerPosition());
+    EXPECT_EQ(trace.GetTriggerSignal(), fresh.GetTriggerSignal());
+    EXPECT_EQ(trace.GetTriggerLevel(), fresh.GetTriggerLevel());
+    EXPECT_EQ(trace.GetSamplePeriod(), fresh.GetSamplePeriod());
 }
 
 TEST_F(ClassicScopeViewTest, ClosingTheViewStopsTheGeneratorAndForgetsThePlot)
