@@ -171,11 +171,20 @@ void CScopeSetupPane::ApplySettings()
     editor->setDoubleParam(ClassicSetup::TriggerLevel, level);
 }
 
+bool CScopeSetupPane::IsControlEnabled(int id)
+{
+    return id != IdScale && (id != IdStopRun || IsSingle());
+}
+
+bool CScopeSetupPane::IsSingle() const
+{
+    return setupEditor() && setupEditor()->trace() && setupEditor()->trace()->GetMode() == kClassicSingle;
+}
+
 void CScopeSetupPane::ShowStopRun()
 {
-    const bool single = setupEditor() && setupEditor()->trace() && setupEditor()->trace()->GetMode() == kClassicSingle;
-    Controls().SetControlText(IdStopRun, single ? tr("Run") : tr("Stop"));
-    Control(IdStopRun)->setEnabled(single);
+    Controls().SetControlText(IdStopRun, IsSingle() ? tr("Run") : tr("Stop"));
+    Control(IdStopRun)->setEnabled(IsSingle());
 }
 
 void CScopeSetupPane::UpdateControls()
@@ -332,9 +341,8 @@ void CScopeSetupPane::OnModeChanged()
     if (after != before)
         Notify(&IScopeSetupSubscriber::OnTimeBaseChanged);
     ShowStopRun();
-    const bool single = setupEditor()->trace() && setupEditor()->trace()->GetMode() == kClassicSingle;
     Notify(&IScopeSetupSubscriber::OnModeChanged);
-    if (!single)
+    if (!IsSingle())
         Notify(&IScopeSetupSubscriber::OnSetupApplied);
 }
 

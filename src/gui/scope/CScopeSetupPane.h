@@ -47,8 +47,9 @@ public:
     ~CScopeSetupPane() override;
 
     void SetEnabled(bool enabled) override;
-    // The scale edit shows the channel's scale; only its spin button changes it.
-    bool IsControlEnabled(int id) override { return id != IdScale; }
+    // The scale edit shows the channel's scale; only its spin button changes it. Stop/Run works
+    // only in Single.
+    bool IsControlEnabled(int id) override;
     void InitControls() override;
     void UpdateControls() override;
 
@@ -92,6 +93,7 @@ private:
     void BuildControls();
     // The settings' mode, time base and trigger into the drive model's trace.
     void ApplySettings();
+    bool IsSingle() const;
     // Stop/Run: Run, and enabled, only in Single.
     void ShowStopRun();
     void ShowChannel();

@@ -845,8 +845,9 @@ protected:
             shown << FindControl<QComboBox>(&pane, id)->currentText();
         for (int id : {Pane::IdLevel, Pane::IdLocation, Pane::IdScale})
             shown << FindControl<QLineEdit>(&pane, id)->text();
-        for (int id : {Pane::IdSource, Pane::IdStopRun})
-            shown << FindControl<QPushButton>(&pane, id)->text();
+        shown << FindControl<QPushButton>(&pane, Pane::IdSource)->text();
+        const auto* stopRun = FindControl<QPushButton>(&pane, Pane::IdStopRun);
+        shown << stopRun->text() + (stopRun->isEnabled() ? "" : " (disabled)");
         return shown;
     }
     // The trace's set-up as the drive holds it: its mode word, trigger signal, level and position,
