@@ -316,7 +316,7 @@ bool CChannelListPane::event(QEvent* event)
 void CChannelListPane::EnableLiveControls(bool enable)
 {
     for (int id : {IdAdd, IdChange, IdRemove, IdPresets})
-        Control(id)->setEnabled(enable);
+        Control(id)->setEnabled(enable && IsControlEnabled(id));
 }
 
 void CChannelListPane::OpenSignalMenu(bool change)
@@ -488,12 +488,20 @@ bool CChannelListPane::RestoreChannels()
     return true;
 }
 
+bool CChannelListPane::IsControlEnabled(int id)
+{
+    switch (id) {
+        case IdAdd: return !addingBlocked_ && active_ && active_->CanAddMore();
+        case IdRemove:
+        case IdChange: return list_->rowCount() > 0;
+        default: return true;
+    }
+}
+
 void CChannelListPane::UpdateButtons()
 {
-    Control(IdAdd)->setEnabled(!addingBlocked_ && active_ && active_->CanAddMore());
-    const bool rows = list_->rowCount() > 0;
-    Control(IdRemove)->setEnabled(rows);
-    Control(IdChange)->setEnabled(rows);
+    for (int id : {IdAdd, IdRemove, IdChange})
+        Control(id)->setEnabled(IsControlEnabled(id));
 }
 
 void CChannelListPane::OnSelectionChanged()

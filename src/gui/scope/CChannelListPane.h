@@ -93,6 +93,8 @@ public:
     ~CChannelListPane() override;
 
     void SetEnabled(bool enabled) override;
+    // "Add" while the scope can record one more signal, "Change" and "Remove" while there is a row.
+    bool IsControlEnabled(int id) override;
     void InitControls() override;
     void UpdateControls() override;
     void OnDetached() override;

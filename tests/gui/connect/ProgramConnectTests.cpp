@@ -840,6 +840,8 @@ protected:
         for (std::int32_t id : scope.channelList()->channels())
             channels << QString::number(id);
         QStringList shown{"channels " + channels.join(',')};
+        if (!FindControl<QPushButton>(scope.channelList(), CChannelListPane::IdAdd)->isEnabled())
+            shown.back() += " (full)";
         CScopeSetupPane& pane = *scope.setupPane();
         for (int id : {Pane::IdMode, Pane::IdTimeDivision, Pane::IdSlope})
             shown << FindControl<QComboBox>(&pane, id)->currentText();
@@ -919,7 +921,7 @@ TEST_F(ProgramClassicScopeTest, AScopeOpenedAgainAfterTheDriveWasLostAndConnecte
     Settle();
     ASSERT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(QStringLiteral("; ")).toStdString();
     const QStringList before = SetUpOf(*scope);
-    ASSERT_EQ(before.mid(0, 5).join('|').toStdString(), "channels 25,30,15,20|Normal|50 msec|Down|0.5");
+    ASSERT_EQ(before.mid(0, 5).join('|').toStdString(), "channels 25,30,15,20 (full)|Normal|50 msec|Down|0.5");
     // Armed (a mode word other than stop's 0) with the set-up as it stands.
     const auto armed = [](const QStringList& drive) { return drive.size() > 1 && drive[1] != "0: 0"; };
     QStringList onTheDrive;
