@@ -18,8 +18,9 @@ namespace jov::setup::qor {
 // triggers. A reconnect closes the project's windows; the scope opened again records as before.
 // The classic scope keeps the same under its own template: of the triggers, its trace takes the
 // first one's source, level, slope and location.
-// The shared settings still go back to their defaults when a scope closes (the next scope may be
-// another session's, or the other kind).
+// The shared settings are no scope's own: the high-resolution scope puts its time base back to the
+// defaults when it closes, and a scope opened with nothing kept starts on the first preset (the
+// next scope may be another session's, or the other kind).
 struct KeptScopeSetup {
     std::vector<std::int32_t> channels;
     std::int32_t presetId = 0;
