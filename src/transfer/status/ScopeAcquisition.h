@@ -39,6 +39,7 @@ class ScopeAcquisition : public IScopeAcquisition {
 public:
     // Set-up writes tried before a step gives up (the acquisition then pauses).
     static constexpr int kSetupWriteAttempts = 5;
+    // The longest wait between two polls of the drive's trace status.
     static constexpr std::chrono::milliseconds kPollPeriod{100};
 
     ScopeAcquisition(DriveController* drive, std::unique_ptr<IScopeTransfer> scopeTransfer, ITransferHost* host,
