@@ -377,6 +377,29 @@ TEST_F(ScopeAcquisitionTest, RepeatedCapturesReachTheSubscribers)
     EXPECT_EQ(*host.failures, 0);
 }
 
+// A capture the drive has completed is read and handed over by the poll that finds it complete,
+// not a poll period or two later: with polls an hour apart (here only when a command wakes the
+// acquisition), that one poll brings the capture's data.
+TEST_F(ScopeAcquisitionTest, ThePollThatFindsACaptureCompleteBringsItsData)
+{
+    ASSERT_NO_FATAL_FAILURE(EditTrace(2));
+    ScopeAcquisition acquisition(drive, std::make_unique<ScopeTransfer>(drive, &host), &host, std::chrono::hours(1));
+    RecordingSubscriber subscriber(Trace(0));
+    acquisition.Subscribe(&subscriber);
+    acquisition.Start();
+    acquisition.Resume();
+    // The settings written and the drive armed: the first poll finds the capture in progress,
+    // since the drive's time stands still. The state lock is free once that step is over.
+    ASSERT_TRUE(qortest::WaitUntil([&] { return subscriber.Count(RecordingSubscriber::Restarted) == 1; }));
+    EXPECT_FALSE(acquisition.IsPaused());
+    host.clock.Advance(2s);  // the capture's 100 rows, 10 ms apart
+    acquisition.Resume();    // wakes the acquisition for one poll
+    EXPECT_TRUE(qortest::WaitUntil([&] { return subscriber.Count(RecordingSubscriber::Data) == 1; }));
+    acquisition.Stop();
+    EXPECT_EQ(subscriber.Count(RecordingSubscriber::Fault), 0);
+    EXPECT_EQ(*host.failures, 0);
+}
+
 // Two forms record the drive's trace at once (a scope beside a commutation form): the one that
 // closes first gives back its hold, and the acquisition keeps running for the other.
 TEST_F(ScopeAcquisitionTest, AFormClosingLeavesTheAcquisitionToAnotherThatHoldsIt)

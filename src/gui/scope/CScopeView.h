@@ -72,6 +72,8 @@ public:
     void OnChannelRemoved() override;
     void OnPresetApplied(int presetIndex) override;
     void OnChannelAdded() override;
+    // IOfflineDisplaySubscriber: the time cursors read the file's new time per division.
+    void OnOfflineTimeBaseChanged() override { showTimeMeasurement(); }
     // ITraceSubscriber: on the acquisition's thread; they copy and queue.
     void OnTraceRestarted() override {}
     void OnTraceData(int reserved) override;

@@ -85,8 +85,8 @@ HiResScopeView::HiResScopeView(mfcext::mvc::IFormSession* session, QWidget* pare
     // After the base's tick, which went on or off line.
     connect(timer_, &QTimer::timeout, this, [this] {
         checkCaptureEnded();
-        // A single capture that has come in is over: it is drawn whole, and the set-up offers to
-        // run the next one.
+        // A single capture that has come in is over: its files are taken (the first one drawn), and
+        // the set-up offers to run the next one.
         if (!closing_ && renderer_ && renderer_->mode() == 1 && engine_ && !engine_->IsCollecting() && setupPane_) {
             handleData({});
             setupPane_->singleCaptureEnded();
@@ -555,8 +555,6 @@ void HiResScopeView::handleData(std::vector<daq::DataFilePtr> carried)
 {
     if (!engine_ || closing_)
         return;
-    // Asked before the files are taken: once the capture is over, all of its files are queued.
-    const bool captureOver = !engine_->IsCollecting();
     std::vector<daq::DataFilePtr> batch = carried.empty() ? engine_->TakeDataFiles(this) : std::move(carried);
     if (renderer_ && renderer_->mode() != engine_->GetCaptureMode()) {
         renderer_->reset();
@@ -567,9 +565,7 @@ void HiResScopeView::handleData(std::vector<daq::DataFilePtr> carried)
         chart_->showTimeCursors(true);
     if (!batch.empty())
         linkPace_.noteRecordsPerBlock(batch.back()->GetRecordCount());
-    if (auto* single = dynamic_cast<SingleModeScopeRenderer*>(renderer_.get()))
-        single->collect(batch, captureOver);
-    else if (renderer_ && !batch.empty())
+    if (renderer_ && !batch.empty())
         renderer_->render(batch);
 }
 

@@ -310,7 +310,8 @@ void ScopeOfflineDisplayPane::selectTimePerDivision(int row)
     const double ms = times->itemData(row).toDouble();
     reader_->setTimePerDivision(ms);
     renderer_->setTimePerDivision(ms);
-    step(IdFirst);
+    if (step(IdFirst))
+        Notify([](IOfflineDisplaySubscriber* s) { s->OnOfflineTimeBaseChanged(); });
 }
 
 void ScopeOfflineDisplayPane::changeScaleBy(int delta)

@@ -9,6 +9,7 @@
 #include "gui/scope/ScopeChart.h"
 #include "gui/scope/ScopeSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -111,25 +112,28 @@ void SingleModeScopeRenderer::render(const ScopeBatch& batch)
     daq::IDataAcquisition* engine = host_.engine();
     if (drawn_ == 1 || !chart || !engine)
         return;
+    // The later files of the capture go on from the first one's end.
+    const auto first = std::find_if(batch.begin(), batch.end(), [](const daq::DataFilePtr& block) {
+        return block && block->RecordsBegin() != block->RecordsEnd() && block->RecordsBegin()->time == 0.0;
+    });
+    if (first == batch.end())
+        return;
+    const daq::IDataFile& block = **first;
     std::uint32_t start = 0;
     double lastX = 0.0;
     const double division = ScopeSettings::Instance().divisionMs();
     try {
         std::lock_guard lock(chart->dataLock());
         const std::size_t collected = CollectedIds(*engine).size();
-        for (const daq::DataFilePtr& block : batch) {
-            if (block->RecordsBegin() == block->RecordsEnd())
-                continue;
-            const double t0 = block->RecordsBegin()->time * 1000.0;
-            const double tN = (block->RecordsEnd() - 1)->time * 1000.0;
-            if (division >= 1.0) {
-                const auto span = static_cast<std::uint32_t>(std::trunc(tN - t0));
-                start -= (span % static_cast<std::uint32_t>(std::trunc(division))) >> 1;
-            }
-            for (auto record = block->RecordsBegin(); record != block->RecordsEnd(); ++record) {
-                lastX = record->time * 1000.0;
-                AddRecord(*chart, *record, collected, lastX);
-            }
+        const double t0 = block.RecordsBegin()->time * 1000.0;
+        const double tN = (block.RecordsEnd() - 1)->time * 1000.0;
+        if (division >= 1.0) {
+            const auto span = static_cast<std::uint32_t>(std::trunc(tN - t0));
+            start -= (span % static_cast<std::uint32_t>(std::trunc(division))) >> 1;
+        }
+        for (auto record = block.RecordsBegin(); record != block.RecordsEnd(); ++record) {
+            lastX = record->time * 1000.0;
+            AddRecord(*chart, *record, collected, lastX);
         }
     } catch (const RenderStopped&) {
         return;
@@ -145,21 +149,10 @@ void SingleModeScopeRenderer::render(const ScopeBatch& batch)
     host_.refreshDisplay();
 }
 
-void SingleModeScopeRenderer::collect(const ScopeBatch& batch, bool captureOver)
-{
-    held_.insert(held_.end(), batch.begin(), batch.end());
-    if (!captureOver || held_.empty())
-        return;
-    const ScopeBatch capture = std::move(held_);
-    held_.clear();
-    render(capture);
-}
-
 void SingleModeScopeRenderer::reset()
 {
     host_.clearTraces(false);
     drawn_ = 0;
-    held_.clear();
 }
 
 // --- Normal and auto

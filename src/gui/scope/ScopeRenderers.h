@@ -47,23 +47,23 @@ double ChartY(std::int32_t engineSignalId, double value);
 // The value that ChartY put at that Y, in the signal's own units.
 double ChannelValue(std::int32_t engineSignalId, double chartY);
 
-// Mode 1: the first capture that arrives, nothing more until reset.
+// Mode 1: one capture, nothing more until reset. The drive fills its first buffer around the
+// trigger, the horizontal location's share of it before the trigger, as every buffer of Normal
+// mode; the buffer after it only continues the recording. The first buffer alone is the capture
+// the time base and the location set up: drawn over the whole window, its trigger stands where
+// the location puts it.
 class SingleModeScopeRenderer : public IScopeRenderer {
 public:
     explicit SingleModeScopeRenderer(IScopeRendererHost& host) : host_(host) {}
+    // Draws the capture's first buffer (the file whose time starts at 0) when the batch holds it.
     void render(const ScopeBatch& batch) override;
     std::int32_t mode() const override { return 1; }
     void reset() override;
     unsigned drawnCount() const { return drawn_; }
-    // A capture is the files of both buffers (more with a capture duration), read one after the
-    // other, so they may reach the view in more than one batch while render draws one: the view
-    // hands them over here, and they are held and drawn together once the capture is over.
-    void collect(const ScopeBatch& batch, bool captureOver);
 
 private:
     IScopeRendererHost& host_;
     unsigned drawn_ = 0;
-    ScopeBatch held_;
 };
 
 // Modes 2 and 3: every capture replaces the one before.

@@ -77,6 +77,9 @@ public:
     virtual void OnOfflineDisplayEnded() = 0;
     // The selected channel's scale step changed in the pane.
     virtual void OnOfflineScaleChanged() = 0;
+    // The file's pages were cut again at the time per division chosen in the pane and the first
+    // one drawn: what reads the file's time reads it again.
+    virtual void OnOfflineTimeBaseChanged() {}
     // False when the pane was shown, true when it was hidden.
     virtual void EnableLiveControls(bool enable) = 0;
 };

@@ -22,7 +22,6 @@ namespace jov::motion::drive::transfer::status {
 
 namespace {
 
-constexpr auto kStepPeriod = std::chrono::milliseconds(100);
 constexpr auto kSetupRetryPause = std::chrono::milliseconds(20);
 constexpr std::int32_t kSingleMode = 1;
 constexpr std::int32_t kStreamMode = 3;
@@ -49,9 +48,9 @@ void RaisePriority(std::thread& thread)
 }  // namespace
 
 ScopeAcquisition::ScopeAcquisition(DriveController* drive, std::unique_ptr<IScopeTransfer> scopeTransfer,
-                                   ITransferHost* host)
-    : drive_(drive), host_(host), scope_(std::move(scopeTransfer)), applied_(TraceOf(drive, 0)),
-      edited_(TraceOf(drive, 1))
+                                   ITransferHost* host, std::chrono::milliseconds pollPeriod)
+    : drive_(drive), host_(host), scope_(std::move(scopeTransfer)), pollPeriod_(pollPeriod),
+      applied_(TraceOf(drive, 0)), edited_(TraceOf(drive, 1))
 {
     if (TransferSet* set = TransferSet::Get(drive))
         set->EnsureTransfer(kTraceGroup);
@@ -216,7 +215,10 @@ void ScopeAcquisition::Loop()
             Halt();
             continue;
         }
-        wake_.wait_for(lock, kStepPeriod);
+        // Data found ready is read and handed over without a pause: only the polls wait.
+        if (!skip && (nextStep_ == kRequestData || nextStep_ == kCollect))
+            continue;
+        wake_.wait_for(lock, pollPeriod_);
     }
 }
 

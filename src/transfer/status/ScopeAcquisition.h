@@ -4,6 +4,7 @@
 #include "transfer/status/TraceInterfaces.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -18,10 +19,12 @@ namespace jov::motion::drive::transfer::status {
 
 // Records a drive's legacy trace in the background. Model copy 1's trace holds the settings the
 // user edits, copy 0's the settings last written to the drive and the samples collected. A thread
-// of its own runs a step machine, at most one step per 100 ms unless a command wakes it: it
-// writes changed settings through the trace group, polls the trace status, reads the captured
-// blocks through the scope transfer, converts them into user units and appends them to the
-// applied trace, and tells its subscribers.
+// of its own runs a step machine: it writes changed settings through the trace group, polls the
+// trace status, reads the captured blocks through the scope transfer, converts them into user
+// units and appends them to the applied trace, and tells its subscribers. The polls of the status
+// come one per poll period (100 ms) unless a command wakes the thread; a capture the poll found
+// complete is read and handed over at once, so that each capture reaches the subscribers as it
+// comes rather than two poll periods later.
 //
 // Trace modes: 1 one capture per run command; 3 streaming; 4 stop (reaching a step with it halts
 // the acquisition); any other repeats captures, re-arming the drive after each. Changed settings
@@ -36,8 +39,11 @@ class ScopeAcquisition : public IScopeAcquisition {
 public:
     // Set-up writes tried before a step gives up (the acquisition then pauses).
     static constexpr int kSetupWriteAttempts = 5;
+    // The longest wait between two polls of the drive's trace status.
+    static constexpr std::chrono::milliseconds kPollPeriod{100};
 
-    ScopeAcquisition(DriveController* drive, std::unique_ptr<IScopeTransfer> scopeTransfer, ITransferHost* host);
+    ScopeAcquisition(DriveController* drive, std::unique_ptr<IScopeTransfer> scopeTransfer, ITransferHost* host,
+                     std::chrono::milliseconds pollPeriod = kPollPeriod);
     ~ScopeAcquisition() override;
     ScopeAcquisition(const ScopeAcquisition&) = delete;
     ScopeAcquisition& operator=(const ScopeAcquisition&) = delete;
@@ -75,6 +81,7 @@ private:
     ITransferHost* host_;
     std::unique_ptr<IScopeTransfer> scope_;
     ISignalConverter* converter_ = nullptr;
+    std::chrono::milliseconds pollPeriod_;
     model::status::Trace& applied_;
     model::status::Trace& edited_;
 

@@ -699,6 +699,11 @@ TEST_F(ClassicScopeViewTest, AFileShownHasNoLiveTriggerLineAndItsCursorsReadTheF
     ASSERT_TRUE(view->showsImportedFile());
     EXPECT_FALSE(Plot().limitShown(ClassicView::TriggerLimit));
     EXPECT_EQ(readOut->text(), QString::asprintf("%.3f msec", divisions * 50.0));
+    // The file shown at another time per division: the cursors, which stay put, read its time.
+    guitest::Choose(
+        FindControl<QComboBox>(view->offlinePane(), ImportScopeData::ScopeOfflineDisplayPane::IdTimePerDivision),
+        "200 msec");
+    EXPECT_EQ(readOut->text(), QString::asprintf("%.3f msec", divisions * 200.0));
 
     FindControl<QPushButton>(view.get(), ClassicView::IdLiveData)->click();
     ASSERT_FALSE(view->showsImportedFile());

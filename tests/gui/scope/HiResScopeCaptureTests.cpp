@@ -38,7 +38,6 @@
 #include <fstream>
 #include <thread>
 #include <optional>
-#include <string_view>
 
 namespace jov::setup::qor {
 namespace {
@@ -54,10 +53,13 @@ constexpr std::int32_t kVelocityMeasured = 20;                        // engine 
 constexpr double kJogCountsPerSecond = 65536.0;                       // a turn a second
 constexpr double kJogCountsPerCycle = kJogCountsPerSecond / 10000.0;  // at the velocity-loop rate
 
-// One capture as the chart shows it: the measured velocity's samples in display units.
+// One capture as the chart shows it: the measured velocity's samples in display units, their
+// times and the chart's time window.
 struct Capture {
-    double firstTime = 0.0;
+    std::vector<double> times;
     std::vector<double> values;
+    double windowStart = 0.0;
+    double windowEnd = 0.0;
     // The first sample at or above the level after one below it; none without such a rise.
     std::optional<std::size_t> Rise(double level) const
     {
@@ -167,9 +169,12 @@ protected:
         if (series == nullptr || series->data()->isEmpty())
             return capture;
         const ScopeSettings::ScaleRow& scale = ScopeSettings::scaleRow(settings.channelRecord(channel).scaleStep);
-        capture.firstTime = series->data()->constBegin()->key;
-        for (auto point = series->data()->constBegin(); point != series->data()->constEnd(); ++point)
+        for (auto point = series->data()->constBegin(); point != series->data()->constEnd(); ++point) {
+            capture.times.push_back(point->key);
             capture.values.push_back(point->value * scale.factor * scale.number / 2.0);
+        }
+        capture.windowStart = Chart().plot()->xAxis->range().lower;
+        capture.windowEnd = Chart().plot()->xAxis->range().upper;
         return capture;
     }
     // Samples a drive buffer holds with the two velocity channels (4 bytes each).
@@ -214,6 +219,9 @@ protected:
         ASSERT_TRUE(rise.has_value()) << "no rise through " << level;
         const double expected = location * static_cast<double>(SamplesPerBuffer());
         EXPECT_NEAR(static_cast<double>(*rise), expected, 1.0) << "level " << level;
+        // The trigger stands at the location's share of the window shown.
+        const double share = (capture.times[*rise] - capture.windowStart) / (capture.windowEnd - capture.windowStart);
+        EXPECT_NEAR(share, location, 0.02) << "window " << capture.windowStart << " to " << capture.windowEnd;
         if (from) {
             EXPECT_NEAR(capture.values.front(), *from, jogSpeed / 10) << "before the step";
         }
@@ -434,15 +442,20 @@ TEST_F(HiResScopeCaptureTest, ABitTriggerCapturesEachSoftwareDisableAtTheLocatio
                 values.push_back(point->value);
         return values;
     };
-    // The capture's bit channel: low, then high from the sample at the location on. A single
-    // capture is both buffers, whole however its files came in.
+    // The capture's bit channel: low, then high from the sample at the location on. A capture,
+    // Single's as Normal's, is the drive's buffer around the trigger: the window shows it whole,
+    // the rise at the location's share of it.
     const auto expectRiseAtTheLocation = [&](const std::vector<double>& values, const char* mode) {
-        const std::size_t buffers = std::string_view(mode) == "Single" ? 2 : 1;
-        ASSERT_EQ(values.size(), buffers * samples) << mode;
+        ASSERT_EQ(values.size(), samples) << mode;
         const auto rise = static_cast<std::size_t>(
             std::find_if(values.begin(), values.end(), [&](double v) { return v != values.front(); }) - values.begin());
         EXPECT_NEAR(static_cast<double>(rise), 0.30 * static_cast<double>(samples), 1.0) << mode;
         ASSERT_LT(rise, values.size()) << mode;
+        int index = -1;
+        const QCPGraph* series = Chart().findSeries(kSoftwareDisable, index);
+        const QCPRange window = Chart().plot()->xAxis->range();
+        const double riseTime = (series->data()->constBegin() + static_cast<int>(rise))->key;
+        EXPECT_NEAR((riseTime - window.lower) / window.size(), 0.30, 0.02) << mode;
         EXPECT_GT(values[rise], values.front()) << mode << ": the bit rises";
         EXPECT_TRUE(std::all_of(values.begin() + static_cast<std::ptrdiff_t>(rise), values.end(), [&](double v) {
             return v == values[rise];

@@ -149,24 +149,20 @@ TEST_F(ScopeRendererTest, SingleModeDrawsTheFirstCaptureOnly)
     EXPECT_EQ(Points(0), 5);
 }
 
-// The files of one single capture reach the view in two batches: both are drawn, once the
-// capture is over, on one time axis; a reset drops what is held.
-TEST_F(ScopeRendererTest, SingleModeDrawsAWholeCaptureThatCameInTwoBatches)
+// A single capture is the drive's first buffer, around the trigger, and the buffer that goes on
+// from it: the first one alone fills the window, whether the two came in one batch or apart.
+TEST_F(ScopeRendererTest, SingleModeDrawsTheBufferAroundTheTriggerOverTheWholeWindow)
 {
     Record({20, 25});
     SingleModeScopeRenderer single(host);
-    single.collect({Block(0.0, 10)}, false);
-    EXPECT_EQ(Points(0), 0);
-    single.collect({Block(0.001, 10)}, true);
-    EXPECT_EQ(Points(0), 20);
-    EXPECT_EQ(host.refreshes, 1);
-    single.collect({Block(0.002, 10)}, true);
-    EXPECT_EQ(Points(0), 20) << "nothing more until a reset";
+    single.render({Block(0.0, 10), Block(0.001, 10)});
+    EXPECT_EQ(Points(0), 10);
+    EXPECT_DOUBLE_EQ(host.chart.plot()->xAxis->range().lower, 0.0);
+    EXPECT_DOUBLE_EQ(host.chart.plot()->xAxis->range().upper, 0.9);
     single.reset();
-    single.collect({Block(0.0, 10)}, false);
-    single.reset();
-    single.collect({Block(0.0, 4)}, true);
-    EXPECT_EQ(Points(0), 4);
+    single.render({Block(0.001, 10)});
+    EXPECT_EQ(Points(0), 0) << "a buffer that continues a capture is no capture of its own";
+    EXPECT_EQ(single.drawnCount(), 0u);
 }
 
 TEST_F(ScopeRendererTest, NormalModeDrawsOnlyCapturesThatStartAtTheTrigger)
