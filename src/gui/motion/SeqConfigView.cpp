@@ -1561,6 +1561,7 @@ void CSeqConfigView::NextInvalidSequence()
     MotionCache* cache = Cache();
     if (cache == nullptr)
         return;
+    CommitMoveSources();
     MotionCache::StepValidator validator;
     cache->ValidateSequence(kPage, validator);
     const auto& invalid = validator.InvalidSteps();
@@ -1611,6 +1612,8 @@ bool CSeqConfigView::Validate()
         Report(QStringLiteral("Cannot apply changes while the Motion Engine is faulted."), false);
         return false;
     }
+    // The index the dialog beside the list edits is judged as its row shows it: in the table.
+    CommitMoveSources();
     MotionCache::StepValidator validator;
     cache->ValidateSequence(kPage, validator);
     if (validator.AllValid())

@@ -253,11 +253,13 @@ TEST_F(SequenceView, AValuePickedWithTheMouseInAStepEditorsListIsTaken)
 
 // An index step is pointed with the mouse at a place of the index table that holds no index yet,
 // its type and dynamics given there: the step runs that index, as the engineer wrote it, also once
-// another step was looked at in between.
+// another step was looked at in between. Its row is marked valid as soon as the index is complete,
+// and the apply judges it so.
 TEST_F(SequenceView, AnIndexStepPointedAtAnEmptyPlaceOfTheTableRunsTheIndexWrittenThere)
 {
     OpenView();
     ASSERT_TRUE(view->InsertFunction(kWaitInput, -1));
+    ChooseWithMouse(FindControl<QComboBox>(view->StepPane(), 1390), QStringLiteral("Input 1"));
     ASSERT_TRUE(view->InsertFunction(kIndex, -1));
     ASSERT_NE(view->IndexDialog(), nullptr);
     auto* motion = FindControl<QComboBox>(view->IndexDialog(), indexing::CIndexEditDlg::IdMotion);
@@ -279,6 +281,10 @@ TEST_F(SequenceView, AnIndexStepPointedAtAnEmptyPlaceOfTheTableRunsTheIndexWritt
         Type(FindControl<QLineEdit>(view->IndexDialog(), field.id), QLatin1String(field.text));
     // The row's mark follows the index as it is edited, before the step is left.
     EXPECT_EQ(rowImage(), CSeqConfigView::kValidImage);
+    app.boxes.clear();
+    view->OnApplyChanges();
+    EXPECT_FALSE(BoxTexts().join('|').contains(QStringLiteral("invalid steps"))) << BoxTexts().join('|').toStdString();
+    EXPECT_TRUE(view->LastApplySucceeded());
     view->SelectRow(0);
     view->SelectRow(1);
     EXPECT_EQ(RowTexts().last().toStdString(), "Relative (Index 10)");
