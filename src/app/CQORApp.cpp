@@ -499,7 +499,7 @@ void CQORApp::OnConnectCommand()
         return;
     }
     // Connected: the dialog shows the connection's settings; no session operation runs.
-    if (!sessions_->SaveModifiedCheck(false))
+    if (!sessions_->LetGoBeforeConnect(false))
         return;
     CloseAllDocuments();
     sessionShell_->NotifyDetached(session);

@@ -30,20 +30,21 @@ QToolButton* MakeButton(int id)
 }  // namespace
 
 CSynchronizeDataDialog::CSynchronizeDataDialog(bool compatible, QWidget* parent)
-    : QDialog(parent), compatible_(compatible), download_(MakeButton(IdDownload)), upload_(MakeButton(IdUpload)),
-      incompatible_(new QLabel(tr("Open project is not compatible with the connected drive")))
+    : QDialog(parent), compatible_(compatible), download_(MakeButton(IdDownload)), upload_(MakeButton(IdUpload))
 {
     setWindowTitle(tr("Download/Upload Project"));
     setModal(true);
-    jov::mfcext::mvc::SetControlId(incompatible_, IdIncompatible);
-    incompatible_->setAlignment(Qt::AlignCenter);
 
     if (compatible_) {
         download_->setIcon(BundledIcon("download"));
         download_->setText(tr("&Download"));
         download_->setToolTip(tr("Click button to download the active project to the drive"));
-        incompatible_->hide();
     } else {
+        // The warning line exists only when it is shown: a hidden label would still be read out
+        // by a screen reader, which walks every child of the dialog.
+        incompatible_ = new QLabel(tr("Open project is not compatible with the connected drive"));
+        jov::mfcext::mvc::SetControlId(incompatible_, IdIncompatible);
+        incompatible_->setAlignment(Qt::AlignCenter);
         download_->setIcon(BundledIcon("disconnect"));
         download_->setText(tr("Dis&connect"));
         download_->setToolTip(tr("Click to disconnect drive which is not compatibe with open project"));
@@ -67,7 +68,8 @@ CSynchronizeDataDialog::CSynchronizeDataDialog(bool compatible, QWidget* parent)
     buttons->addWidget(upload_);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(incompatible_);
+    if (incompatible_ != nullptr)
+        layout->addWidget(incompatible_);
     layout->addLayout(buttons);
     // Wide enough for the window's title beside the frame's own buttons (a narrow dialog has its
     // title cut short), and as high as its contents: nothing is left under the buttons.

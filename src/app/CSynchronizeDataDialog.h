@@ -10,7 +10,8 @@ namespace jov::setup::qor {
 
 // After connecting to a drive while a project is open: does the project go into the drive
 // (download) or does the drive's configuration replace the project (upload)? When the project
-// does not fit the drive, the download button disconnects instead and a warning line says why.
+// does not fit the drive, the download button disconnects instead and a warning line says why
+// (the dialog of a fitting project has no such line at all).
 // Accepted when a choice was made; rejected when the user disconnects or closes the dialog.
 class CSynchronizeDataDialog : public QDialog {
     Q_OBJECT
@@ -31,7 +32,7 @@ private:
     Choice choice_ = kNone;
     QToolButton* download_;
     QToolButton* upload_;
-    QLabel* incompatible_;
+    QLabel* incompatible_ = nullptr;  // only when the project does not fit
 };
 
 // The window shown while the drive's configuration is uploaded or the project downloaded. The

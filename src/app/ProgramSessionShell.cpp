@@ -228,6 +228,14 @@ bool ProgramSessionShell::SaveModifiedDocuments(bool ending, bool& anyModified)
     return !anyModified || app_.SaveAllModified(ending);
 }
 
+std::vector<std::string> ProgramSessionShell::ModifiedFormTitles() const
+{
+    std::vector<std::string> titles;
+    for (const QString& title : app_.ChangedFormTitles())
+        titles.push_back(title.toStdString());
+    return titles;
+}
+
 void ProgramSessionShell::CloseAllDocuments()
 {
     app_.CloseAllDocuments();

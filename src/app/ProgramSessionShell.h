@@ -56,6 +56,7 @@ public:
     void EndHoldDrive(jov::mfcext::mvc::DriveSession* session) override;
     void RefreshSubscribers(jov::mfcext::mvc::DriveSession* session) override;
     bool SaveModifiedDocuments(bool ending, bool& anyModified) override;
+    std::vector<std::string> ModifiedFormTitles() const override;
     void CloseAllDocuments() override;
     SaveAnswer AskSessionSave(const SaveQuestion& question, const std::vector<std::string>& changedForms) override;
 

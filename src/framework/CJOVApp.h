@@ -155,6 +155,8 @@ public:
     // The names of views that stay open beside other forms (the help and scope views).
     virtual bool IsStandaloneName(const QString& docName) const = 0;
     virtual bool IsStandaloneView(int templateId) const;
+    // The titles of the open forms that hold unapplied changes, without their "*".
+    QStringList ChangedFormTitles() const;
 
 protected:
     virtual void RegisterDocTemplates() = 0;
@@ -173,9 +175,6 @@ protected:
     virtual void OnViewOpened(QWidget* view);
     // The program's session-save dialog, prepared with the question's flags; null for none.
     virtual std::unique_ptr<CJOVSaveDlg> BuildSessionSaveDialog(const SaveQuestion& question);
-    // The titles of the open forms that hold unapplied changes, without their "*".
-    QStringList ChangedFormTitles() const;
-
     // The settings group of this program version in the machine-wide settings.
     QString GetRegistryKeyPath() const;
     void SetProjectPath(const QString& path) { projectPath_ = path; }

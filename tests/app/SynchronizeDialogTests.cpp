@@ -6,6 +6,7 @@
 #include "app/CSynchronizeDataDialog.h"
 #include "framework/ControlId.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
@@ -18,6 +19,18 @@ namespace {
 
 using jov::mfcext::mvc::FindControl;
 using jov::setup::qor::CSynchronizeDataDialog;
+
+// The names of everything a screen reader finds in the dialog (its accessibility tree).
+QStringList AccessibleNames(QAccessibleInterface* node)
+{
+    QStringList names;
+    if (node == nullptr)
+        return names;
+    names << node->text(QAccessible::Name);
+    for (int i = 0; i < node->childCount(); ++i)
+        names << AccessibleNames(node->child(i));
+    return names;
+}
 
 // Runs the dialog modally and clicks the button once it is shown; the dialog's result.
 int RunAndClick(CSynchronizeDataDialog& dialog, int buttonId)
@@ -43,7 +56,10 @@ TEST(SynchronizeDialog, CompatibleProjectOffersDownloadAndUpload)
         ASSERT_NE(download, nullptr);
         EXPECT_EQ(download->text().remove('&'), "Download");
         EXPECT_EQ(download->toolTip(), "Click button to download the active project to the drive");
-        EXPECT_TRUE(FindControl<QLabel>(&dialog, CSynchronizeDataDialog::IdIncompatible)->isHidden());
+        // No warning is shown, and a screen reader finds none either.
+        EXPECT_EQ(FindControl<QLabel>(&dialog, CSynchronizeDataDialog::IdIncompatible), nullptr);
+        EXPECT_FALSE(
+            AccessibleNames(QAccessible::queryAccessibleInterface(&dialog)).join('\n').contains("not compatible"));
         EXPECT_EQ(RunAndClick(dialog, c.button), c.result);
         EXPECT_EQ(dialog.GetChoice(), c.choice);
     }
@@ -78,6 +94,8 @@ TEST(SynchronizeDialog, IncompatibleProjectOffersDisconnectAndUpload)
         EXPECT_FALSE(FindControl<QLabel>(&dialog, CSynchronizeDataDialog::IdIncompatible)->isHidden());
         EXPECT_EQ(FindControl<QLabel>(&dialog, CSynchronizeDataDialog::IdIncompatible)->text(),
                   "Open project is not compatible with the connected drive");
+        EXPECT_TRUE(AccessibleNames(QAccessible::queryAccessibleInterface(&dialog))
+                        .contains("Open project is not compatible with the connected drive"));
         EXPECT_EQ(RunAndClick(dialog, CSynchronizeDataDialog::IdDownload), QDialog::Rejected);
         EXPECT_EQ(dialog.GetChoice(), CSynchronizeDataDialog::kNone);
     }

@@ -70,6 +70,8 @@ public:
     // Asks every open document that reports itself modified to save its changes (each marked
     // closing when `ending`); false at the first that refuses. `anyModified` tells whether one was.
     virtual bool SaveModifiedDocuments(bool ending, bool& anyModified) = 0;
+    // The titles of the open forms that still hold changes not kept.
+    virtual std::vector<std::string> ModifiedFormTitles() const { return {}; }
     // Closes every document without asking.
     virtual void CloseAllDocuments() = 0;
     // Runs the session-save dialog listing the titles of the changed forms.

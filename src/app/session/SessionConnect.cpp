@@ -110,7 +110,7 @@ bool SessionConnect::Connect()
     std::unique_ptr<HostDriveSession> separate;
     HostDriveSession* temporary = nullptr;
     if (hadProject) {
-        if (!operations_.SaveModifiedCheck(true))
+        if (!operations_.LetGoBeforeConnect(true))
             return false;
         shell_.NotifyDetached(current);
         separate = std::make_unique<HostDriveSession>(environment_());

@@ -445,6 +445,30 @@ bool SessionOperations::SaveModifiedCheck(bool ending)
     return true;
 }
 
+bool SessionOperations::LetGoBeforeConnect(bool ending)
+{
+    const bool connected = session_ != nullptr && session_->IsConnected();
+    if (SaveModifiedCheck(ending))
+        return true;
+    // Whatever stopped it (Cancel, a form's own refusal or failure, a save that did not happen)
+    // has left the forms as they were: they name what stays to be done.
+    const std::vector<std::string> forms = shell_.ModifiedFormTitles();
+    std::string text = connected ? "Connect went no further; the drive stays connected as it was.\n"
+                                 : "The drive was not connected.\n";
+    if (forms.empty()) {
+        text += "The open project stays as it was, its changes not saved.";
+    } else {
+        std::string names;
+        for (std::size_t i = 0; i < forms.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == forms.size() ? " and " : ", ") + forms[i];
+        text += "The changes to " + names +
+                (forms.size() == 1 ? " are still open in its form" : " are still open in their forms") +
+                ": keep or discard them, then connect again.";
+    }
+    shell_.MessageBox(text, Buttons::Ok, Icon::Information);
+    return false;
+}
+
 bool SessionOperations::SaveAndStore(bool save, bool store)
 {
     if (session_ == nullptr)

@@ -57,6 +57,10 @@ public:
     // what to do with it; false when the user cancelled. With `ending` every document is closed
     // when it answers true.
     bool SaveModifiedCheck(bool ending);
+    // The save-modified check before a connect (`ending`: the connect replaces the session, so
+    // the project is asked about and the forms close). When the forms or the project stay as they
+    // were, the connect goes no further and the user is told so and why.
+    bool LetGoBeforeConnect(bool ending);
     // Saves the project (when it is behind its file) and stores the drive's parameters, as asked;
     // false when a save or store asked for did not happen.
     bool SaveAndStore(bool save, bool store);

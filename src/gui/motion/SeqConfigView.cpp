@@ -195,6 +195,33 @@ bool IsLabel(const Step* step)
     return holder != nullptr && holder->GetAction() != nullptr && holder->GetAction()->KindCode() == kLabelKind;
 }
 
+// Each row of the I/O assignments keeps its pin's number and whether the drive's own functions
+// use the pin; the steps' use is added when the rows are written (ShowPinUse).
+constexpr int kDriveUsesPin = Qt::UserRole;
+constexpr int kPinNumber = Qt::UserRole + 1;
+
+// The digital inputs the steps of a page read (waits and if/then steps on inputs) and the
+// outputs they set or clear; bit 0 is DI1 or DO1.
+class PinsTheStepsUse : public MotionCache::StepWorker {
+public:
+    bool Visit(Step& item) override
+    {
+        const auto* holder = dynamic_cast<const ActionStep*>(&item);
+        const action::Action* held = holder != nullptr ? holder->GetAction() : nullptr;
+        if (const auto* wait = dynamic_cast<const action::BitSetWait*>(held); wait != nullptr && wait->Selector() == 0)
+            inputs |= wait->Bits();
+        else if (const auto* test = dynamic_cast<const action::BitSetTest*>(held);
+                 test != nullptr && test->PrimarySelector() == 0)
+            inputs |= test->Bits();
+        else if (const auto* set = dynamic_cast<const action::BitSetUnary*>(held); set != nullptr && set->Target() == 0)
+            outputs |= set->Bits();
+        return true;
+    }
+
+    std::uint16_t inputs = 0;
+    std::uint16_t outputs = 0;
+};
+
 }  // namespace
 
 // The step list: takes the step kinds dragged from the functions tree, highlights the row a drop
@@ -748,13 +775,39 @@ void CSeqConfigView::FillIo()
                     inUse = false;  // a pin that no device can take stays on offer
                 }
             }
-            new QTreeWidgetItem(side.root, {QStringLiteral("%1%2 - %3")
-                                                .arg(QLatin1String(side.prefix))
-                                                .arg(n)
-                                                .arg(inUse ? QStringLiteral("In Use") : QStringLiteral("Available"))});
+            auto* pin = new QTreeWidgetItem(side.root);
+            pin->setData(0, kDriveUsesPin, inUse);
+            pin->setData(0, kPinNumber, n);
         }
     }
     io_->expandAll();
+    ShowPinUse();
+}
+
+void CSeqConfigView::ShowPinUse()
+{
+    // A pin a step reads or sets is in use as much as one the drive's functions take: the
+    // engineer picking a pin for a new step sees both.
+    PinsTheStepsUse steps;
+    if (MotionCache* cache = Cache())
+        cache->ValidateSequence(kPage, steps);
+    const struct {
+        const char* prefix;
+        std::uint16_t used;
+    } sides[] = {{"DI", steps.inputs}, {"DO", steps.outputs}};
+    for (int side = 0; side < io_->topLevelItemCount() && side < 2; ++side) {
+        QTreeWidgetItem* root = io_->topLevelItem(side);
+        for (int i = 0; i < root->childCount(); ++i) {
+            QTreeWidgetItem* pin = root->child(i);
+            const int n = pin->data(0, kPinNumber).toInt();
+            const bool stepUses = n >= 1 && n <= 16 && (sides[side].used >> (n - 1) & 1) != 0;
+            const bool inUse = pin->data(0, kDriveUsesPin).toBool() || stepUses;
+            pin->setText(0, QStringLiteral("%1%2 - %3")
+                                .arg(QLatin1String(sides[side].prefix))
+                                .arg(n)
+                                .arg(inUse ? QStringLiteral("In Use") : QStringLiteral("Available")));
+        }
+    }
 }
 
 void CSeqConfigView::FillSequenceBox()
@@ -810,6 +863,7 @@ void CSeqConfigView::RebuildList()
     UpdateRunButtons();
     UpdateMemory();
     UpdateStepButtons();
+    ShowPinUse();
 }
 
 void CSeqConfigView::WriteRow(int row)
@@ -819,7 +873,10 @@ void CSeqConfigView::WriteRow(int row)
         return;
     QString text;
     QString comment;
-    steps_->Texts(row, GetFormSession(), text, comment);
+    if (const index::Index* edited = EditedIndexAt(row))
+        SequenceStepList::IndexStepTexts(*edited, text, comment);
+    else
+        steps_->Texts(row, GetFormSession(), text, comment);
     const QSignalBlocker quiet(list_);
     item->setText(kNumberColumn, QString::number(row + 1));
     item->setTextAlignment(kNumberColumn, Qt::AlignRight | Qt::AlignVCenter);
@@ -835,11 +892,25 @@ void CSeqConfigView::RewriteRows()
     for (int i = 0; i < list_->topLevelItemCount(); ++i)
         WriteRow(i);
     UpdateMemory();
+    ShowPinUse();
+}
+
+const index::Index* CSeqConfigView::EditedIndexAt(int row) const
+{
+    // The index dialog edits a copy of the index the shown step runs; the table gets it when
+    // the dialog commits.
+    const auto* shown = dynamic_cast<const MoveStep*>(shownStep_);
+    const index::Index* edited = indexDlg_ != nullptr ? indexDlg_->EditedIndex() : nullptr;
+    if (shown == nullptr || edited == nullptr || steps_ == nullptr || steps_->StepAt(row) != shownStep_ ||
+        shown->GetIndex() == nullptr || shown->GetIndex()->Number() != edited->Number())
+        return nullptr;
+    return edited;
 }
 
 CSeqConfigView::RowImage CSeqConfigView::ImageOf(int row)
 {
-    if (steps_ == nullptr || !steps_->IsValid(row))
+    const index::Index* edited = EditedIndexAt(row);
+    if (steps_ == nullptr || !(edited != nullptr ? edited->IsValid() : steps_->IsValid(row)))
         return kInvalidImage;
     const std::optional<SequenceStatus> status = viewState_ != kIdle ? Status() : std::nullopt;
     if (status.has_value() && StepRunning(*status) && RunningSequence(*status) == SelectedSequence() &&
@@ -1064,15 +1135,9 @@ void CSeqConfigView::OnMoveChanged(MoveSource* source, Move* move)
     if (stored == nullptr)
         return;
     if (stored == shown->GetIndex()) {
-        // The row shows the index as the dialog edits it (its type, its name) before it commits.
-        if (QTreeWidgetItem* item = list_->topLevelItem(SelectedRow())) {
-            QString text;
-            QString comment;
-            SequenceStepList::IndexStepTexts(*edited, text, comment);
-            const QSignalBlocker quiet(list_);
-            item->setText(kStepColumn, text);
-            item->setText(kCommentColumn, comment);
-        }
+        // The row shows the index as the dialog edits it (its type, its name, whether it is
+        // complete) before it commits.
+        WriteRow(SelectedRow());
         return;
     }
     if (shown->GetIndex() != nullptr && shown->GetIndex()->Number() == stored->Number()) {
@@ -1496,6 +1561,7 @@ void CSeqConfigView::NextInvalidSequence()
     MotionCache* cache = Cache();
     if (cache == nullptr)
         return;
+    CommitMoveSources();
     MotionCache::StepValidator validator;
     cache->ValidateSequence(kPage, validator);
     const auto& invalid = validator.InvalidSteps();
@@ -1546,6 +1612,8 @@ bool CSeqConfigView::Validate()
         Report(QStringLiteral("Cannot apply changes while the Motion Engine is faulted."), false);
         return false;
     }
+    // The index the dialog beside the list edits is judged as its row shows it: in the table.
+    CommitMoveSources();
     MotionCache::StepValidator validator;
     cache->ValidateSequence(kPage, validator);
     if (validator.AllValid())

@@ -211,10 +211,15 @@ private:
     std::optional<motion::drive::model::SequenceStatus> Status();
     void FillFunctions();
     void FillIo();
+    // Writes each pin's row of the I/O assignments: in use by the drive or by a step, or available.
+    void ShowPinUse();
     void FillSequenceBox();
     void OnSequenceChosen();
     void RebuildList();
     void WriteRow(int row);
+    // The index dialog's copy of the index that the step in `row` runs, while the dialog edits
+    // it; null otherwise.
+    const motion::drive::programs::index::Index* EditedIndexAt(int row) const;
     void RewriteRows();
     void ShowEditor();
     void CloseEditor();

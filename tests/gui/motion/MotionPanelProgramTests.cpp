@@ -548,21 +548,24 @@ protected:
         boxes_.clear();
         return lost ? view : nullptr;
     }
-    // Connect, keeping the changes (no project file saved) and downloading the project.
-    void ConnectKeepingTheChanges()
+    // Connect, keeping the changes (no project file saved) and downloading the project; every
+    // message box is answered `answer` (by default No: no backup of the drive's configuration
+    // before the download), the Save Changes question by its button `saveButton`.
+    void ConnectKeepingTheChanges(QMessageBox::StandardButton answer = QMessageBox::No,
+                                  int saveButton = CSessionSaveDlg::IdOk)
     {
         qortest::ModalAnswerer answerer;
         answerer.sessionSave = [&](CSessionSaveDlg& dialog) {
             ++saveQuestions;
             if (auto* save = FindControl<QAbstractButton>(&dialog, CSessionSaveDlg::IdSave))
                 save->setChecked(false);
-            FindControl<QAbstractButton>(&dialog, CSessionSaveDlg::IdOk)->click();
+            FindControl<QAbstractButton>(&dialog, saveButton)->click();
         };
         answerer.synchronize = [&](CSynchronizeDataDialog& dialog) {
             ++synchronizeQuestions;
             FindControl<QAbstractButton>(&dialog, CSynchronizeDataDialog::IdDownload)->click();
         };
-        answer_ = QMessageBox::No;  // no backup of the drive's configuration before the download
+        answer_ = answer;
         Frame().OnCommand(cmd::Connect);
         Settle();
     }
@@ -625,6 +628,51 @@ TEST_F(SequencesKeptWhileDisconnected, AnInvalidSequenceKeptAllTheSameIsAskedAbo
     EXPECT_EQ(saveQuestions, 1);
     ASSERT_TRUE(app_.CurrentSession()->IsConnected());
     EXPECT_EQ(DrivesStepCount(view), 1);
+}
+
+// "Click YES to fix them" in the validation question that keeping an invalid sequence asks stops
+// the connect, and the connect says so and why: while connected the drive stays as it was, after
+// the link was lost the drive is not connected. So does Cancel in the Save Changes question.
+// Nothing ends silently.
+TEST_F(SequencesKeptWhileDisconnected, FixingAnInvalidSequenceFirstEndsTheConnectSayingWhy)
+{
+    using namespace guitest::functions;
+    testing::InstallLocalConnectDialog(app_, folder.Path().string(), served.server.Port(),
+                                       mfcext::mvc::DriveSession::kReadWrite, false);
+    mfcext::mvc::SetRequestedSequence(0);
+    auto* view = qobject_cast<indexing::CSeqConfigView*>(app_.OpenView(form::Sequencing));
+    ASSERT_TRUE(view != nullptr && guitest::TickAndLand(*view));
+    ASSERT_TRUE(view->InsertFunction(kWaitInput, -1));
+    boxes_.clear();
+
+    ConnectKeepingTheChanges(QMessageBox::Yes);
+    ASSERT_EQ(BoxTexts().size(), 2) << BoxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(BoxTexts()[0].contains(QStringLiteral("invalid steps")));
+    EXPECT_EQ(BoxTexts()[1].toStdString(),
+              "Connect went no further; the drive stays connected as it was.\nThe changes to Sequences are still "
+              "open in its form: keep or discard them, then connect again.");
+    EXPECT_TRUE(app_.CurrentSession()->IsConnected());
+
+    mfcext::mvc::DriveSession* session = app_.CurrentSession();
+    served.server.SetSilent(true);
+    ASSERT_TRUE(Until([&] { return Ticked(*view) && !session->IsConnected(); }));
+    served.server.SetSilent(false);
+    boxes_.clear();
+    ConnectKeepingTheChanges(QMessageBox::Yes);
+    ASSERT_EQ(BoxTexts().size(), 2) << BoxTexts().join(u'|').toStdString();
+    EXPECT_EQ(BoxTexts()[1].toStdString(),
+              "The drive was not connected.\nThe changes to Sequences are still open in its form: keep or discard "
+              "them, then connect again.");
+    EXPECT_EQ(synchronizeQuestions, 0);
+    EXPECT_FALSE(app_.CurrentSession()->IsConnected());
+
+    boxes_.clear();
+    ConnectKeepingTheChanges(QMessageBox::Yes, CSessionSaveDlg::IdCancel);
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("The drive was not connected.\nThe changes to Sequences are still "
+                                                     "open in its form: keep or discard them, then connect again.")});
+    EXPECT_EQ(saveQuestions, 3);
+    EXPECT_EQ(synchronizeQuestions, 0);
+    EXPECT_FALSE(app_.CurrentSession()->IsConnected());
 }
 
 // A looping sequence runs; Stop Motion stops the motor and ends the sequence (the Sequences view

@@ -253,11 +253,13 @@ TEST_F(SequenceView, AValuePickedWithTheMouseInAStepEditorsListIsTaken)
 
 // An index step is pointed with the mouse at a place of the index table that holds no index yet,
 // its type and dynamics given there: the step runs that index, as the engineer wrote it, also once
-// another step was looked at in between.
+// another step was looked at in between. Its row is marked valid as soon as the index is complete,
+// and the apply judges it so.
 TEST_F(SequenceView, AnIndexStepPointedAtAnEmptyPlaceOfTheTableRunsTheIndexWrittenThere)
 {
     OpenView();
     ASSERT_TRUE(view->InsertFunction(kWaitInput, -1));
+    ChooseWithMouse(FindControl<QComboBox>(view->StepPane(), 1390), QStringLiteral("Input 1"));
     ASSERT_TRUE(view->InsertFunction(kIndex, -1));
     ASSERT_NE(view->IndexDialog(), nullptr);
     auto* motion = FindControl<QComboBox>(view->IndexDialog(), indexing::CIndexEditDlg::IdMotion);
@@ -273,13 +275,20 @@ TEST_F(SequenceView, AnIndexStepPointedAtAnEmptyPlaceOfTheTableRunsTheIndexWritt
                   {indexing::CDynMoveEditPane::IdVelocity, "100"},
                   {indexing::CDynMoveEditPane::IdAcceleration, "1000"},
                   {indexing::CDynMoveEditPane::IdDeceleration, "1000"}};
+    auto rowImage = [&] { return List()->topLevelItem(1)->data(CSeqConfigView::kNumberColumn, Qt::UserRole).toInt(); };
+    EXPECT_EQ(rowImage(), CSeqConfigView::kInvalidImage) << "a new index has no dynamics yet";
     for (const auto& field : fields)
         Type(FindControl<QLineEdit>(view->IndexDialog(), field.id), QLatin1String(field.text));
+    // The row's mark follows the index as it is edited, before the step is left.
+    EXPECT_EQ(rowImage(), CSeqConfigView::kValidImage);
+    app.boxes.clear();
+    view->OnApplyChanges();
+    EXPECT_FALSE(BoxTexts().join('|').contains(QStringLiteral("invalid steps"))) << BoxTexts().join('|').toStdString();
+    EXPECT_TRUE(view->LastApplySucceeded());
     view->SelectRow(0);
     view->SelectRow(1);
     EXPECT_EQ(RowTexts().last().toStdString(), "Relative (Index 10)");
-    EXPECT_EQ(List()->topLevelItem(1)->data(CSeqConfigView::kNumberColumn, Qt::UserRole).toInt(),
-              CSeqConfigView::kValidImage);
+    EXPECT_EQ(rowImage(), CSeqConfigView::kValidImage);
     const index::Index* stored = Cache().TableIndex(10);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->GetKind(), index::Index::kRelative);
@@ -287,6 +296,38 @@ TEST_F(SequenceView, AnIndexStepPointedAtAnEmptyPlaceOfTheTableRunsTheIndexWritt
     auto* step = dynamic_cast<programs::MoveStep*>(Sequence(0)->Items()[1].get());
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->GetIndex(), stored);
+}
+
+// The I/O assignments call a pin in use once a step of any sequence reads or sets it, as the
+// steps are written, and available again when no step uses it any more.
+TEST_F(SequenceView, ThePinsTheStepsUseAreInUse)
+{
+    OpenView();
+    auto pins = [&] {
+        QStringList texts;
+        for (int side = 0; side < view->IoTree()->topLevelItemCount(); ++side)
+            for (int i = 0; i < view->IoTree()->topLevelItem(side)->childCount(); ++i)
+                texts << view->IoTree()->topLevelItem(side)->child(i)->text(0);
+        return texts;
+    };
+    auto inUse = [&] { return pins().filter(QStringLiteral("In Use")); };
+    ASSERT_EQ(pins().size(), 12) << pins().join('|').toStdString();
+    EXPECT_TRUE(inUse().isEmpty()) << inUse().join('|').toStdString();
+
+    ASSERT_TRUE(view->InsertFunction(kWaitInput, -1));
+    ChooseWithMouse(FindControl<QComboBox>(view->StepPane(), 1390), QStringLiteral("Input 2"));
+    ASSERT_TRUE(view->InsertFunction(kOutput, -1));
+    Choose(FindControl<QComboBox>(view->StepPane(), 1402), QStringLiteral("Output 3"));
+    view->SelectSequence(1);
+    ASSERT_TRUE(view->InsertFunction(kWaitInput, -1));
+    ChooseWithMouse(FindControl<QComboBox>(view->StepPane(), 1390), QStringLiteral("Input 3"));
+    EXPECT_EQ(inUse(), (QStringList{QStringLiteral("DI2 - In Use"), QStringLiteral("DI3 - In Use"),
+                                    QStringLiteral("DO3 - In Use")}));
+
+    view->SelectRow(0);
+    view->DeleteStep();
+    EXPECT_EQ(inUse(), (QStringList{QStringLiteral("DI2 - In Use"), QStringLiteral("DO3 - In Use")}));
+    EXPECT_TRUE(pins().contains(QStringLiteral("DI3 - Available")));
 }
 
 TEST_F(SequenceView, StepsThatOthersNameCannotBeDeleted)

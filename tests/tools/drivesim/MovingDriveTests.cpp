@@ -958,6 +958,50 @@ TEST(MovingDrive, WaveformTestModeDrivesTheVelocityLoop)
     EXPECT_LT(coastHigh - coastLow, 0.1 * amplitude);
 }
 
+// A host writes the waveform sub-index by sub-index, the type first (a transfer of the whole
+// object). The drive takes a wave once it is whole: a type written alone leaves the running wave
+// as it was. A wave taken while another runs starts at its beginning: a square rewritten in its
+// low half goes high at once.
+TEST(MovingDrive, TheWaveformGeneratorTakesAWholeWaveAndStartsItAtItsBeginning)
+{
+    MovingLink drive;
+    const double velocityRate = 10000;
+    const double speed = 2 * 65536;  // counts/s
+    const auto raw = [&](double countsPerSecond) {
+        return static_cast<std::int32_t>(countsPerSecond / velocityRate * 65536);
+    };
+    using namespace host::Messages;
+    const auto writeWave = [&](std::int32_t type, double amplitude, double offset) {
+        RW_WaveformGeneratorType shape(type);
+        RW_WaveformGeneratorSymmetry symmetry(0.5);
+        RW_WaveformGeneratorAmplitude waveAmplitude(raw(amplitude));
+        RW_WaveformGeneratorOffset waveOffset(raw(offset));
+        RW_WaveformGeneratorPeriod period(20000);  // 2 s: a second high, a second low
+        for (IMessage* message :
+             std::initializer_list<IMessage*>{&shape, &symmetry, &waveAmplitude, &waveOffset, &period})
+            drive.Send(*message);
+    };
+    writeWave(1, speed, 0);  // a square
+    const std::uint32_t velocityTest = 2u << 1 | 1u << 4 | 1u << 8 | 1u << 13;
+    ASSERT_EQ(drive.Write<std::uint32_t>(0x20D1, 1u << 16 | velocityTest, 1), 0);
+    ASSERT_EQ(drive.Write<std::uint16_t>(0x2001, 0, 1), 0);  // bridge on
+    const auto velocity = [&] { return static_cast<double>(drive.Read<std::int32_t>(0x606C)); };
+    drive.Wait(milliseconds(1500));
+    EXPECT_NEAR(velocity(), -speed, 0.1 * speed) << "the low half";
+
+    writeWave(1, speed, 0);
+    drive.Wait(milliseconds(200));
+    EXPECT_NEAR(velocity(), speed, 0.1 * speed) << "the same square again, from its start";
+
+    RW_WaveformGeneratorType constant(4);
+    drive.Send(constant);
+    drive.Wait(milliseconds(200));
+    EXPECT_NEAR(velocity(), speed, 0.1 * speed) << "the type alone changes nothing yet";
+    writeWave(4, 0, speed / 2);
+    drive.Wait(milliseconds(200));
+    EXPECT_NEAR(velocity(), speed / 2, 0.1 * speed) << "the constant, once whole";
+}
+
 // Homing and jogging as the native mode controller starts them: the homing
 // bit and the jog fields of the amplifier control, with the drive's homing and
 // jogging configuration; the mode state and status words report them busy.

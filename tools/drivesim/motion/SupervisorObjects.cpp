@@ -115,7 +115,10 @@ StoreResult SupervisorObjects::Write(ObjectAddress address, std::span<const std:
         return result;
     switch (ObjectOf(dictionary_, address, true).value_or(0)) {
         case kActiveModeControl: ApplyModeConfiguration(); break;
-        case kWaveformControl: StartWaveformWhenDue(); break;
+        case kWaveformControl:
+            if (TakesWholeWave(address))
+                StartWaveformWhenDue(true);
+            break;
         case kAmplifierControl: {
             // Only what was written acts: enabling the bridge does not restart a jog.
             const EntryTarget& target = *EntryTargetOf(dictionary_, address, true);
@@ -188,51 +191,93 @@ void SupervisorObjects::SelectOpenLoopTest()
     motion_.With([selected](MotionSimulation& drive) { drive.SetOpenLoopTestSelected(selected); });
 }
 
+// What each host of the Parts writes: a whole object in sub-index order, type first (a transfer
+// of the waveform group, also to switch the wave off: type 0, then the rest), or type 0, the four
+// other settings in any order and the type last (the current-loop tests). The drive takes the
+// settings once all five have been written since it last took some; a type written right after
+// the period begins a new pass over the object, and a type of 0 switches the wave off at once
+// without counting as a setting of the wave to come.
+bool SupervisorObjects::TakesWholeWave(ObjectAddress address)
+{
+    constexpr int kTypeSubIndex = 1;
+    constexpr int kPeriodSubIndex = 5;
+    constexpr unsigned kWholeWave = 0x1F;
+    const int sub = address.subIndex;
+    if (sub < kTypeSubIndex || sub > kPeriodSubIndex)
+        return false;
+    std::uint16_t type = 0;
+    dictionary_.WithEditor(
+        [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint16_t>(kWaveformControl, kWaveType, type); });
+    if (sub == kTypeSubIndex && lastWaveSubIndex_ == kPeriodSubIndex)
+        waveWritten_ = 0;
+    lastWaveSubIndex_ = sub;
+    if (sub == kTypeSubIndex && type == 0) {
+        waveWritten_ = 0;
+        takenWave_ = ReadWaveWords();
+        return true;
+    }
+    waveWritten_ |= 1u << (sub - kTypeSubIndex);
+    if (waveWritten_ != kWholeWave)
+        return false;
+    waveWritten_ = 0;
+    takenWave_ = ReadWaveWords();
+    return true;
+}
+
 // The waveform in the units of its loop: amperes (amplitude 16 fraction bits
 // of the current scale, offset a fraction of it), counts per second
 // (amplitude 16 fraction bits of a count per velocity-loop cycle, offset
 // counts per velocity-loop cycle) or counts (amplitude and offset whole
 // counts: a position wave is absolute).
+std::optional<SupervisorObjects::WaveWords> SupervisorObjects::ReadWaveWords()
+{
+    WaveWords words;
+    const bool known = dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        if (!editor.getValue<std::uint16_t>(kWaveformControl, kWaveType, words.type))
+            return false;
+        words.symmetry = DictionaryValue<std::uint16_t>(editor, kWaveformControl, kWaveSymmetry);
+        words.amplitude = DictionaryValue<std::int32_t>(editor, kWaveformControl, kWaveAmplitude);
+        words.offset = DictionaryValue<double>(editor, kWaveformControl, kWaveOffset);
+        words.period = DictionaryValue<std::uint32_t>(editor, kWaveformControl, kWavePeriod);
+        return true;
+    });
+    return known ? std::optional(words) : std::nullopt;
+}
+
 void SupervisorObjects::ConfigureWaveform()
 {
+    const std::optional<WaveWords> words = takenWave_ ? takenWave_ : ReadWaveWords();
+    if (!words)
+        return;  // versions before protocol index 9 lay the generator out differently: not simulated
     motion_.With([&](MotionSimulation& drive) {
         const SimulationSettings& settings = drive.Settings();
         const double velocityRate = settings.hardware.currentLoopRate / settings.hardware.velocityLoopDivider;
-        const CommandMode loop = LoopOf(modeWord_);
         WaveformGenerator::Settings wave;
-        const bool known = dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
-            std::uint16_t type = 0;
-            if (!editor.getValue<std::uint16_t>(kWaveformControl, kWaveType, type))
-                return false;
-            wave.shape = type <= 4 ? static_cast<WaveformGenerator::Shape>(type) : WaveformGenerator::Shape::Off;
-            wave.period = DictionaryValue<std::uint32_t>(editor, kWaveformControl, kWavePeriod) / velocityRate;
-            wave.symmetry = DictionaryValue<std::uint16_t>(editor, kWaveformControl, kWaveSymmetry) / 16384.0;
-            const double amplitude = DictionaryValue<std::int32_t>(editor, kWaveformControl, kWaveAmplitude) / 65536.0;
-            const double offset = DictionaryValue<double>(editor, kWaveformControl, kWaveOffset);
-            switch (loop) {
-                case CommandMode::Velocity:
-                    wave.amplitude = amplitude * velocityRate;
-                    wave.offset = offset * velocityRate;
-                    break;
-                case CommandMode::Position:
-                case CommandMode::PositionOnCurrent:
-                    wave.amplitude = amplitude * 65536;  // whole counts
-                    wave.offset = offset * 65536;
-                    break;
-                default:
-                    wave.amplitude = amplitude * settings.hardware.currentScale;
-                    wave.offset = offset * settings.hardware.currentScale;
-                    break;
-            }
-            return true;
-        });
-        if (!known)
-            return;  // versions before protocol index 9 lay the generator out differently: not simulated
+        wave.shape =
+            words->type <= 4 ? static_cast<WaveformGenerator::Shape>(words->type) : WaveformGenerator::Shape::Off;
+        wave.period = words->period / velocityRate;
+        wave.symmetry = words->symmetry / 16384.0;
+        const double amplitude = words->amplitude / 65536.0;
+        switch (LoopOf(modeWord_)) {
+            case CommandMode::Velocity:
+                wave.amplitude = amplitude * velocityRate;
+                wave.offset = words->offset * velocityRate;
+                break;
+            case CommandMode::Position:
+            case CommandMode::PositionOnCurrent:
+                wave.amplitude = amplitude * 65536;  // whole counts
+                wave.offset = words->offset * 65536;
+                break;
+            default:
+                wave.amplitude = amplitude * settings.hardware.currentScale;
+                wave.offset = words->offset * settings.hardware.currentScale;
+                break;
+        }
         drive.Routines().Waveform().Configure(wave);
     });
 }
 
-void SupervisorObjects::StartWaveformWhenDue()
+void SupervisorObjects::StartWaveformWhenDue(bool restart)
 {
     ConfigureWaveform();  // its units follow the loop the test runs on
     const bool testMode = (modeCode_ == kTestMode || modeCode_ == kAngleTestMode) && TestEnabled(modeWord_);
@@ -241,7 +286,7 @@ void SupervisorObjects::StartWaveformWhenDue()
         const bool running = routines.Active() == MotionRoutines::Routine::Waveform;
         if (running && (!testMode || !routines.Waveform().On()))
             routines.Stop();
-        if (!running && testMode && routines.Waveform().On())
+        else if (testMode && routines.Waveform().On() && (!running || restart))
             routines.StartWaveform(LoopOf(modeWord_), drive.Time());
     });
 }

@@ -3,6 +3,7 @@
 #include "drivesim/ObjectStoreDecorator.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace jov::motion::drive::config {
 class CacheEditor;
@@ -41,14 +42,29 @@ public:
     void LeaveMotionEngineOn();
 
 private:
+    // The waveform generator's settings as the host writes them (0x20C0 from protocol index 9).
+    struct WaveWords {
+        std::uint16_t type = 0;
+        std::uint16_t symmetry = 0;
+        std::int32_t amplitude = 0;
+        double offset = 0;
+        std::uint32_t period = 0;
+    };
+    // The settings the dictionary holds; none before protocol index 9 (another layout).
+    std::optional<WaveWords> ReadWaveWords();
+
     // The mode word and code of the mode configuration, as the host wrote them.
     void ReadModeConfiguration(drive::config::CacheEditor& editor);
     void ApplyModeConfiguration();
     // The open-loop test supervisor runs the current-loop tests (0x20C1).
     void SelectOpenLoopTest();
     void ConfigureWaveform();
+    // A host writes the waveform's settings one sub-index at a time: the drive takes a new wave
+    // only once each of them has been written (TakesWholeWave), and starts it at its beginning.
+    bool TakesWholeWave(ObjectAddress address);
     void ApplyAmplifierControl(bool controlWritten, bool jogWritten);
-    void StartWaveformWhenDue();
+    // `restart`: a wave just taken starts at its beginning also when the generator ran already.
+    void StartWaveformWhenDue(bool restart = false);
     void ReportState();
 
     CatalogueDictionary& dictionary_;
@@ -61,6 +77,14 @@ private:
     // The mode state names the engine's supervisor while the engine is on, the configuration's
     // mode once it is off.
     bool engineReported_ = false;
+    // The waveform settings as the generator runs them (the dictionary holds what was written
+    // since: a wave still being written); none until a host writes a whole wave, when the
+    // generator runs what the drive started with.
+    std::optional<WaveWords> takenWave_;
+    // The settings written since the wave was last taken (a bit a sub-index, 1 to 5), and the
+    // sub-index written last.
+    unsigned waveWritten_ = 0;
+    int lastWaveSubIndex_ = 0;
 };
 
 }  // namespace jov::motion::drivesim
