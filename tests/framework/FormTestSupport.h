@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -202,6 +203,8 @@ public:
     {
         SetMessageBoxHook([this](const mvc::MessageBoxRequest& request) {
             boxes.push_back(request);
+            if (whileShown)
+                whileShown(request);
             return boxAnswer;
         });
     }
@@ -225,6 +228,8 @@ public:
     }
 
     std::vector<mvc::MessageBoxRequest> boxes;
+    // Runs while each box is up, before it is answered: a test looks at the window behind it.
+    std::function<void(const mvc::MessageBoxRequest&)> whileShown;
     std::vector<std::string> operations;
     QMessageBox::StandardButton boxAnswer = QMessageBox::Ok;
     bool storeResult = true;

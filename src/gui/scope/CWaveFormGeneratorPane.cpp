@@ -384,11 +384,12 @@ void CWaveFormGeneratorPane::SwitchOff()
     const bool bridgeOn = commander_ && commander_->CanCommand();
     if (commander_)
         commander_->StopTestMode(bridgeOn);
+    // The lamp says what the drive does, also while the box below waits.
+    ShowIcon(false);
     if (QWidget* parent = parentWidget())
         QApplication::postEvent(parent, new mfcext::mvc::FormEvent(kGeneratorStoppedEvent, 1, 0));
     if (bridgeOn)
         mfcext::mvc::FormMessageBox(tr("The bridge has been disabled to prevent unexpected motion."));
-    ShowIcon(false);
     if (HasFullAccess())
         ticks_ = 0;
     RefreshControls();

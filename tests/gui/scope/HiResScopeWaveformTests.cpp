@@ -378,6 +378,31 @@ TEST_F(HiResScopeWaveformFilesTest, AChangeOfUnitsWhileTheScopeRunsIsTakenUp)
     EXPECT_TRUE(BoxTexts().isEmpty()) << qPrintable(BoxTexts().join("|"));
 }
 
+bool LampLit(CWaveFormGeneratorPane& pane)
+{
+    const QImage lamp = FindControl<QLabel>(&pane, CWaveFormGeneratorPane::IdIcon)->pixmap().toImage();
+    return lamp.pixelColor(lamp.width() / 2, lamp.height() / 2).green() > 150;
+}
+
+// Switched off with the bridge on, the generator says the bridge was disabled: the lamp is out
+// while that box waits, as the drive's wave is.
+TEST_F(HiResScopeWaveformTest, SwitchedOffTheLampIsOutWhileTheBridgeBoxWaits)
+{
+    CWaveFormGeneratorPane& pane = *view->waveformPane();
+    ASSERT_NO_FATAL_FAILURE(guitest::StartVelocitySquareWave(pane, *commander, 10.0, 20000.0));
+    ASSERT_TRUE(LampLit(pane));
+    ASSERT_TRUE(QTest::qWaitFor([&pane] { return pane.ticks() >= 2; }, 5000));
+    app.boxes.clear();
+    std::vector<bool> litBehind;
+    app.whileShown = [&](const mfcext::mvc::MessageBoxRequest&) { litBehind.push_back(LampLit(pane)); };
+    FindControl<QCheckBox>(&pane, CWaveFormGeneratorPane::IdOnOff)->click();
+    app.whileShown = nullptr;
+    EXPECT_EQ(BoxTexts(), QStringList{"The bridge has been disabled to prevent unexpected motion."});
+    EXPECT_EQ(litBehind, std::vector<bool>{false}) << "the lamp still lit behind the box";
+    EXPECT_FALSE(LampLit(pane));
+    EXPECT_FALSE(DriveInTestMode());
+}
+
 TEST_F(HiResScopeWaveformTest, ClosingTheViewStopsTheGenerator)
 {
     ASSERT_NO_FATAL_FAILURE(guitest::StartVelocitySquareWave(*view->waveformPane(), *commander, 10.0, 20000.0));
@@ -396,10 +421,7 @@ TEST_F(HiResScopeWaveformDriveRestartTest, ADriveRestartedUnderTheWaveLeavesTheG
 {
     CWaveFormGeneratorPane& pane = *view->waveformPane();
     ASSERT_NO_FATAL_FAILURE(guitest::StartVelocitySquareWave(pane, *commander, 10.0, 20000.0));
-    const auto lampLit = [&pane] {
-        const QImage lamp = FindControl<QLabel>(&pane, CWaveFormGeneratorPane::IdIcon)->pixmap().toImage();
-        return lamp.pixelColor(lamp.width() / 2, lamp.height() / 2).green() > 150;
-    };
+    const auto lampLit = [&pane] { return LampLit(pane); };
     ASSERT_TRUE(pane.isOn());
     ASSERT_TRUE(lampLit());
     app.boxes.clear();
