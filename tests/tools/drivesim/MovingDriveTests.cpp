@@ -1011,10 +1011,12 @@ TEST(MovingDrive, HomingAndJoggingThroughTheAmplifierControl)
 }
 
 // A motor with two phases swapped on the terminals: its field turns against the encoder's count.
-// With the commutation polarity inverted in the encoder's commutation word and the offset of the
-// mirrored frame, as commutation set-up applies them, the drive's loop runs it smoothly at speed
-// (with the polarity ignored, the speed swings far off its target).
-TEST(MovingDrive, APhasesReversedMotorTurnsWithTheInvertedPolarityApplied)
+// As commutation set-up applies it, the encoder's commutation word inverts the polarity (the drive's
+// electrical angle, offset included, runs against the count) and both loops' feedback directions
+// are inverted (the velocity and position loops count the encoder the other way): the drive then
+// runs the motor smoothly at its command, forwards as the loops count, while the encoder counts
+// backwards. (With the directions ignored, the velocity loop pushed the motor the wrong way.)
+TEST(MovingDrive, APhasesReversedMotorRunsWithItsPolarityAndFeedbackDirectionsInverted)
 {
     SimulationSettings motion;
     motion.hardware.phasesReversed = true;
@@ -1027,19 +1029,36 @@ TEST(MovingDrive, APhasesReversedMotorTurnsWithTheInvertedPolarityApplied)
         [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint32_t>(kEncoder, 0, word); }));
     ASSERT_NE(word & kStandardPolarity, 0u) << "standard from the factory";
     drive.WriteParameter<std::uint32_t>(kEncoder, 0, word & ~kStandardPolarity);
-    // The offset in the mirrored frame: the motor's 30 degrees mirrored, and half an electrical turn
-    // on, so that a positive torque current turns the encoder's count forwards.
-    drive.WriteParameter<std::int16_t>(11, 8, static_cast<std::int16_t>(std::lround(150.0 / 360 * 65536)));
+    // Gain set 0's bit of each direction word cleared: inverted.
+    drive.WriteParameter<std::uint16_t>(cfg::kVelocityLimitsConfig2, 0, 0x2);
+    drive.WriteParameter<std::uint16_t>(cfg::kPositionLoopConfig2, 5, 0x2);
+    const auto encoderCount = [&] { return drive.Read<std::int32_t>(0x200E, 9); };
 
+    constexpr std::int32_t kTurn = 65536;
     ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 3), 0);  // profile velocity
     drive.EnableOperation();
-    ASSERT_EQ(drive.Write<std::int32_t>(0x60FF, 2 * 65536), 0);  // two turns a second
+    const std::int32_t position = drive.Read<std::int32_t>(0x6064);
+    const std::int32_t count = encoderCount();
+    EXPECT_EQ(position, -count) << "the position reads the count negated";
+    ASSERT_EQ(drive.Write<std::int32_t>(0x60FF, 2 * kTurn), 0);  // two turns a second
     for (int k = 0; k < 10; ++k) {
         drive.Wait(milliseconds(100));
         // A reading is whole counts per velocity-loop cycle: 10000 counts/s a step.
-        EXPECT_NEAR(drive.Read<std::int32_t>(0x606C), 2 * 65536, 10001) << (k + 1) * 100 << " ms";
+        EXPECT_NEAR(drive.Read<std::int32_t>(0x606C), 2 * kTurn, 10001) << (k + 1) * 100 << " ms";
     }
+    EXPECT_GT(drive.Read<std::int32_t>(0x6064) - position, kTurn) << "forwards as the loops count";
+    EXPECT_LT(encoderCount() - count, -kTurn) << "backwards as the encoder counts";
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x6F, 0x27) << "operation enabled, no fault";
+
+    // In position mode the axis goes to a target and holds it.
+    ASSERT_EQ(drive.Write<std::int32_t>(0x60FF, 0), 0);
+    drive.Wait(milliseconds(300));
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 8), 0);
+    const std::int32_t target = drive.Read<std::int32_t>(0x6064) + 50000;
+    ASSERT_EQ(drive.Write<std::int32_t>(0x607A, target), 0);
+    drive.Wait(milliseconds(1500));
+    EXPECT_NEAR(drive.Read<std::int32_t>(0x6064), target, 10);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x6F, 0x27) << "no following error";
 }
 
 // CiA 402 homing mode: method 33 (the index, searching backwards), started by

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace jov::motion::drivesim {
@@ -104,6 +105,13 @@ constexpr int kStopConfig = 68;
 constexpr int kPositionModeStop = 2;
 constexpr int kVelocityModeStop = 3;
 constexpr int kConfiguration0Word = 1;  // of the drive configuration; field 6 its gain set
+// The loops' feedback direction words, one bit a gain set (set: standard, clear: inverted): the
+// velocity loop's in parameter 0 of its limits (from protocol index 22) or of its own object, the
+// position loop's in parameter 5 of its object (the second one from index 24).
+constexpr int kVelocityDirectionObjects[] = {cfg::kVelocityLimitsConfig2, cfg::kVelocityLoopConfig};
+constexpr int kVelocityDirection = 0;
+constexpr int kPositionDirectionObjects[] = {kPositionLoop, cfg::kPositionLoopConfig};
+constexpr int kPositionDirection = 5;
 constexpr unsigned kGainSetField = 6;
 
 // "Continuous Current Foldback" and its fault counter.
@@ -233,6 +241,19 @@ bool GainSet1Selected(const cfg::CacheEditor& editor)
            (selectors & kGainSetSelector) != 0;
 }
 
+// Whether the gain set's bit of a loop's direction word, in the first of the objects the version
+// has, reads inverted; a version without the word runs standard.
+template <std::size_t N>
+bool DirectionInverted(const cfg::CacheEditor& editor, const int (&objects)[N], int parameter, bool set1)
+{
+    for (const int object : objects) {
+        std::uint16_t word = 0;
+        if (editor.getValue<std::uint16_t>(object, parameter, word))
+            return (word & (set1 ? 2u : 1u)) == 0;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<LoopGains> NativeMotionObjects::ReadGains(CatalogueDictionary& dictionary)
@@ -357,7 +378,11 @@ void NativeMotionObjects::LoadSettings()
     double velocityStop = 0;
     std::int32_t followingErrorWindow = 0;
     bool hasFollowingErrorWindow = false;
+    bool velocityInverted = false;
+    bool positionInverted = false;
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        velocityInverted = DirectionInverted(editor, kVelocityDirectionObjects, kVelocityDirection, gainSet1_);
+        positionInverted = DirectionInverted(editor, kPositionDirectionObjects, kPositionDirection, gainSet1_);
         limits = ReadMotionLimits(editor, velocityRate);
         hasFollowingErrorWindow =
             editor.getValue(cfg::kPositionLimitsConfig, kFollowingErrorWindow, followingErrorWindow);
@@ -390,6 +415,7 @@ void NativeMotionObjects::LoadSettings()
             drive.SetCommutationOffset(OffsetDegrees(offset));
         if (hasPolarity && commutationWord != 0)
             drive.SetCommutationInverted((commutationWord & kStandardPolarityBit) == 0);
+        drive.SetFeedbackDirections(velocityInverted, positionInverted);
         drive.SetMotionLimits(limits);
         if (hasFollowingErrorWindow)
             drive.SetFollowingErrorWindow(std::max(0, followingErrorWindow));
@@ -597,6 +623,8 @@ StoreResult NativeMotionObjects::Write(ObjectAddress address, std::span<const st
         case kCurrentLimits:
         case cfg::kVelocityLimitsConfig:
         case cfg::kVelocityLimitsConfig2:
+        case cfg::kVelocityLoopConfig:
+        case cfg::kPositionLoopConfig:
         case cfg::kPositionLimitsConfig:
         case kCurrentLoop:
         case kVelocityLoop:
