@@ -112,6 +112,7 @@ void MotionSimulation::Measure()
     if (cycles_ > 0 && encoder_.IndexTurn(count) != encoder_.IndexTurn(measuredCount_)) {
         const std::int64_t turn = std::max(encoder_.IndexTurn(count), encoder_.IndexTurn(measuredCount_));
         signals_.capturedPosition = encoder_.IndexCount(turn) + positionSign_ * positionShift_;
+        indexRegistered_ = true;
     }
     measuredCount_ = count;
     signals_.electricalAngle = motor_.ElectricalAngle();
@@ -141,19 +142,30 @@ void MotionSimulation::Measure()
         signals_.iq = alpha;
         return;
     }
-    const double turns = static_cast<double>(count) / static_cast<double>(encoder_.CountsPerTurn());
-    // The offset is the electrical angle at count 0 as the encoder counts; inverted, the whole
-    // angle runs the other way (the stator's frame is mirrored on a motor with two phases swapped).
-    signals_.commutationAngle =
-        TestFrameHeld() ? -kPi / 2  // the torque axis on electrical angle 0
-                        : (commutationInverted_ ? -1 : 1) *
-                              (settings_.motor.polePairs * 2 * kPi * turns + commutationOffset_ * kPi / 180);
+    signals_.commutationAngle = TestFrameHeld() ? -kPi / 2  // the torque axis on electrical angle 0
+                                                : CommutationAngle(count);
     signals_.commandedAngle = signals_.commutationAngle;
     const CosSin commutation = CosSinOf(signals_.commutationAngle);
     commutationCosine_ = commutation.cosine;
     commutationSine_ = commutation.sine;
     signals_.id = alpha * commutationCosine_ + beta * commutationSine_;
     signals_.iq = -alpha * commutationSine_ + beta * commutationCosine_;
+}
+
+double MotionSimulation::CommutationAngle(std::int64_t count) const
+{
+    if (hallCommutation_ && !indexRegistered_) {
+        const int state = signals_.hall;
+        if ((hallCommutation_->validStates >> state & 1u) == 0)
+            return signals_.commutationAngle;  // the last valid state's
+        // The table's angle is the torque axis's; the d axis lies a quarter turn before it.
+        return (hallCommutation_->torqueAngles[static_cast<std::size_t>(state)] - 90) * kPi / 180;
+    }
+    const double turns = static_cast<double>(count) / static_cast<double>(encoder_.CountsPerTurn());
+    // The offset is the electrical angle at count 0 as the encoder counts; inverted, the whole
+    // angle runs the other way (the stator's frame is mirrored on a motor with two phases swapped).
+    return (commutationInverted_ ? -1 : 1) *
+           (settings_.motor.polePairs * 2 * kPi * turns + commutationOffset_ * kPi / 180);
 }
 
 bool MotionSimulation::TestFrameHeld() const

@@ -15,6 +15,7 @@
 #include "drivesim/motion/ThermalBody.h"
 #include "drivesim/motion/ThermalRegulator.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -111,6 +112,18 @@ public:
     // The commutation polarity: inverted, the drive's electrical angle runs against the encoder's
     // count (a motor whose phases are wired the other way round, as commutation set-up finds it).
     void SetCommutationInverted(bool inverted) { commutationInverted_ = inverted; }
+    // Commutation on the Hall sensors until the index registers the encoder: from power-up the drive
+    // takes its electrical angle from the Hall state, the table giving each valid state's angle (of
+    // the torque axis, in the frame the commutation offset gives, degrees); once the index has
+    // passed it commutates on the encoder. Without a table it commutates on the encoder from
+    // power-up. A state the mask does not make valid keeps the angle of the last valid one.
+    struct HallCommutation {
+        std::array<double, 8> torqueAngles{};
+        std::uint8_t validStates = 0;  // bit n: state n
+    };
+    void SetHallCommutation(const std::optional<HallCommutation>& halls) { hallCommutation_ = halls; }
+    // The index has passed since power-up: the encoder is registered.
+    bool IndexRegistered() const { return indexRegistered_; }
     // The loops' feedback directions: inverted, the velocity loop measures the encoder's velocity
     // with the other sign, or the position loop reads (and holds) the encoder's count negated, as a
     // host sets them up for a motor a positive current turns against the encoder's count. The
@@ -346,6 +359,9 @@ private:
     void RunCommander();
     // The motor file's mechanical end stops: the rotor cannot pass them.
     void HoldAtEndStops();
+    // The electrical angle the drive commutates with (rad): the encoder's, or the Hall state's
+    // until the index registers the encoder.
+    double CommutationAngle(std::int64_t count) const;
     // Bridge off, no current flowing and nothing moving: a cycle changes nothing.
     bool AtRest() const;
 
@@ -403,6 +419,8 @@ private:
     CommandMode mode_ = CommandMode::Current;
     double commutationOffset_ = 0;
     bool commutationInverted_ = false;
+    std::optional<HallCommutation> hallCommutation_;
+    bool indexRegistered_ = false;
     double iqTarget_ = 0;
     double idTarget_ = 0;
     double velocityTarget_ = 0;  // counts/s

@@ -4,6 +4,8 @@
 #include "config/cache/ConfigVersion.h"
 #include "config/cache/ConfigParameter.h"
 #include "config/cache/ObjectIds.h"
+#include "config/commutation/CommutationConfigFactory.h"
+#include "config/commutation/IncCommutationConfigs.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/motion/DictionaryTargets.h"
@@ -15,6 +17,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
 
 namespace jov::motion::drivesim {
 
@@ -66,6 +71,8 @@ constexpr int kCommutationOffset = 8;  // of the current limits, 1/65536 of an e
 constexpr int kIncrementalEncoderObject = 124;
 constexpr int kSerialEncoderObject = 126;
 constexpr std::uint32_t kStandardPolarityBit = 1u << 6;
+constexpr int kHallAngles = 9;  // of the incremental encoder: each Hall state's angle, 1/65536 of a turn
+constexpr int kPhaseDetectionStartup = 2;
 // The target velocity limits: from protocol index 22 in their own object (counts a second, the
 // negative one as a magnitude), before it in the first velocity limits object (counts a
 // velocity-loop cycle, the negative one below zero).
@@ -254,6 +261,34 @@ bool DirectionInverted(const cfg::CacheEditor& editor, const int (&objects)[N], 
     return false;
 }
 
+// The Hall table the incremental encoder's commutation word starts the drive on: a sinusoidal
+// commutation with registration (a phase synchronisation) and valid Hall states, not started by
+// phase detection. None otherwise, or for a word no drive has.
+std::optional<MotionSimulation::HallCommutation> ReadHallCommutation(const cfg::CacheEditor& editor)
+{
+    std::uint32_t word = 0;
+    if (!editor.getValue<std::uint32_t>(kIncrementalEncoderObject, 0, word) || word == 0)
+        return std::nullopt;
+    std::unique_ptr<cfg::CommutationConfigBase> decoded;
+    try {
+        decoded = cfg::CreateCommutationConfig(word, kIncrementalEncoderObject);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+    const auto* sine = dynamic_cast<const cfg::SineIncCommutationConfig*>(decoded.get());
+    if (sine == nullptr || static_cast<int>(sine->GetPhaseSync()) == 0 ||
+        static_cast<int>(sine->GetStartupMode()) == kPhaseDetectionStartup || (sine->GetHallStateMask() & 0xFF) == 0)
+        return std::nullopt;
+    std::array<unsigned short, 8> raw{};
+    if (!editor.getValues<unsigned short>(kIncrementalEncoderObject, kHallAngles, std::span<unsigned short>(raw)))
+        return std::nullopt;
+    MotionSimulation::HallCommutation halls;
+    halls.validStates = static_cast<std::uint8_t>(sine->GetHallStateMask() & 0xFF);
+    for (std::size_t state = 0; state < raw.size(); ++state)
+        halls.torqueAngles[state] = raw[state] * 360.0 / 65536;
+    return halls;
+}
+
 }  // namespace
 
 std::optional<LoopGains> NativeMotionObjects::ReadGains(CatalogueDictionary& dictionary)
@@ -404,6 +439,10 @@ void NativeMotionObjects::LoadSettings()
     std::uint32_t commutationWord = 0;
     const bool hasPolarity = dictionary_.WithEditor(
         [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint32_t>(encoder, 0, commutationWord); });
+    const std::optional<MotionSimulation::HallCommutation> halls =
+        encoder == kIncrementalEncoderObject
+            ? dictionary_.WithEditor([](cfg::CacheEditor& editor) { return ReadHallCommutation(editor); })
+            : std::nullopt;
     motion_.With([&](MotionSimulation& drive) {
         if (gains) {
             const auto problems = GainProblems(*gains);
@@ -416,6 +455,7 @@ void NativeMotionObjects::LoadSettings()
         if (hasPolarity && commutationWord != 0)
             drive.SetCommutationInverted((commutationWord & kStandardPolarityBit) == 0);
         drive.SetFeedbackDirections(velocityInverted, positionInverted);
+        drive.SetHallCommutation(halls);
         drive.SetMotionLimits(limits);
         if (hasFollowingErrorWindow)
             drive.SetFollowingErrorWindow(std::max(0, followingErrorWindow));
