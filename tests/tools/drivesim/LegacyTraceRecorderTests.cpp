@@ -103,7 +103,8 @@ TEST(LegacyTraceRecorderTest, RecordsTheCommutationSignals)
     DriveSignals signals;
     signals.commandedAngle = -std::numbers::pi / 2;  // three quarters of a turn on
     signals.hall = 5;
-    signals.position = -2;
+    signals.encoderPosition = -2;  // the commutation feedback's count
+    signals.position = 7;          // the position loop's, which the commutation forms do not use
     signals.capturedPosition = 0x12345;
     recorder.Cycle(signals);
     EXPECT_EQ(recorder.Take(100), (std::vector<std::uint16_t>{0xC000, 5, 0xFFFE, 0xFFFF, 0x2345, 0x1}));

@@ -13,6 +13,7 @@
 #include "drivesim/SimulatedDrive.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/motion/DigitalInputLevels.h"
+#include "drivesim/motion/FeedbackSensors.h"
 #include "drivesim/motion/MovingDrive.h"
 #include "plugins/packet/SimulatedLink.h"
 
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -29,6 +31,8 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -92,6 +96,18 @@ public:
     template <typename T = double>
     void WriteParameter(int objectId, int parameterId, T value)
     {
+        WriteParameterAs(objectId, parameterId,
+                         [&](cfg::CacheEditor& editor) { return editor.setValue<T>(objectId, parameterId, value); });
+    }
+    // An array parameter's elements 0 on.
+    template <typename T>
+    void WriteElements(int objectId, int parameterId, std::span<const T> values)
+    {
+        WriteParameterAs(objectId, parameterId,
+                         [&](cfg::CacheEditor& editor) { return editor.setValues<T>(objectId, parameterId, values); });
+    }
+    void WriteParameterAs(int objectId, int parameterId, const std::function<bool(cfg::CacheEditor&)>& edit)
+    {
         cfg::JOVKalmirCommandSet set(&catalogue.Dictionary().Version());
         cfg::CommandSet::Select select;
         ASSERT_TRUE(set.GetParameterSelect(objectId, parameterId, select));
@@ -103,8 +119,7 @@ public:
                                           &received),
                   0);
         // The host's copy: the drive's bytes with the one value changed.
-        ASSERT_TRUE(catalogue.Dictionary().WithEditor(
-            [&](cfg::CacheEditor& editor) { return editor.setValue<T>(objectId, parameterId, value); }));
+        ASSERT_TRUE(catalogue.Dictionary().WithEditor(edit));
         Bytes changed(words.size());
         ASSERT_EQ(catalogue.Store().Read(address, changed).status, StoreStatus::Done);
         // Put the drive back as it was, so that only the host's write changes it.
@@ -1055,10 +1070,12 @@ TEST(MovingDrive, HomingAndJoggingThroughTheAmplifierControl)
 }
 
 // A motor with two phases swapped on the terminals: its field turns against the encoder's count.
-// With the commutation polarity inverted in the encoder's commutation word and the offset of the
-// mirrored frame, as commutation set-up applies them, the drive's loop runs it smoothly at speed
-// (with the polarity ignored, the speed swings far off its target).
-TEST(MovingDrive, APhasesReversedMotorTurnsWithTheInvertedPolarityApplied)
+// As commutation set-up applies it, the encoder's commutation word inverts the polarity (the drive's
+// electrical angle, offset included, runs against the count) and both loops' feedback directions
+// are inverted (the velocity and position loops count the encoder the other way): the drive then
+// runs the motor smoothly at its command, forwards as the loops count, while the encoder counts
+// backwards. (With the directions ignored, the velocity loop pushed the motor the wrong way.)
+TEST(MovingDrive, APhasesReversedMotorRunsWithItsPolarityAndFeedbackDirectionsInverted)
 {
     SimulationSettings motion;
     motion.hardware.phasesReversed = true;
@@ -1071,19 +1088,106 @@ TEST(MovingDrive, APhasesReversedMotorTurnsWithTheInvertedPolarityApplied)
         [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint32_t>(kEncoder, 0, word); }));
     ASSERT_NE(word & kStandardPolarity, 0u) << "standard from the factory";
     drive.WriteParameter<std::uint32_t>(kEncoder, 0, word & ~kStandardPolarity);
-    // The offset in the mirrored frame: the motor's 30 degrees mirrored, and half an electrical turn
-    // on, so that a positive torque current turns the encoder's count forwards.
-    drive.WriteParameter<std::int16_t>(11, 8, static_cast<std::int16_t>(std::lround(150.0 / 360 * 65536)));
+    // Gain set 0's bit of each direction word cleared: inverted.
+    drive.WriteParameter<std::uint16_t>(cfg::kVelocityLimitsConfig2, 0, 0x2);
+    drive.WriteParameter<std::uint16_t>(cfg::kPositionLoopConfig2, 5, 0x2);
+    const auto encoderCount = [&] { return drive.Read<std::int32_t>(0x200E, 9); };
 
+    constexpr std::int32_t kTurn = 65536;
     ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 3), 0);  // profile velocity
     drive.EnableOperation();
-    ASSERT_EQ(drive.Write<std::int32_t>(0x60FF, 2 * 65536), 0);  // two turns a second
+    const std::int32_t position = drive.Read<std::int32_t>(0x6064);
+    const std::int32_t count = encoderCount();
+    EXPECT_EQ(position, -count) << "the position reads the count negated";
+    ASSERT_EQ(drive.Write<std::int32_t>(0x60FF, 2 * kTurn), 0);  // two turns a second
     for (int k = 0; k < 10; ++k) {
         drive.Wait(milliseconds(100));
         // A reading is whole counts per velocity-loop cycle: 10000 counts/s a step.
-        EXPECT_NEAR(drive.Read<std::int32_t>(0x606C), 2 * 65536, 10001) << (k + 1) * 100 << " ms";
+        EXPECT_NEAR(drive.Read<std::int32_t>(0x606C), 2 * kTurn, 10001) << (k + 1) * 100 << " ms";
     }
+    EXPECT_GT(drive.Read<std::int32_t>(0x6064) - position, kTurn) << "forwards as the loops count";
+    EXPECT_LT(encoderCount() - count, -kTurn) << "backwards as the encoder counts";
     EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x6F, 0x27) << "operation enabled, no fault";
+
+    // In position mode the axis goes to a target and holds it.
+    ASSERT_EQ(drive.Write<std::int32_t>(0x60FF, 0), 0);
+    drive.Wait(milliseconds(300));
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 8), 0);
+    const std::int32_t target = drive.Read<std::int32_t>(0x6064) + 50000;
+    ASSERT_EQ(drive.Write<std::int32_t>(0x607A, target), 0);
+    drive.Wait(milliseconds(1500));
+    EXPECT_NEAR(drive.Read<std::int32_t>(0x6064), target, 10);
+    EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x6F, 0x27) << "no following error";
+}
+
+// The Hall table a host's commutation set-up writes for a wiring: each state's angle of the torque
+// axis at the middle of its sector, in 1/65536 of a turn.
+std::array<std::uint16_t, 8> HallTableOf(const DriveHardware& wiring)
+{
+    const HallSensors halls(wiring);
+    std::array<std::uint16_t, 8> angles{};
+    for (int sector = 0; sector < 6; ++sector) {
+        const double torqueAxis = wiring.hallAngle + 30 + 60 * sector;
+        const int state = halls.State((torqueAxis - 90) * std::numbers::pi / 180);
+        angles[static_cast<std::size_t>(state)] =
+            static_cast<std::uint16_t>(std::lround(std::fmod(torqueAxis + 360, 360) * 65536 / 360) & 0xFFFF);
+    }
+    return angles;
+}
+
+// A drive whose encoder's commutation word synchronises the commutation (a phase synchronisation
+// with the Hall states valid) does not know where the rotor is until the index has passed: it
+// commutates on its Hall sensors, by the angle its Hall table gives each state, and on the encoder
+// once the index has registered it. With the table of the motor's own wiring it starts smoothly;
+// with the table of another Hall order the field points the wrong way in some sectors and the
+// motor lurches from sector to sector, until the index has passed. (Before, the drive commutated on
+// its encoder from power-up whatever the table said.)
+TEST(MovingDrive, UntilTheIndexRegistersTheEncoderTheDriveCommutatesOnItsHallTable)
+{
+    constexpr std::int32_t kTurn = 65536;
+    constexpr int kEncoder = 124;
+    constexpr int kHallTable = 9;
+    constexpr std::uint32_t kPhaseSyncIndex = 1u << 18;
+    for (const int tableOrder : {0, 1, 2, 3, 4, 5}) {
+        SCOPED_TRACE("the table of Hall order " + std::to_string(tableOrder));
+        SimulationSettings motion;
+        motion.hardware.electricalOffset = 30;
+        motion.hardware.hallAngle = 15;
+        motion.hardware.indexCount = kTurn / 2;  // half a turn from where the rotor stands
+        MovingLink drive(motion);
+        DriveHardware tableWiring = motion.hardware;
+        tableWiring.hallOrder = tableOrder;
+        drive.WriteElements<std::uint16_t>(kEncoder, kHallTable, HallTableOf(tableWiring));
+        std::uint32_t word = 0;
+        ASSERT_TRUE(drive.catalogue.Dictionary().WithEditor(
+            [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint32_t>(kEncoder, 0, word); }));
+        drive.WriteParameter<std::uint32_t>(kEncoder, 0, word | kPhaseSyncIndex);
+
+        // A quarter turn a second, short of the index: how far the motor strays from the ramp.
+        ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 3), 0);  // profile velocity
+        drive.EnableOperation();
+        const std::int32_t start = drive.Read<std::int32_t>(0x6064);
+        ASSERT_EQ(drive.Write<std::int32_t>(0x60FF, kTurn / 4), 0);
+        double strayed = 0;
+        for (int ms = 10; ms <= 400; ms += 10) {
+            drive.Wait(milliseconds(10));
+            const double ramp = start + kTurn / 4.0 * ms / 1000;
+            strayed = std::max(strayed, std::fabs(drive.Read<std::int32_t>(0x6064) - ramp));
+        }
+        if (tableOrder == motion.hardware.hallOrder)
+            EXPECT_LT(strayed, kTurn / 40) << "smooth on the right table";
+        else
+            EXPECT_GT(strayed, kTurn / 20) << "lurching on a wrong one";
+
+        // On past the index: from there the encoder commutates, smoothly whatever the table.
+        ASSERT_EQ(drive.Write<std::int32_t>(0x60FF, 2 * kTurn), 0);
+        drive.Wait(milliseconds(600));
+        for (int k = 0; k < 5; ++k) {
+            drive.Wait(milliseconds(100));
+            EXPECT_NEAR(drive.Read<std::int32_t>(0x606C), 2 * kTurn, 10001);
+        }
+        EXPECT_EQ(drive.Read<std::uint16_t>(0x6041) & 0x6F, 0x27) << "operation enabled, no fault";
+    }
 }
 
 // CiA 402 homing mode: method 33 (the index, searching backwards), started by

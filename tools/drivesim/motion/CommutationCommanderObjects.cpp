@@ -80,7 +80,8 @@ StoreResult CommutationCommanderObjects::Read(ObjectAddress address, std::vector
         } else if (address.subIndex == 2) {
             value = Bytes(static_cast<std::int32_t>(static_cast<std::uint32_t>(drive.LatchedPosition())));
         } else if (address.subIndex == 9) {
-            value = Bytes(static_cast<std::int32_t>(static_cast<std::uint32_t>(signals.position)));
+            // The commutation feedback's count, whichever way the position loop reads it.
+            value = Bytes(static_cast<std::int32_t>(static_cast<std::uint32_t>(signals.encoderPosition)));
         } else {
             // The angle the drive commutates with: the commander's field while it runs.
             const double turn = 2 * std::numbers::pi;

@@ -63,7 +63,7 @@ std::int64_t LegacyTraceRecorder::Value(std::uint16_t code, const DriveSignals& 
         case kCommutationAngleCode: return CommutationAngleWord(signals.commandedAngle);
         case kHallStateCode: return signals.hall;
         case kFeedbackLowCode:
-        case kFeedbackHighCode: return static_cast<std::int32_t>(signals.position);
+        case kFeedbackHighCode: return static_cast<std::int32_t>(signals.encoderPosition);
         case kVelocityLowCode:
         case kVelocityHighCode: return VelocityWord(signals.velocity);
         case kVelocityTargetLowCode:

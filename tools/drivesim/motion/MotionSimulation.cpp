@@ -106,11 +106,13 @@ void MotionSimulation::Measure()
 {
     const MotorState& state = motor_.State();
     const std::int64_t count = encoder_.Count(state.motorAngle);
-    signals_.position = count + positionShift_;
+    signals_.position = PositionOf(count);
+    signals_.encoderPosition = count + positionSign_ * positionShift_;
     signals_.index = encoder_.Index(count);
     if (cycles_ > 0 && encoder_.IndexTurn(count) != encoder_.IndexTurn(measuredCount_)) {
         const std::int64_t turn = std::max(encoder_.IndexTurn(count), encoder_.IndexTurn(measuredCount_));
-        signals_.capturedPosition = encoder_.IndexCount(turn) + positionShift_;
+        signals_.capturedPosition = encoder_.IndexCount(turn) + positionSign_ * positionShift_;
+        indexRegistered_ = true;
     }
     measuredCount_ = count;
     signals_.electricalAngle = motor_.ElectricalAngle();
@@ -140,17 +142,30 @@ void MotionSimulation::Measure()
         signals_.iq = alpha;
         return;
     }
-    const double turns = static_cast<double>(count) / static_cast<double>(encoder_.CountsPerTurn());
-    signals_.commutationAngle = TestFrameHeld()
-                                    ? -kPi / 2  // the torque axis on electrical angle 0
-                                    : (commutationInverted_ ? -1 : 1) * settings_.motor.polePairs * 2 * kPi * turns +
-                                          commutationOffset_ * kPi / 180;
+    signals_.commutationAngle = TestFrameHeld() ? -kPi / 2  // the torque axis on electrical angle 0
+                                                : CommutationAngle(count);
     signals_.commandedAngle = signals_.commutationAngle;
     const CosSin commutation = CosSinOf(signals_.commutationAngle);
     commutationCosine_ = commutation.cosine;
     commutationSine_ = commutation.sine;
     signals_.id = alpha * commutationCosine_ + beta * commutationSine_;
     signals_.iq = -alpha * commutationSine_ + beta * commutationCosine_;
+}
+
+double MotionSimulation::CommutationAngle(std::int64_t count) const
+{
+    if (hallCommutation_ && !indexRegistered_) {
+        const int state = signals_.hall;
+        if ((hallCommutation_->validStates >> state & 1u) == 0)
+            return signals_.commutationAngle;  // the last valid state's
+        // The table's angle is the torque axis's; the d axis lies a quarter turn before it.
+        return (hallCommutation_->torqueAngles[static_cast<std::size_t>(state)] - 90) * kPi / 180;
+    }
+    const double turns = static_cast<double>(count) / static_cast<double>(encoder_.CountsPerTurn());
+    // The offset is the electrical angle at count 0 as the encoder counts; inverted, the whole
+    // angle runs the other way (the stator's frame is mirrored on a motor with two phases swapped).
+    return (commutationInverted_ ? -1 : 1) *
+           (settings_.motor.polePairs * 2 * kPi * turns + commutationOffset_ * kPi / 180);
 }
 
 bool MotionSimulation::TestFrameHeld() const
@@ -164,9 +179,24 @@ void MotionSimulation::Enable()
     loops_.Reset();
     HoldPosition();
     effectivePositionTarget_ = positionTarget_;
-    lastVelocityCount_ = signals_.position;
-    lastCount_ = signals_.position - positionShift_;
+    lastVelocityCount_ = measuredCount_;
+    lastCount_ = measuredCount_;
     measuredVelocity_ = 0;
+}
+
+void MotionSimulation::SetFeedbackDirections(bool velocityInverted, bool positionInverted)
+{
+    velocitySign_ = velocityInverted ? -1 : 1;
+    const int positionSign = positionInverted ? -1 : 1;
+    if (positionSign == positionSign_)
+        return;
+    // The position reads the other way from here (what homing added with it); the commutation
+    // feedback's position goes on as it was, and a held axis stays where it stands.
+    positionSign_ = positionSign;
+    positionShift_ = -positionShift_;
+    signals_.position = PositionOf(measuredCount_);
+    HoldPosition();
+    effectivePositionTarget_ = positionTarget_;
 }
 
 void MotionSimulation::EndPoweredRoutines()
@@ -193,7 +223,7 @@ void MotionSimulation::PresetPosition(std::int64_t counts)
     const std::int64_t shift = counts - signals_.position;
     positionShift_ += shift;
     signals_.position += shift;
-    lastVelocityCount_ += shift;
+    signals_.encoderPosition += positionSign_ * shift;
     positionTarget_ += static_cast<double>(shift);
     lastPositionTarget_ += static_cast<double>(shift);
     effectivePositionTarget_ += static_cast<double>(shift);
@@ -246,7 +276,7 @@ void MotionSimulation::HoldAtEndStops()
 
 MotionSimulation::Switches MotionSimulation::AxisSwitches() const
 {
-    const auto raw = static_cast<double>(signals_.position - positionShift_);
+    const auto raw = static_cast<double>(measuredCount_);
     return {raw <= settings_.hardware.negativeLimit, raw >= settings_.hardware.positiveLimit,
             raw >= settings_.hardware.homeSwitch};
 }
@@ -335,7 +365,7 @@ double MotionSimulation::InhibitedCurrent(double amperes) const
 MotionSimulation::Targets MotionSimulation::RunRoutine()
 {
     Targets host{mode_, iqTarget_, idTarget_, velocityTarget_, positionTarget_};
-    const std::int64_t count = signals_.position - positionShift_;
+    const std::int64_t count = measuredCount_;
     if (routines_.Active() == MotionRoutines::Routine::None && !routineMode_) {
         // No routine, none ending: the host's targets, as the routines' cycle would leave them.
         lastCount_ = count;
@@ -354,7 +384,7 @@ MotionSimulation::Targets MotionSimulation::RunRoutine()
          homing && c <= last && last - c < encoder_.CountsPerTurn(); ++c) {
         if (encoder_.Index(c)) {
             feedback.index = true;
-            feedback.indexPosition = static_cast<double>(c + positionShift_);
+            feedback.indexPosition = static_cast<double>(PositionOf(c));
             break;
         }
     }
@@ -549,8 +579,8 @@ void MotionSimulation::Step()
     Measure();
     const bool velocityCycle = velocityDivider_.Remainder(cycles_) == 0;
     if (velocityCycle) {
-        measuredVelocity_ = static_cast<double>(signals_.position - lastVelocityCount_);
-        lastVelocityCount_ = signals_.position;
+        measuredVelocity_ = static_cast<double>(velocitySign_ * (measuredCount_ - lastVelocityCount_));
+        lastVelocityCount_ = measuredCount_;
         signals_.velocity =
             measuredVelocity_ * settings_.hardware.currentLoopRate / settings_.hardware.velocityLoopDivider;
         JudgeVelocity(period_ * settings_.hardware.velocityLoopDivider);
@@ -662,7 +692,7 @@ void MotionSimulation::Supervise()
     const bool positionMode =
         effectiveMode_ == CommandMode::Position || effectiveMode_ == CommandMode::PositionOnCurrent;
     if (positionMode && power_.Current() == State::OperationEnabled) {
-        const double position = static_cast<double>(encoder_.Count(motor_.State().motorAngle) + positionShift_);
+        const double position = static_cast<double>(PositionOf(encoder_.Count(motor_.State().motorAngle)));
         if (std::fabs(effectivePositionTarget_ - position) > followingErrorWindow_) {
             power_.RaiseFault(kFollowingError);
             return;

@@ -15,6 +15,7 @@
 #include "drivesim/motion/ThermalBody.h"
 #include "drivesim/motion/ThermalRegulator.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -49,10 +50,15 @@ struct DriveSignals {
     double velocityTarget = 0;
     double velocity = 0;  // measured from the encoder at the velocity-loop rate
     double positionTarget = 0;
-    std::int64_t position = 0;
+    std::int64_t position = 0;  // the position loop's feedback, in its feedback direction
+    // The commutation feedback's position: the encoder's count in its own direction, with what
+    // homing or a preset added to the position. It is the position while the position loop's
+    // feedback direction is standard, and counts against it while that is inverted.
+    std::int64_t encoderPosition = 0;
     bool index = false;
     // The position latched when the index last passed (the index pulse is
-    // narrower than a cycle at speed, so the passing is found between counts).
+    // narrower than a cycle at speed, so the passing is found between counts),
+    // as encoderPosition counts it.
     std::int64_t capturedPosition = 0;
     int hall = 0;
     double electricalAngle = 0;   // the rotor's true one
@@ -106,6 +112,23 @@ public:
     // The commutation polarity: inverted, the drive's electrical angle runs against the encoder's
     // count (a motor whose phases are wired the other way round, as commutation set-up finds it).
     void SetCommutationInverted(bool inverted) { commutationInverted_ = inverted; }
+    // Commutation on the Hall sensors until the index registers the encoder: from power-up the drive
+    // takes its electrical angle from the Hall state, the table giving each valid state's angle (of
+    // the torque axis, in the frame the commutation offset gives, degrees); once the index has
+    // passed it commutates on the encoder. Without a table it commutates on the encoder from
+    // power-up. A state the mask does not make valid keeps the angle of the last valid one.
+    struct HallCommutation {
+        std::array<double, 8> torqueAngles{};
+        std::uint8_t validStates = 0;  // bit n: state n
+    };
+    void SetHallCommutation(const std::optional<HallCommutation>& halls) { hallCommutation_ = halls; }
+    // The index has passed since power-up: the encoder is registered.
+    bool IndexRegistered() const { return indexRegistered_; }
+    // The loops' feedback directions: inverted, the velocity loop measures the encoder's velocity
+    // with the other sign, or the position loop reads (and holds) the encoder's count negated, as a
+    // host sets them up for a motor a positive current turns against the encoder's count. The
+    // commutation works on the encoder's own count whatever they are.
+    void SetFeedbackDirections(bool velocityInverted, bool positionInverted);
 
     void SetMode(CommandMode mode);
     CommandMode Mode() const { return mode_; }
@@ -287,7 +310,7 @@ public:
     MotorModel& Motor() { return motor_; }
     const IncrementalEncoder& Encoder() const { return encoder_; }
     // The encoder's own count, whatever homing or a preset made the position read.
-    std::int64_t EncoderCount() const { return signals_.position - positionShift_; }
+    std::int64_t EncoderCount() const { return measuredCount_; }
 
     // Called after every cycle with its signals (the scope samples here).
     void SetSampler(std::function<void(const DriveSignals&)> sampler) { sampler_ = std::move(sampler); }
@@ -315,6 +338,8 @@ private:
     std::pair<double, double> PositionTargetMotion(double target);
     // The targets start again from where the motor stands.
     void HoldPosition();
+    // The position loop's position at an encoder count.
+    std::int64_t PositionOf(std::int64_t count) const { return positionSign_ * count + positionShift_; }
     // The open-loop test supervisor holds the current loop's frame (see SetOpenLoopTestSelected).
     bool TestFrameHeld() const;
     // The waveform's current while the closed-loop current test runs, else none.
@@ -334,6 +359,9 @@ private:
     void RunCommander();
     // The motor file's mechanical end stops: the rotor cannot pass them.
     void HoldAtEndStops();
+    // The electrical angle the drive commutates with (rad): the encoder's, or the Hall state's
+    // until the index registers the encoder.
+    double CommutationAngle(std::int64_t count) const;
     // Bridge off, no current flowing and nothing moving: a cycle changes nothing.
     bool AtRest() const;
 
@@ -355,8 +383,10 @@ private:
     bool openLoopTest_ = false;
     FieldCommander commander_;
     MotionRoutines routines_;
-    std::int64_t positionShift_ = 0;  // what homing added to the encoder's count
+    std::int64_t positionShift_ = 0;  // what homing or a preset added to the position
     std::int64_t lastCount_ = 0;      // the encoder's count in the cycle before
+    int positionSign_ = 1;            // -1: the position loop's feedback direction is inverted
+    int velocitySign_ = 1;            // -1: the velocity loop's
     std::int64_t measuredCount_ = 0;  // the count Measure saw last, for the index capture
     InputWiring wiring_;
     int positiveLimitAction_ = kDisablePositiveDirection;
@@ -389,6 +419,8 @@ private:
     CommandMode mode_ = CommandMode::Current;
     double commutationOffset_ = 0;
     bool commutationInverted_ = false;
+    std::optional<HallCommutation> hallCommutation_;
+    bool indexRegistered_ = false;
     double iqTarget_ = 0;
     double idTarget_ = 0;
     double velocityTarget_ = 0;  // counts/s
@@ -401,8 +433,8 @@ private:
     double followingErrorWindow_;
     MotionLimits limits_;
     CurrentFoldback foldback_;
-    std::int64_t lastVelocityCount_ = 0;
-    double measuredVelocity_ = 0;  // counts per velocity cycle
+    std::int64_t lastVelocityCount_ = 0;  // the encoder's count at the last velocity-loop cycle
+    double measuredVelocity_ = 0;         // counts per velocity cycle
     int stillCycles_ = 0;
     double commutationCosine_ = 1;  // of the drive's commutation angle this cycle
     double commutationSine_ = 0;

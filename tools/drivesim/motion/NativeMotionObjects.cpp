@@ -4,6 +4,8 @@
 #include "config/cache/ConfigVersion.h"
 #include "config/cache/ConfigParameter.h"
 #include "config/cache/ObjectIds.h"
+#include "config/commutation/CommutationConfigFactory.h"
+#include "config/commutation/IncCommutationConfigs.h"
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/SimulatorLog.h"
 #include "drivesim/motion/DictionaryTargets.h"
@@ -13,7 +15,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
 
 namespace jov::motion::drivesim {
 
@@ -65,6 +71,8 @@ constexpr int kCommutationOffset = 8;  // of the current limits, 1/65536 of an e
 constexpr int kIncrementalEncoderObject = 124;
 constexpr int kSerialEncoderObject = 126;
 constexpr std::uint32_t kStandardPolarityBit = 1u << 6;
+constexpr int kHallAngles = 9;  // of the incremental encoder: each Hall state's angle, 1/65536 of a turn
+constexpr int kPhaseDetectionStartup = 2;
 // The target velocity limits: from protocol index 22 in their own object (counts a second, the
 // negative one as a magnitude), before it in the first velocity limits object (counts a
 // velocity-loop cycle, the negative one below zero).
@@ -104,6 +112,13 @@ constexpr int kStopConfig = 68;
 constexpr int kPositionModeStop = 2;
 constexpr int kVelocityModeStop = 3;
 constexpr int kConfiguration0Word = 1;  // of the drive configuration; field 6 its gain set
+// The loops' feedback direction words, one bit a gain set (set: standard, clear: inverted): the
+// velocity loop's in parameter 0 of its limits (from protocol index 22) or of its own object, the
+// position loop's in parameter 5 of its object (the second one from index 24).
+constexpr int kVelocityDirectionObjects[] = {cfg::kVelocityLimitsConfig2, cfg::kVelocityLoopConfig};
+constexpr int kVelocityDirection = 0;
+constexpr int kPositionDirectionObjects[] = {kPositionLoop, cfg::kPositionLoopConfig};
+constexpr int kPositionDirection = 5;
 constexpr unsigned kGainSetField = 6;
 
 // "Continuous Current Foldback" and its fault counter.
@@ -233,6 +248,47 @@ bool GainSet1Selected(const cfg::CacheEditor& editor)
            (selectors & kGainSetSelector) != 0;
 }
 
+// Whether the gain set's bit of a loop's direction word, in the first of the objects the version
+// has, reads inverted; a version without the word runs standard.
+template <std::size_t N>
+bool DirectionInverted(const cfg::CacheEditor& editor, const int (&objects)[N], int parameter, bool set1)
+{
+    for (const int object : objects) {
+        std::uint16_t word = 0;
+        if (editor.getValue<std::uint16_t>(object, parameter, word))
+            return (word & (set1 ? 2u : 1u)) == 0;
+    }
+    return false;
+}
+
+// The Hall table the incremental encoder's commutation word starts the drive on: a sinusoidal
+// commutation with registration (a phase synchronisation) and valid Hall states, not started by
+// phase detection. None otherwise, or for a word no drive has.
+std::optional<MotionSimulation::HallCommutation> ReadHallCommutation(const cfg::CacheEditor& editor)
+{
+    std::uint32_t word = 0;
+    if (!editor.getValue<std::uint32_t>(kIncrementalEncoderObject, 0, word) || word == 0)
+        return std::nullopt;
+    std::unique_ptr<cfg::CommutationConfigBase> decoded;
+    try {
+        decoded = cfg::CreateCommutationConfig(word, kIncrementalEncoderObject);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+    const auto* sine = dynamic_cast<const cfg::SineIncCommutationConfig*>(decoded.get());
+    if (sine == nullptr || static_cast<int>(sine->GetPhaseSync()) == 0 ||
+        static_cast<int>(sine->GetStartupMode()) == kPhaseDetectionStartup || (sine->GetHallStateMask() & 0xFF) == 0)
+        return std::nullopt;
+    std::array<unsigned short, 8> raw{};
+    if (!editor.getValues<unsigned short>(kIncrementalEncoderObject, kHallAngles, std::span<unsigned short>(raw)))
+        return std::nullopt;
+    MotionSimulation::HallCommutation halls;
+    halls.validStates = static_cast<std::uint8_t>(sine->GetHallStateMask() & 0xFF);
+    for (std::size_t state = 0; state < raw.size(); ++state)
+        halls.torqueAngles[state] = raw[state] * 360.0 / 65536;
+    return halls;
+}
+
 }  // namespace
 
 std::optional<LoopGains> NativeMotionObjects::ReadGains(CatalogueDictionary& dictionary)
@@ -357,7 +413,11 @@ void NativeMotionObjects::LoadSettings()
     double velocityStop = 0;
     std::int32_t followingErrorWindow = 0;
     bool hasFollowingErrorWindow = false;
+    bool velocityInverted = false;
+    bool positionInverted = false;
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
+        velocityInverted = DirectionInverted(editor, kVelocityDirectionObjects, kVelocityDirection, gainSet1_);
+        positionInverted = DirectionInverted(editor, kPositionDirectionObjects, kPositionDirection, gainSet1_);
         limits = ReadMotionLimits(editor, velocityRate);
         hasFollowingErrorWindow =
             editor.getValue(cfg::kPositionLimitsConfig, kFollowingErrorWindow, followingErrorWindow);
@@ -379,6 +439,10 @@ void NativeMotionObjects::LoadSettings()
     std::uint32_t commutationWord = 0;
     const bool hasPolarity = dictionary_.WithEditor(
         [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint32_t>(encoder, 0, commutationWord); });
+    const std::optional<MotionSimulation::HallCommutation> halls =
+        encoder == kIncrementalEncoderObject
+            ? dictionary_.WithEditor([](cfg::CacheEditor& editor) { return ReadHallCommutation(editor); })
+            : std::nullopt;
     motion_.With([&](MotionSimulation& drive) {
         if (gains) {
             const auto problems = GainProblems(*gains);
@@ -390,6 +454,8 @@ void NativeMotionObjects::LoadSettings()
             drive.SetCommutationOffset(OffsetDegrees(offset));
         if (hasPolarity && commutationWord != 0)
             drive.SetCommutationInverted((commutationWord & kStandardPolarityBit) == 0);
+        drive.SetFeedbackDirections(velocityInverted, positionInverted);
+        drive.SetHallCommutation(halls);
         drive.SetMotionLimits(limits);
         if (hasFollowingErrorWindow)
             drive.SetFollowingErrorWindow(std::max(0, followingErrorWindow));
@@ -597,6 +663,8 @@ StoreResult NativeMotionObjects::Write(ObjectAddress address, std::span<const st
         case kCurrentLimits:
         case cfg::kVelocityLimitsConfig:
         case cfg::kVelocityLimitsConfig2:
+        case cfg::kVelocityLoopConfig:
+        case cfg::kPositionLoopConfig:
         case cfg::kPositionLimitsConfig:
         case kCurrentLoop:
         case kVelocityLoop:

@@ -171,6 +171,7 @@ std::int64_t ScopeSignals::Raw(int id, const DriveSignals& s) const
     const double vq = s.fieldCommand ? s.vd : s.vq;
     switch (id) {
         case CumulativeCommutationPosition:
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(s.encoderPosition));
         case PositionMeasured: return static_cast<std::int32_t>(static_cast<std::uint32_t>(s.position));
         case CapturedCommutationPosition:
         case EncoderCapturedPosition: return static_cast<std::int32_t>(static_cast<std::uint32_t>(s.capturedPosition));
