@@ -349,10 +349,71 @@ TEST_F(DriveInMotion, AtRestTheFactoryDriveReportsItsStateButNoWarning)
     for (int event = 0; event < 128; ++event)
         if (events.At(static_cast<std::size_t>(event)).active)
             active.push_back(event);
-    // "Software Disable" (the drive powers up disabled), "Zero Velocity" (the motor stands) and
-    // "Absolute Position Valid" (it counts from power-up); no "PVT Buffer Empty" outside a PVT
-    // stream, no fault.
-    EXPECT_EQ(active, (std::vector<int>{1, 16, 96}));
+    // "Software Disable" (the drive powers up disabled), "Zero Velocity" (the motor stands), "In
+    // Home Position" (it powers up at position 0, the factory's home position) and "Absolute
+    // Position Valid" (it counts from power-up); no "PVT Buffer Empty" outside a PVT stream, no
+    // fault.
+    EXPECT_EQ(active, (std::vector<int>{1, 16, 22, 96}));
+}
+
+// "In Home Position" as the drive status shows it: the motor jogged a turn away from home leaves it,
+// an In-Home Position Window of two turns applied in the "Position Limits" form brings it back, and
+// a homing onto the index ends in it with the factory's window again.
+TEST_F(DriveInMotion, InHomePositionFollowsTheMotorAndTheInHomeWindowOfThePositionLimitsForm)
+{
+    constexpr std::size_t kInHomePosition = 22;
+    constexpr int kPositionLimits = 60;
+    constexpr int kInHomeWindow = 4;
+    clock.Advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(DriveEvents(*formSession).At(kInHomePosition).active) << "at home from power-up";
+
+    SetJog(0.05, 0.05, 1);
+    motion::host::control::JogCommander jog(Controller());
+    ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(jog.Start(0, true));
+    for (int step = 0; step < 10; ++step)
+        clock.Advance(std::chrono::milliseconds(100));
+    jog.Stop();
+    clock.Advance(std::chrono::milliseconds(200));
+    const double turns = moving.Motion().With(
+        [](drivesim::MotionSimulation& drive) { return static_cast<double>(drive.Signals().position) / kMotorTurn; });
+    ASSERT_GT(turns, 0.9);
+    ASSERT_LT(turns, 1.5);
+    EXPECT_FALSE(DriveEvents(*formSession).At(kInHomePosition).active) << "a turn from home";
+
+    const auto applyWindow = [&](const QString& turnsWide) {
+        using PV = CDriveConfPositionLimitsView;
+        auto* limits = Open<PV>();
+        guitest::Type(FindControl<QLineEdit>(limits, PV::IdInHome), turnsWide);
+        app.boxes.clear();
+        limits->OnApplyChanges();
+        EXPECT_TRUE(limits->LastApplySucceeded());
+        EXPECT_TRUE(app.boxes.empty()) << app.boxes.front().text.toStdString();
+        delete frame;
+        frame = nullptr;
+        EXPECT_TRUE(qortest::WaitUntil([&] {
+            return OnDrive<std::int32_t>(kPositionLimits, kInHomeWindow) ==
+                   std::lround(turnsWide.toDouble() * kMotorTurn);
+        })) << "the window, in counts";
+        clock.Advance(std::chrono::milliseconds(1));
+    };
+    applyWindow(QStringLiteral("2"));
+    motion::drive::model::EventEntry entry = DriveEvents(*formSession).At(kInHomePosition);
+    EXPECT_TRUE(entry.active) << "within two turns of home";
+    EXPECT_EQ(entry.count, 2);
+
+    applyWindow(QStringLiteral("0.01"));
+    EXPECT_FALSE(DriveEvents(*formSession).At(kInHomePosition).active);
+    HomeToTheIndex();
+    motion::host::control::HomeCommander home(Controller());
+    ASSERT_TRUE(home.Start());
+    for (int step = 0; step < 200 && home.IsHoming(); ++step)
+        clock.Advance(std::chrono::milliseconds(10));
+    ASSERT_FALSE(home.IsHoming()) << "homing ended";
+    clock.Advance(std::chrono::milliseconds(50));
+    EXPECT_TRUE(DriveEvents(*formSession).At(kInHomePosition).active) << "homed: the position reads the home position";
+    home.Stop();
+    home.DeactivateIfIdle();
 }
 
 // The velocity events as the drive status shows them: "Zero Velocity" while the motor stands,

@@ -281,6 +281,56 @@ TEST(MovingDrive, InAPositionModeAtCommandIsJudgedOnTheInPositionWindow)
     }
 }
 
+// "In Home Position" (event 22) is judged on the measured position: within the in-home window of the
+// position limits of the home position, for the event's response time, homed or not. The factory
+// drive stands at its home position when it powers up (position and home position 0).
+TEST(MovingDrive, InHomePositionIsJudgedOnTheInHomeWindowOfTheHomePosition)
+{
+    MovingLink drive(BlockedMotor());
+    cfg::JOVKalmirCommandSet set(&drive.catalogue.Dictionary().Version());
+    cfg::CommandSet::Select events;
+    ASSERT_TRUE(set.GetParameterSelect(13, 4, events));  // events 16 to 31
+    cfg::CommandSet::Select counter;
+    ASSERT_TRUE(set.GetParameterSelect(cfg::kFaultCounterState, 36, counter));
+    const auto atHome = [&] {
+        return (drive.Read<std::uint16_t>(static_cast<std::uint16_t>(events.index),
+                                          static_cast<std::uint8_t>(events.subIndex)) &
+                1u << 6) != 0;
+    };
+    const auto count = [&] {
+        return drive.Read<std::uint16_t>(static_cast<std::uint16_t>(counter.index),
+                                         static_cast<std::uint8_t>(counter.subIndex));
+    };
+    drive.Wait(milliseconds(1));
+    EXPECT_TRUE(atHome()) << "powered up at the home position";
+    EXPECT_EQ(count(), 1);
+    // Home 1000 counts from where the rotor stands, under either of its names.
+    ASSERT_EQ(drive.Write<std::int32_t>(0x607C, 1000), 0);
+    drive.Wait(milliseconds(1));
+    EXPECT_FALSE(atHome()) << "beyond the factory's window of a hundredth of a turn";
+    const struct {
+        std::int32_t window;
+        std::uint16_t responseTime;  // ms
+        bool after5ms, after50ms;
+    } cases[] = {{2000, 0, true, true}, {999, 0, false, false}, {1000, 0, true, true}, {2000, 20, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        drive.WriteParameter<std::int32_t>(60, 4, 0);
+        drive.Wait(milliseconds(1));
+        ASSERT_FALSE(atHome());
+        drive.WriteParameter<std::uint16_t>(cfg::kFaultDelayConfig, 20, c.responseTime);
+        drive.WriteParameter<std::int32_t>(60, 4, c.window);
+        drive.Wait(milliseconds(5));
+        EXPECT_EQ(atHome(), c.after5ms);
+        drive.Wait(milliseconds(45));
+        EXPECT_EQ(atHome(), c.after50ms);
+    }
+    EXPECT_EQ(count(), 4) << "counted each time it came";
+    drive.WriteParameter<std::int32_t>(cfg::kHomeOffsetConfig, 0, -5000);
+    drive.Wait(milliseconds(50));
+    EXPECT_FALSE(atHome()) << "5000 counts from the home position written to the drive's own object";
+}
+
 TEST(MovingDrive, RefusesWhatADriveRefuses)
 {
     MovingLink drive;

@@ -302,7 +302,7 @@ void MotionSimulation::React()
         WriteControlword(Cia402StateMachine::kQuickStopCommand);
 }
 
-void MotionSimulation::JudgeVelocity(double seconds)
+void MotionSimulation::JudgeWindows(double seconds)
 {
     const double velocity = signals_.velocity;
     zeroVelocityFor_ = std::fabs(velocity) <= windows_.zeroVelocity ? std::max(0.0, zeroVelocityFor_) + seconds : -1.0;
@@ -319,10 +319,24 @@ void MotionSimulation::JudgeVelocity(double seconds)
         reached = std::fabs(velocity - signals_.velocityTarget) <= windows_.atCommand;
     atCommandDelay_ = positionMode ? windows_.atPositionSeconds : windows_.atCommandSeconds;
     atCommandFor_ = power_.BridgeOn() && reached ? std::max(0.0, atCommandFor_) + seconds : -1.0;
+    JudgeHome(seconds);
     const bool overSpeed = std::fabs(velocity) > limits_.overSpeed;
     if (overSpeed && !overSpeed_)
         ++overSpeedRaised_;
     overSpeed_ = overSpeed;
+}
+
+void MotionSimulation::JudgeHome(double seconds)
+{
+    const bool atHome = windows_.inHome &&
+                        std::fabs(static_cast<double>(signals_.position) - windows_.homePosition) <= *windows_.inHome;
+    atHomeFor_ = atHome ? std::max(0.0, atHomeFor_) + seconds : -1.0;
+}
+
+void MotionSimulation::SetMotionWindows(const MotionWindows& windows)
+{
+    windows_ = windows;
+    JudgeHome(0);
 }
 
 double MotionSimulation::InhibitedCurrent(double amperes) const
@@ -553,7 +567,7 @@ void MotionSimulation::Step()
         lastVelocityCount_ = signals_.position;
         signals_.velocity =
             measuredVelocity_ * settings_.hardware.currentLoopRate / settings_.hardware.velocityLoopDivider;
-        JudgeVelocity(period_ * settings_.hardware.velocityLoopDivider);
+        JudgeWindows(period_ * settings_.hardware.velocityLoopDivider);
     }
     FoldBack(period_);
     React();
@@ -573,6 +587,7 @@ void MotionSimulation::Step()
     }
     signals_.time = Time();
     signals_.faultCode = power_.ErrorCode();
+    signals_.pvtExecuting = routines_.PvtExecuting();
     if (sampler_)
         sampler_(signals_);
     if (traceSampler_)
@@ -600,7 +615,7 @@ void MotionSimulation::Run(std::int64_t cycles)
             Measure();
             fieldCurrent_ = signals_.iq;
             FoldBack(static_cast<double>(cycles - cycle) * period_);
-            JudgeVelocity(static_cast<double>(cycles - cycle) * period_);
+            JudgeWindows(static_cast<double>(cycles - cycle) * period_);
             React();
             cycles_ += cycles - cycle;
             signals_.time = Time();
