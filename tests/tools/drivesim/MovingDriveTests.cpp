@@ -245,40 +245,52 @@ TEST(MovingDrive, TheFollowingErrorWindowIsOneValueUnderBothItsNames)
     EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), 0x8611) << "1000 counts beyond a window of 300";
 }
 
+// Events 16 to 31 as the drive's status object reports them: whether the event of that bit is active.
+bool EventActive(MovingLink& drive, unsigned bit)
+{
+    cfg::JOVKalmirCommandSet set(&drive.catalogue.Dictionary().Version());
+    cfg::CommandSet::Select events;
+    EXPECT_TRUE(set.GetParameterSelect(13, 4, events));
+    return (drive.Read<std::uint16_t>(static_cast<std::uint16_t>(events.index),
+                                      static_cast<std::uint8_t>(events.subIndex)) &
+            1u << bit) != 0;
+}
+
+// A window of the position limits (object 60) judged for its time: for each case the window written
+// with the time, the event read 5 ms and 50 ms later (a window of 0 first, so the event starts off).
+struct WindowCase {
+    std::int32_t window;
+    std::uint16_t milliseconds;
+    bool after5ms, after50ms;
+};
+void ExpectJudgedForItsTime(MovingLink& drive, int windowParameter, int timeObject, int timeParameter,
+                            unsigned eventBit, std::initializer_list<WindowCase> cases)
+{
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.window);
+        drive.WriteParameter<std::int32_t>(60, windowParameter, 0);
+        drive.Wait(milliseconds(1));
+        ASSERT_FALSE(EventActive(drive, eventBit)) << "outside a window of 0";
+        drive.WriteParameter<std::uint16_t>(timeObject, timeParameter, c.milliseconds);
+        drive.WriteParameter<std::int32_t>(60, windowParameter, c.window);
+        drive.Wait(milliseconds(5));
+        EXPECT_EQ(EventActive(drive, eventBit), c.after5ms);
+        drive.Wait(milliseconds(45));
+        EXPECT_EQ(EventActive(drive, eventBit), c.after50ms);
+    }
+}
+
 // In a position mode "At Command" (event 17) is judged on the position: within the in-position
 // window of the position limits of the target, for the at-position delay.
 TEST(MovingDrive, InAPositionModeAtCommandIsJudgedOnTheInPositionWindow)
 {
     MovingLink drive(BlockedMotor());
-    cfg::JOVKalmirCommandSet set(&drive.catalogue.Dictionary().Version());
-    cfg::CommandSet::Select events;
-    ASSERT_TRUE(set.GetParameterSelect(13, 4, events));  // events 16 to 31
-    const auto atCommand = [&] {
-        return (drive.Read<std::uint16_t>(static_cast<std::uint16_t>(events.index),
-                                          static_cast<std::uint8_t>(events.subIndex)) &
-                1u << 1) != 0;
-    };
     ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 8), 0);
     drive.EnableOperation();
     // The rotor blocked 300 counts short of its target.
     ASSERT_EQ(drive.Write<std::int32_t>(0x607A, drive.Read<std::int32_t>(0x6064) + 300), 0);
-    const struct {
-        std::int32_t window;
-        std::uint16_t delay;  // ms
-        bool after5ms, after50ms;
-    } cases[] = {{1000, 0, true, true}, {100, 0, false, false}, {1000, 20, false, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.window);
-        drive.WriteParameter<std::int32_t>(60, 5, 0);
-        drive.Wait(milliseconds(1));
-        ASSERT_FALSE(atCommand()) << "300 counts off";
-        drive.WriteParameter<std::uint16_t>(cfg::kCANAtPositionDelayConfig, 0, c.delay);
-        drive.WriteParameter<std::int32_t>(60, 5, c.window);
-        drive.Wait(milliseconds(5));
-        EXPECT_EQ(atCommand(), c.after5ms);
-        drive.Wait(milliseconds(45));
-        EXPECT_EQ(atCommand(), c.after50ms);
-    }
+    ExpectJudgedForItsTime(drive, 5, cfg::kCANAtPositionDelayConfig, 0, 1,
+                           {{1000, 0, true, true}, {100, 0, false, false}, {1000, 20, false, true}});
 }
 
 // "In Home Position" (event 22) is judged on the measured position: within the in-home window of the
@@ -287,48 +299,29 @@ TEST(MovingDrive, InAPositionModeAtCommandIsJudgedOnTheInPositionWindow)
 TEST(MovingDrive, InHomePositionIsJudgedOnTheInHomeWindowOfTheHomePosition)
 {
     MovingLink drive(BlockedMotor());
+    constexpr unsigned kInHomePosition = 22 - 16;
     cfg::JOVKalmirCommandSet set(&drive.catalogue.Dictionary().Version());
-    cfg::CommandSet::Select events;
-    ASSERT_TRUE(set.GetParameterSelect(13, 4, events));  // events 16 to 31
     cfg::CommandSet::Select counter;
     ASSERT_TRUE(set.GetParameterSelect(cfg::kFaultCounterState, 36, counter));
-    const auto atHome = [&] {
-        return (drive.Read<std::uint16_t>(static_cast<std::uint16_t>(events.index),
-                                          static_cast<std::uint8_t>(events.subIndex)) &
-                1u << 6) != 0;
-    };
     const auto count = [&] {
         return drive.Read<std::uint16_t>(static_cast<std::uint16_t>(counter.index),
                                          static_cast<std::uint8_t>(counter.subIndex));
     };
     drive.Wait(milliseconds(1));
-    EXPECT_TRUE(atHome()) << "powered up at the home position";
+    EXPECT_TRUE(EventActive(drive, kInHomePosition)) << "powered up at the home position";
     EXPECT_EQ(count(), 1);
     // Home 1000 counts from where the rotor stands, under either of its names.
     ASSERT_EQ(drive.Write<std::int32_t>(0x607C, 1000), 0);
     drive.Wait(milliseconds(1));
-    EXPECT_FALSE(atHome()) << "beyond the factory's window of a hundredth of a turn";
-    const struct {
-        std::int32_t window;
-        std::uint16_t responseTime;  // ms
-        bool after5ms, after50ms;
-    } cases[] = {{2000, 0, true, true}, {999, 0, false, false}, {1000, 0, true, true}, {2000, 20, false, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.window);
-        drive.WriteParameter<std::int32_t>(60, 4, 0);
-        drive.Wait(milliseconds(1));
-        ASSERT_FALSE(atHome());
-        drive.WriteParameter<std::uint16_t>(cfg::kFaultDelayConfig, 20, c.responseTime);
-        drive.WriteParameter<std::int32_t>(60, 4, c.window);
-        drive.Wait(milliseconds(5));
-        EXPECT_EQ(atHome(), c.after5ms);
-        drive.Wait(milliseconds(45));
-        EXPECT_EQ(atHome(), c.after50ms);
-    }
+    EXPECT_FALSE(EventActive(drive, kInHomePosition)) << "beyond the factory's window of a hundredth of a turn";
+    ExpectJudgedForItsTime(
+        drive, 4, cfg::kFaultDelayConfig, 20, kInHomePosition,
+        {{2000, 0, true, true}, {999, 0, false, false}, {1000, 0, true, true}, {2000, 20, false, true}});
     EXPECT_EQ(count(), 4) << "counted each time it came";
     drive.WriteParameter<std::int32_t>(cfg::kHomeOffsetConfig, 0, -5000);
     drive.Wait(milliseconds(50));
-    EXPECT_FALSE(atHome()) << "5000 counts from the home position written to the drive's own object";
+    EXPECT_FALSE(EventActive(drive, kInHomePosition))
+        << "5000 counts from the home position written to the drive's own object";
 }
 
 TEST(MovingDrive, RefusesWhatADriveRefuses)
