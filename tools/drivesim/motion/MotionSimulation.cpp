@@ -561,6 +561,8 @@ void MotionSimulation::InsertTestVoltage(CommandMode mode, ServoLoops::Voltages&
 void MotionSimulation::Step()
 {
     Measure();
+    if (inputSampler_)
+        inputSampler_(ActiveInputs(), signals_);
     const bool velocityCycle = velocityDivider_.Remainder(cycles_) == 0;
     if (velocityCycle) {
         measuredVelocity_ = static_cast<double>(signals_.position - lastVelocityCount_);
@@ -628,7 +630,7 @@ void MotionSimulation::Run(std::int64_t cycles)
 bool MotionSimulation::AtRest() const
 {
     const MotorState& state = motor_.State();
-    return !sampler_ && !traceSampler_ && !generator_.Running() && !commander_.Active() &&
+    return !sampler_ && !traceSampler_ && !inputSampler_ && !generator_.Running() && !commander_.Active() &&
            routines_.Active() == MotionRoutines::Routine::None &&
            power_.Current() != Cia402StateMachine::State::FaultReactionActive && !power_.BridgeOn() &&
            state.motorVelocity == 0 && state.loadVelocity == 0 && state.id == 0 && state.iq == 0 &&

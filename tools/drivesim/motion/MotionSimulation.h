@@ -302,6 +302,12 @@ public:
     void SetSampler(std::function<void(const DriveSignals&)> sampler) { sampler_ = std::move(sampler); }
     // The legacy trace samples here, after the acquisition module.
     void SetTraceSampler(std::function<void(const DriveSignals&)> sampler) { traceSampler_ = std::move(sampler); }
+    // Called every cycle, after the measurement, with the inputs active and the signals measured
+    // (the capture units latch here); none, and an idle drive's cycles cost nothing again.
+    void SetInputSampler(std::function<void(std::uint16_t activeInputs, const DriveSignals&)> sampler)
+    {
+        inputSampler_ = std::move(sampler);
+    }
 
 private:
     void Measure();
@@ -422,6 +428,7 @@ private:
     DriveSignals signals_;
     std::function<void(const DriveSignals&)> sampler_;
     std::function<void(const DriveSignals&)> traceSampler_;
+    std::function<void(std::uint16_t, const DriveSignals&)> inputSampler_;
 };
 
 }  // namespace jov::motion::drivesim
