@@ -89,13 +89,14 @@ void CaptureObjects::LoadSetup(bool arm)
         for (std::size_t unit = 0; unit < setups.size(); ++unit) {
             CaptureUnits::Setup& setup = setups[unit];
             setup.edge = DictionaryValue<std::uint16_t>(editor, cfg::kCaptureConfig, Parameter(unit, 0));
-            setup.continuous = DictionaryValue<std::uint16_t>(editor, cfg::kCaptureConfig, Parameter(unit, kTrigger)) == 1;
+            setup.continuous =
+                DictionaryValue<std::uint16_t>(editor, cfg::kCaptureConfig, Parameter(unit, kTrigger)) == 1;
             setup.signalCode = DictionaryValue<std::uint16_t>(editor, cfg::kCaptureConfig, Parameter(unit, kSignalLow));
             const int group = kFirstCaptureGroup + static_cast<int>(unit) * kGroupWords;
             if ((DictionaryValue<std::uint16_t>(editor, cfg::kSignalConfig, group) & kSupported) != 0)
                 setup.input = DictionaryValue<std::uint16_t>(editor, cfg::kSignalConfig, group + kConsumedInputs);
-            setup.arm =
-                DictionaryValue<std::uint16_t>(editor, cfg::kDigitalInputConfig, kFirstArmMask + static_cast<int>(unit));
+            setup.arm = DictionaryValue<std::uint16_t>(editor, cfg::kDigitalInputConfig,
+                                                       kFirstArmMask + static_cast<int>(unit));
         }
         return true;
     });

@@ -31,8 +31,8 @@ void CaptureUnits::Cycle(std::uint16_t activeInputs, const DriveSignals& signals
         }
         if (!u.armed || s.input == 0)
             continue;
-        const bool edge = ((s.edge & kRising) != 0 && (rose & s.input) != 0) ||
-                          ((s.edge & kFalling) != 0 && (fell & s.input) != 0);
+        const bool edge =
+            ((s.edge & kRising) != 0 && (rose & s.input) != 0) || ((s.edge & kFalling) != 0 && (fell & s.input) != 0);
         if (!edge)
             continue;
         u.captured = static_cast<std::int32_t>(codes_.SignalValue(s.signalCode, signals));
