@@ -27,6 +27,8 @@
 #include "gui/driveconfig/homing/CHomingParametersPage.h"
 #include "gui/driveconfig/homing/HomeHardStopPane.h"
 #include "gui/driveconfig/homing/HomingEditors.h"
+#include "gui/driveconfig/io/CaptureConfPane.h"
+#include "gui/driveconfig/io/CaptureEditor.h"
 #include "gui/driveconfig/io/DigitalIOViews.h"
 #include "gui/driveconfig/limits/LimitPanes.h"
 #include "gui/driveconfig/limits/LimitViews.h"
@@ -64,17 +66,19 @@ constexpr int kFirstCommandSourceCode = 9;
 // A mechanical end stop a turn and a half forwards of where the rotor stands at power-up.
 constexpr double kPositiveStop = 1.5 * kMotorTurn;
 
-// The control board of a typical drive: 8 digital inputs and 4 outputs.
-drivesim::CatalogueDriveSettings WithInputsAndOutputs(drivesim::CatalogueDriveSettings settings)
+// The control board of a typical drive: 8 digital inputs and 4 outputs; a drive of the protocol
+// version given.
+drivesim::CatalogueDriveSettings WithInputsAndOutputs(drivesim::CatalogueDriveSettings settings, int protocolIndex)
 {
     settings.identity.digitalInputs = 8;
     settings.identity.digitalOutputs = 4;
+    settings.protocolIndex = protocolIndex;
     return settings;
 }
 
 class DriveInMotion : public ::testing::Test {
 protected:
-    DriveInMotion()
+    explicit DriveInMotion(int protocolIndex = 42) : protocolIndex_(protocolIndex)
     {
         // Position over the velocity loop (mode 4 in bits 1 to 3 of the mode word): the drive
         // homes and jogs there.
@@ -171,7 +175,8 @@ protected:
     }();
     drivesim::SimulatorLog log;
     drivesim::ManualClock clock;
-    drivesim::CatalogueDrive catalogue{WithInputsAndOutputs(motion::testing::TunedFor(motion)), log};
+    const int protocolIndex_;
+    drivesim::CatalogueDrive catalogue{WithInputsAndOutputs(motion::testing::TunedFor(motion), protocolIndex_), log};
     drivesim::MovingDrive moving{catalogue, motion, clock, log};
     drivesim::RunningUdpDrive served{moving.Store(), "127.0.0.1", 0};
     motion::fieldbus::EthernetChannel channel;
@@ -349,10 +354,71 @@ TEST_F(DriveInMotion, AtRestTheFactoryDriveReportsItsStateButNoWarning)
     for (int event = 0; event < 128; ++event)
         if (events.At(static_cast<std::size_t>(event)).active)
             active.push_back(event);
-    // "Software Disable" (the drive powers up disabled), "Zero Velocity" (the motor stands) and
-    // "Absolute Position Valid" (it counts from power-up); no "PVT Buffer Empty" outside a PVT
-    // stream, no fault.
-    EXPECT_EQ(active, (std::vector<int>{1, 16, 96}));
+    // "Software Disable" (the drive powers up disabled), "Zero Velocity" (the motor stands), "In
+    // Home Position" (it powers up at position 0, the factory's home position) and "Absolute
+    // Position Valid" (it counts from power-up); no "PVT Buffer Empty" outside a PVT stream, no
+    // fault.
+    EXPECT_EQ(active, (std::vector<int>{1, 16, 22, 96}));
+}
+
+// "In Home Position" as the drive status shows it: the motor jogged a turn away from home leaves it,
+// an In-Home Position Window of two turns applied in the "Position Limits" form brings it back, and
+// a homing onto the index ends in it with the factory's window again.
+TEST_F(DriveInMotion, InHomePositionFollowsTheMotorAndTheInHomeWindowOfThePositionLimitsForm)
+{
+    constexpr std::size_t kInHomePosition = 22;
+    constexpr int kPositionLimits = 60;
+    constexpr int kInHomeWindow = 4;
+    clock.Advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(DriveEvents(*formSession).At(kInHomePosition).active) << "at home from power-up";
+
+    SetJog(0.05, 0.05, 1);
+    motion::host::control::JogCommander jog(Controller());
+    ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(jog.Start(0, true));
+    for (int step = 0; step < 10; ++step)
+        clock.Advance(std::chrono::milliseconds(100));
+    jog.Stop();
+    clock.Advance(std::chrono::milliseconds(200));
+    const double turns = moving.Motion().With(
+        [](drivesim::MotionSimulation& drive) { return static_cast<double>(drive.Signals().position) / kMotorTurn; });
+    ASSERT_GT(turns, 0.9);
+    ASSERT_LT(turns, 1.5);
+    EXPECT_FALSE(DriveEvents(*formSession).At(kInHomePosition).active) << "a turn from home";
+
+    const auto applyWindow = [&](const QString& turnsWide) {
+        using PV = CDriveConfPositionLimitsView;
+        auto* limits = Open<PV>();
+        guitest::Type(FindControl<QLineEdit>(limits, PV::IdInHome), turnsWide);
+        app.boxes.clear();
+        limits->OnApplyChanges();
+        EXPECT_TRUE(limits->LastApplySucceeded());
+        EXPECT_TRUE(app.boxes.empty()) << app.boxes.front().text.toStdString();
+        delete frame;
+        frame = nullptr;
+        EXPECT_TRUE(qortest::WaitUntil([&] {
+            return OnDrive<std::int32_t>(kPositionLimits, kInHomeWindow) ==
+                   std::lround(turnsWide.toDouble() * kMotorTurn);
+        })) << "the window, in counts";
+        clock.Advance(std::chrono::milliseconds(1));
+    };
+    applyWindow(QStringLiteral("2"));
+    motion::drive::model::EventEntry entry = DriveEvents(*formSession).At(kInHomePosition);
+    EXPECT_TRUE(entry.active) << "within two turns of home";
+    EXPECT_EQ(entry.count, 2);
+
+    applyWindow(QStringLiteral("0.01"));
+    EXPECT_FALSE(DriveEvents(*formSession).At(kInHomePosition).active);
+    HomeToTheIndex();
+    motion::host::control::HomeCommander home(Controller());
+    ASSERT_TRUE(home.Start());
+    for (int step = 0; step < 200 && home.IsHoming(); ++step)
+        clock.Advance(std::chrono::milliseconds(10));
+    ASSERT_FALSE(home.IsHoming()) << "homing ended";
+    clock.Advance(std::chrono::milliseconds(50));
+    EXPECT_TRUE(DriveEvents(*formSession).At(kInHomePosition).active) << "homed: the position reads the home position";
+    home.Stop();
+    home.DeactivateIfIdle();
 }
 
 // The velocity events as the drive status shows them: "Zero Velocity" while the motor stands,
@@ -401,6 +467,57 @@ TEST_F(DriveInMotion, TheDriveReportsZeroVelocityAtCommandAndMotorOverSpeedAsThe
     EXPECT_EQ(events.At(kMotorOverSpeed).count, 1);
     EXPECT_FALSE(BridgeOn()) << "the event's action";
     jog.Stop();
+}
+
+// A drive whose capture units the "Digital Inputs" form sets up (protocol index 16): its board
+// offers "High Speed Capture" on inputs 6 to 8; dropped on input 6, set to latch the measured
+// position on a rising edge and applied, the drive latches where the shaft stands when the input
+// rises and reports "Capture A Complete".
+class CapturingDrive : public DriveInMotion {
+protected:
+    CapturingDrive() : DriveInMotion(16) {}
+};
+
+TEST_F(CapturingDrive, TheDigitalInputsFormSetsUpACaptureThatLatchesThePositionOnItsInput)
+{
+    constexpr int kCaptureA = 5;           // the row of input 6
+    constexpr int kPositionMeasured = 58;  // the signal's id
+    constexpr std::uint32_t kInput6 = 1u << 5;
+    auto* form = Open<CIO_DigitalInputsView>();
+    ASSERT_GT(form->Rows().size(), static_cast<std::size_t>(kCaptureA));
+    EXPECT_EQ(form->List()->topLevelItem(kCaptureA)->text(1), QStringLiteral("HSC:A"));
+    EXPECT_EQ(form->List()->topLevelItem(0)->text(1), QStringLiteral("GP"));
+    ASSERT_TRUE(form->Drop(EventCategories::getCaptureEvent(), kCaptureA));
+    form->SelectRow(kCaptureA);
+    ASSERT_NE(form->CapturePane(), nullptr);
+    CaptureEditor& editor = *form->CapturePane()->Editor();
+    form->CapturePane()->ChooseSignal(kPositionMeasured);
+    ASSERT_TRUE(editor.setEnumParam(CaptureEditor::Edge, CaptureEditor::Rising));
+    ASSERT_TRUE(editor.setEnumParam(CaptureEditor::Mode, CaptureEditor::Continuous));
+    QApplication::sendPostedEvents();
+    app.boxes.clear();
+    form->OnApplyChanges();
+    ASSERT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.front().text.toStdString());
+    ASSERT_TRUE(qortest::WaitUntil([this] { return OnDrive<std::uint16_t>(cfg::kCaptureConfig, 0) == 1; }))
+        << "the rising edge, on the drive";
+    EXPECT_EQ(OnDrive<std::uint16_t>(cfg::kCaptureConfig, 1), 1) << "continuous";
+
+    // The shaft turned by hand a quarter turn and a half, then input 6 rising.
+    moving.Motion().With([](drivesim::MotionSimulation& drive) {
+        drivesim::MotorState state = drive.Motor().State();
+        state.motorAngle += 1.25 * 2 * std::numbers::pi;
+        drive.Motor().SetState(state);
+    });
+    clock.Advance(std::chrono::milliseconds(5));
+    const auto position =
+        moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.Signals().position; });
+    inputs->Set(kInput6);
+    DriveEvents(*formSession);  // the drive takes its inputs' levels at an access
+    clock.Advance(std::chrono::milliseconds(5));
+    EXPECT_TRUE(DriveEvents(*formSession).At(40).active) << "Capture A Complete";
+    EXPECT_EQ(OnDrive<std::int32_t>(cfg::kCaptureState, 0), position) << "where the shaft stood";
+    EXPECT_NEAR(static_cast<double>(position), 1.25 * kMotorTurn, 2);
+    inputs->Set(0);
 }
 
 // The motor's thermistor set up in the "Temperature" form as an engineer does; a motor that gets hot

@@ -64,8 +64,11 @@ class MovingLink {
 public:
     // With a memory file the drive keeps its memory and flash there, as the drive program does.
     explicit MovingLink(const SimulationSettings& motion = {}, const std::filesystem::path& memoryFile = {})
-        : catalogue(TunedFor(motion, memoryFile), log), moving(catalogue, motion, clock, log),
-          simulated(moving.Store(), log)
+        : MovingLink(motion, TunedFor(motion, memoryFile))
+    {}
+    // A drive of another protocol or control board, set up for the motor (TunedFor).
+    MovingLink(const SimulationSettings& motion, const CatalogueDriveSettings& drive)
+        : catalogue(drive, log), moving(catalogue, motion, clock, log), simulated(moving.Store(), log)
     {
         link.object->SetTimings(fieldbus::testing::FastTimings());
         connector.SetChannel(&channel);
@@ -260,39 +263,168 @@ TEST(MovingDrive, TheFollowingErrorWindowIsOneValueUnderBothItsNames)
     EXPECT_EQ(drive.Read<std::uint16_t>(0x603F), 0x8611) << "1000 counts beyond a window of 300";
 }
 
+// Events 16 to 31 as the drive's status object reports them: whether the event of that bit is active.
+bool EventActive(MovingLink& drive, unsigned bit)
+{
+    cfg::JOVKalmirCommandSet set(&drive.catalogue.Dictionary().Version());
+    cfg::CommandSet::Select events;
+    EXPECT_TRUE(set.GetParameterSelect(13, 4, events));
+    return (drive.Read<std::uint16_t>(static_cast<std::uint16_t>(events.index),
+                                      static_cast<std::uint8_t>(events.subIndex)) &
+            1u << bit) != 0;
+}
+
+// A window of the position limits (object 60) judged for its time: for each case the window written
+// with the time, the event read 5 ms and 50 ms later (a window of 0 first, so the event starts off).
+struct WindowCase {
+    std::int32_t window;
+    std::uint16_t milliseconds;
+    bool after5ms, after50ms;
+};
+void ExpectJudgedForItsTime(MovingLink& drive, int windowParameter, int timeObject, int timeParameter,
+                            unsigned eventBit, std::initializer_list<WindowCase> cases)
+{
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.window);
+        drive.WriteParameter<std::int32_t>(60, windowParameter, 0);
+        drive.Wait(milliseconds(1));
+        ASSERT_FALSE(EventActive(drive, eventBit)) << "outside a window of 0";
+        drive.WriteParameter<std::uint16_t>(timeObject, timeParameter, c.milliseconds);
+        drive.WriteParameter<std::int32_t>(60, windowParameter, c.window);
+        drive.Wait(milliseconds(5));
+        EXPECT_EQ(EventActive(drive, eventBit), c.after5ms);
+        drive.Wait(milliseconds(45));
+        EXPECT_EQ(EventActive(drive, eventBit), c.after50ms);
+    }
+}
+
 // In a position mode "At Command" (event 17) is judged on the position: within the in-position
 // window of the position limits of the target, for the at-position delay.
 TEST(MovingDrive, InAPositionModeAtCommandIsJudgedOnTheInPositionWindow)
 {
     MovingLink drive(BlockedMotor());
-    cfg::JOVKalmirCommandSet set(&drive.catalogue.Dictionary().Version());
-    cfg::CommandSet::Select events;
-    ASSERT_TRUE(set.GetParameterSelect(13, 4, events));  // events 16 to 31
-    const auto atCommand = [&] {
-        return (drive.Read<std::uint16_t>(static_cast<std::uint16_t>(events.index),
-                                          static_cast<std::uint8_t>(events.subIndex)) &
-                1u << 1) != 0;
-    };
     ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 8), 0);
     drive.EnableOperation();
     // The rotor blocked 300 counts short of its target.
     ASSERT_EQ(drive.Write<std::int32_t>(0x607A, drive.Read<std::int32_t>(0x6064) + 300), 0);
-    const struct {
-        std::int32_t window;
-        std::uint16_t delay;  // ms
-        bool after5ms, after50ms;
-    } cases[] = {{1000, 0, true, true}, {100, 0, false, false}, {1000, 20, false, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.window);
-        drive.WriteParameter<std::int32_t>(60, 5, 0);
-        drive.Wait(milliseconds(1));
-        ASSERT_FALSE(atCommand()) << "300 counts off";
-        drive.WriteParameter<std::uint16_t>(cfg::kCANAtPositionDelayConfig, 0, c.delay);
-        drive.WriteParameter<std::int32_t>(60, 5, c.window);
-        drive.Wait(milliseconds(5));
-        EXPECT_EQ(atCommand(), c.after5ms);
-        drive.Wait(milliseconds(45));
-        EXPECT_EQ(atCommand(), c.after50ms);
+    ExpectJudgedForItsTime(drive, 5, cfg::kCANAtPositionDelayConfig, 0, 1,
+                           {{1000, 0, true, true}, {100, 0, false, false}, {1000, 20, false, true}});
+}
+
+// "In Home Position" (event 22) is judged on the measured position: within the in-home window of the
+// position limits of the home position, for the event's response time, homed or not. The factory
+// drive stands at its home position when it powers up (position and home position 0).
+TEST(MovingDrive, InHomePositionIsJudgedOnTheInHomeWindowOfTheHomePosition)
+{
+    MovingLink drive(BlockedMotor());
+    constexpr unsigned kInHomePosition = 22 - 16;
+    cfg::JOVKalmirCommandSet set(&drive.catalogue.Dictionary().Version());
+    cfg::CommandSet::Select counter;
+    ASSERT_TRUE(set.GetParameterSelect(cfg::kFaultCounterState, 36, counter));
+    const auto count = [&] {
+        return drive.Read<std::uint16_t>(static_cast<std::uint16_t>(counter.index),
+                                         static_cast<std::uint8_t>(counter.subIndex));
+    };
+    drive.Wait(milliseconds(1));
+    EXPECT_TRUE(EventActive(drive, kInHomePosition)) << "powered up at the home position";
+    EXPECT_EQ(count(), 1);
+    // Home 1000 counts from where the rotor stands, under either of its names.
+    ASSERT_EQ(drive.Write<std::int32_t>(0x607C, 1000), 0);
+    drive.Wait(milliseconds(1));
+    EXPECT_FALSE(EventActive(drive, kInHomePosition)) << "beyond the factory's window of a hundredth of a turn";
+    ExpectJudgedForItsTime(
+        drive, 4, cfg::kFaultDelayConfig, 20, kInHomePosition,
+        {{2000, 0, true, true}, {999, 0, false, false}, {1000, 0, true, true}, {2000, 20, false, true}});
+    EXPECT_EQ(count(), 4) << "counted each time it came";
+    drive.WriteParameter<std::int32_t>(cfg::kHomeOffsetConfig, 0, -5000);
+    drive.Wait(milliseconds(50));
+    EXPECT_FALSE(EventActive(drive, kInHomePosition))
+        << "5000 counts from the home position written to the drive's own object";
+}
+
+// The capture units of a drive whose capture configuration is its own object (protocol index 16):
+// the control board puts them on its last three inputs; a unit set up to capture the measured
+// position on the rising edge latches where the motor stands when its input rises, once (single)
+// until its "Set/Reset Capture" input arms it again, or at every rising edge (continuous), and
+// reports "Capture 1 Complete" (event 40).
+TEST(MovingDrive, ACaptureUnitLatchesThePositionOnItsInputsEdge)
+{
+    SimulationSettings motion;
+    auto levels = std::make_shared<DigitalInputLevels>();
+    motion.inputLevels = levels;
+    CatalogueDriveSettings board = TunedFor(motion);
+    board.protocolIndex = 16;
+    board.identity.digitalInputs = 8;
+    MovingLink drive(motion, board);
+    const auto word = [&drive](int object, int parameter) {
+        std::uint16_t value = 0;
+        drive.catalogue.Dictionary().WithEditor(
+            [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint16_t>(object, parameter, value); });
+        return value;
+    };
+    ASSERT_EQ(word(cfg::kSignalConfig, 117) & 1, 1) << "the board has capture units";
+    EXPECT_EQ(word(cfg::kSignalConfig, 121), 1u << 5) << "capture A on input 6";
+    constexpr std::uint32_t kCaptureInput = 1u << 5;
+    constexpr std::uint32_t kArmInput = 1u << 3;  // input 4, given the "Set/Reset Capture A" function
+    drive.WriteParameter<std::uint16_t>(cfg::kDigitalInputConfig, 11, static_cast<std::uint16_t>(kArmInput));
+    cfg::JOVKalmirCommandSet set(&drive.catalogue.Dictionary().Version());
+    cfg::CommandSet::Select captured;
+    ASSERT_TRUE(set.GetParameterSelect(cfg::kCaptureState, 0, captured));
+    cfg::CommandSet::Select events;
+    ASSERT_TRUE(set.GetParameterSelect(13, 5, events));  // events 32 to 47
+    const auto value = [&] {
+        return drive.Read<std::int32_t>(static_cast<std::uint16_t>(captured.index),
+                                        static_cast<std::uint8_t>(captured.subIndex));
+    };
+    const auto complete = [&] {
+        return (drive.Read<std::uint16_t>(static_cast<std::uint16_t>(events.index),
+                                          static_cast<std::uint8_t>(events.subIndex)) &
+                1u << (40 - 32)) != 0;
+    };
+    // The motor turning at a turn a second in velocity mode; the position when an input changes.
+    ASSERT_EQ(drive.Write<std::int8_t>(0x6060, 3), 0);
+    drive.EnableOperation();
+    ASSERT_EQ(drive.Write<std::int32_t>(0x60FF, 65536), 0);
+    drive.Wait(milliseconds(300));
+    const auto setInputs = [&](std::uint32_t inputs) {
+        levels->Set(inputs);
+        drive.Read<std::int32_t>(0x6064);  // the drive takes the levels at an access
+        return drive.Read<std::int32_t>(0x6064);
+    };
+    struct Case {
+        std::uint16_t trigger;  // 0 single, 1 continuous
+        bool secondEdgeLatches;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.trigger);
+        // Capture A: rising edge, the measured position (its low and high signal codes).
+        drive.WriteParameter<std::uint16_t>(cfg::kCaptureConfig, 1, c.trigger);
+        drive.WriteParameter<std::uint16_t>(cfg::kCaptureConfig, 3, 27);
+        drive.WriteParameter<std::uint16_t>(cfg::kCaptureConfig, 2, 26);
+        drive.WriteParameter<std::uint16_t>(cfg::kCaptureConfig, 0, 1);
+        drive.Wait(milliseconds(20));
+        EXPECT_FALSE(complete()) << "armed, no edge yet";
+        const std::int32_t first = setInputs(kCaptureInput);
+        drive.Wait(milliseconds(50));
+        EXPECT_TRUE(complete());
+        EXPECT_NEAR(value(), first, 20) << "where the motor stood when the input rose";
+        setInputs(0);
+        drive.Wait(milliseconds(50));
+        EXPECT_NEAR(value(), first, 20) << "a falling edge latches nothing";
+        const std::int32_t second = setInputs(kCaptureInput);
+        ASSERT_GT(std::abs(second - first), 5000) << "the motor turned between the edges";
+        drive.Wait(milliseconds(50));
+        EXPECT_NEAR(value(), c.secondEdgeLatches ? second : first, 20);
+        setInputs(0);
+        if (c.trigger == 0) {
+            setInputs(kArmInput);
+            drive.Wait(milliseconds(5));
+            EXPECT_FALSE(complete()) << "armed again";
+            const std::int32_t third = setInputs(kArmInput | kCaptureInput);
+            drive.Wait(milliseconds(50));
+            EXPECT_NEAR(value(), third, 20);
+            setInputs(0);
+        }
     }
 }
 

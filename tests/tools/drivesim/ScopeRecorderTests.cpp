@@ -214,6 +214,35 @@ TEST(ScopeRecorder, AFaultsEventBitFollowsTheDriveCycleByCycle)
     EXPECT_GT(tripped, 16384);
 }
 
+// The PVT status word (200) carries the generator's "Generator Executing" (bit 6) cycle by cycle:
+// set while a point of the stream executes, clear once the buffer has run dry and the drive holds
+// the last point.
+TEST(ScopeRecorder, ThePvtStatusWordShowsTheGeneratorExecutingAPoint)
+{
+    constexpr std::uint8_t kPvtStatus = 200;
+    constexpr std::uint16_t kGeneratorExecuting = 1u << 6;
+    Bench bench;
+    ScopeRecorder& recorder = bench.recorder;
+    ASSERT_TRUE(recorder.SetTraceTable({kPvtStatus, kCurrentMeasured}));
+    ASSERT_TRUE(recorder.SetMode(2, 0));  // immediate capture, every cycle
+    bench.drive.Run(50);
+    // One point 5 ms (100 cycles at 20 kHz) away, where the rotor stands.
+    ASSERT_TRUE(bench.drive.Routines().AddPvtPoint({0, 0, 0.005}, 0));
+    bench.drive.Run(250);
+    const auto block = recorder.TakeFullBuffer();
+    ASSERT_TRUE(block);
+    const std::vector<std::uint16_t> samples = FirstSamples(*block, 275);
+    int executing = 0;
+    for (const std::uint16_t sample : samples) {
+        EXPECT_EQ(sample & ~kGeneratorExecuting, 0) << "nothing else from the motion";
+        executing += (sample & kGeneratorExecuting) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(samples[40] & kGeneratorExecuting, 0) << "before the point";
+    EXPECT_NE(samples[60] & kGeneratorExecuting, 0) << "while it executes";
+    EXPECT_EQ(samples[200] & kGeneratorExecuting, 0) << "holding the last point";
+    EXPECT_NEAR(executing, 100, 2);
+}
+
 TEST(ScopeRecorder, RefusesWhatTheDriveCannotRecord)
 {
     Bench bench;

@@ -19,6 +19,7 @@ constexpr double kBackoffCounts = 4294967295.0;
 constexpr int kStartupOptions = 42;
 constexpr int kHardStopCriteria = 3;
 constexpr unsigned kCriteriaFields = 6;
+constexpr int kOldHomePosition = 1;  // of the position limits, before protocol index 20
 
 }  // namespace
 
@@ -29,7 +30,7 @@ HomingSettings ReadHomingSettings(cfg::CacheEditor& editor, double velocityRate)
     homing.searchSpeed = DictionaryValue<double>(editor, cfg::kHomingConfig, kSearchSpeed) * velocityRate;
     homing.acceleration =
         DictionaryValue<double>(editor, cfg::kHomingConfig, kAcceleration) * velocityRate * velocityRate;
-    homing.homeOffset = DictionaryValue<std::int32_t>(editor, cfg::kHomeOffsetConfig, 0);
+    homing.homeOffset = HomePosition(editor);
     homing.backoff = DictionaryValue<double>(editor, cfg::kHomingConfig, kBackoffDistance) * kBackoffCounts;
     for (unsigned field = 1; field <= kCriteriaFields; ++field) {
         unsigned short criterion = 0;
@@ -37,6 +38,15 @@ HomingSettings ReadHomingSettings(cfg::CacheEditor& editor, double velocityRate)
             homing.hardStopDetection = true;
     }
     return homing;
+}
+
+double HomePosition(const cfg::CacheEditor& editor)
+{
+    std::int32_t home = 0;
+    if (editor.getValue<std::int32_t>(cfg::kHomeOffsetConfig, 0, home) ||
+        editor.getValue<std::int32_t>(cfg::kPositionLimitsConfig, kOldHomePosition, home))
+        return home;
+    return 0;
 }
 
 }  // namespace jov::motion::drivesim

@@ -16,4 +16,8 @@ namespace jov::motion::drivesim {
 // is the velocity loop's rate (Hz).
 HomingSettings ReadHomingSettings(drive::config::CacheEditor& editor, double velocityRate);
 
+// Where homing puts home (counts): the home offset's object from protocol index 20, the position
+// limits' home position before it; 0 when the version has neither.
+double HomePosition(const drive::config::CacheEditor& editor);
+
 }  // namespace jov::motion::drivesim

@@ -49,7 +49,7 @@ void LegacyTraceRecorder::Arm(const Setup& setup)
         state_ = captureWords_ == 0 ? State::Complete : State::WaitingForTrigger;
 }
 
-std::int64_t LegacyTraceRecorder::Value(std::uint16_t code, const DriveSignals& signals) const
+std::int64_t LegacyTraceRecorder::SignalValue(std::uint16_t code, const DriveSignals& signals) const
 {
     switch (code) {
         case kCurrentTargetLowCode:
@@ -101,7 +101,7 @@ std::int64_t LegacyTraceRecorder::VelocityWord(double countsPerSecond) const
 
 std::uint16_t LegacyTraceRecorder::Word(std::uint16_t code, const DriveSignals& signals) const
 {
-    const auto value = static_cast<std::uint32_t>(Value(code, signals));
+    const auto value = static_cast<std::uint32_t>(SignalValue(code, signals));
     const bool high = code == kCurrentTargetHighCode || code == 7 || code == kFeedbackHighCode ||
                       code == kIndexCaptureHighCode || code == kVelocityHighCode || code == kVelocityTargetHighCode ||
                       code == kPositionHighCode || code == kPositionTargetHighCode;
@@ -121,7 +121,7 @@ bool LegacyTraceRecorder::Triggered(const DriveSignals& signals)
     // A 32-bit trigger signal is compared whole, a 16-bit one as its word.
     std::int64_t value = 0;
     if ((setup_.mode & kTrigger32Bit) != 0) {
-        const auto whole = static_cast<std::uint32_t>(Value(setup_.triggerCode, signals));
+        const auto whole = static_cast<std::uint32_t>(SignalValue(setup_.triggerCode, signals));
         value = (setup_.mode & kTriggerSigned) != 0 ? std::int64_t{static_cast<std::int32_t>(whole)} : whole;
     } else {
         value = Word(setup_.triggerCode, signals);

@@ -96,10 +96,13 @@ public:
     // a capture completes.
     std::vector<std::uint16_t> Take(unsigned maxWords);
 
+    // The value of a drive signal code in a cycle's signals: either word's code of a 32-bit signal
+    // gives the whole value; a code the drive does not know, 0.
+    std::int64_t SignalValue(std::uint16_t code, const DriveSignals& signals) const;
+
 private:
     enum class State { Off, WaitingForTrigger, Capturing, Complete, Streaming };
 
-    std::int64_t Value(std::uint16_t code, const DriveSignals& signals) const;
     // A current as the current-loop state holds it: 14 and (the target) 16 fraction bits.
     std::int64_t CurrentWord(double amperes) const;
     std::int64_t CurrentTargetWord(double amperes) const;

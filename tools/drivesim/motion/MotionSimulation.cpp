@@ -332,7 +332,7 @@ void MotionSimulation::React()
         WriteControlword(Cia402StateMachine::kQuickStopCommand);
 }
 
-void MotionSimulation::JudgeVelocity(double seconds)
+void MotionSimulation::JudgeWindows(double seconds)
 {
     const double velocity = signals_.velocity;
     zeroVelocityFor_ = std::fabs(velocity) <= windows_.zeroVelocity ? std::max(0.0, zeroVelocityFor_) + seconds : -1.0;
@@ -349,10 +349,24 @@ void MotionSimulation::JudgeVelocity(double seconds)
         reached = std::fabs(velocity - signals_.velocityTarget) <= windows_.atCommand;
     atCommandDelay_ = positionMode ? windows_.atPositionSeconds : windows_.atCommandSeconds;
     atCommandFor_ = power_.BridgeOn() && reached ? std::max(0.0, atCommandFor_) + seconds : -1.0;
+    JudgeHome(seconds);
     const bool overSpeed = std::fabs(velocity) > limits_.overSpeed;
     if (overSpeed && !overSpeed_)
         ++overSpeedRaised_;
     overSpeed_ = overSpeed;
+}
+
+void MotionSimulation::JudgeHome(double seconds)
+{
+    const bool atHome = windows_.inHome &&
+                        std::fabs(static_cast<double>(signals_.position) - windows_.homePosition) <= *windows_.inHome;
+    atHomeFor_ = atHome ? std::max(0.0, atHomeFor_) + seconds : -1.0;
+}
+
+void MotionSimulation::SetMotionWindows(const MotionWindows& windows)
+{
+    windows_ = windows;
+    JudgeHome(0);
 }
 
 double MotionSimulation::InhibitedCurrent(double amperes) const
@@ -577,13 +591,15 @@ void MotionSimulation::InsertTestVoltage(CommandMode mode, ServoLoops::Voltages&
 void MotionSimulation::Step()
 {
     Measure();
+    if (inputSampler_)
+        inputSampler_(ActiveInputs(), signals_);
     const bool velocityCycle = velocityDivider_.Remainder(cycles_) == 0;
     if (velocityCycle) {
         measuredVelocity_ = static_cast<double>(velocitySign_ * (measuredCount_ - lastVelocityCount_));
         lastVelocityCount_ = measuredCount_;
         signals_.velocity =
             measuredVelocity_ * settings_.hardware.currentLoopRate / settings_.hardware.velocityLoopDivider;
-        JudgeVelocity(period_ * settings_.hardware.velocityLoopDivider);
+        JudgeWindows(period_ * settings_.hardware.velocityLoopDivider);
     }
     FoldBack(period_);
     React();
@@ -603,6 +619,7 @@ void MotionSimulation::Step()
     }
     signals_.time = Time();
     signals_.faultCode = power_.ErrorCode();
+    signals_.pvtExecuting = routines_.PvtExecuting();
     if (sampler_)
         sampler_(signals_);
     if (traceSampler_)
@@ -630,7 +647,7 @@ void MotionSimulation::Run(std::int64_t cycles)
             Measure();
             fieldCurrent_ = signals_.iq;
             FoldBack(static_cast<double>(cycles - cycle) * period_);
-            JudgeVelocity(static_cast<double>(cycles - cycle) * period_);
+            JudgeWindows(static_cast<double>(cycles - cycle) * period_);
             React();
             cycles_ += cycles - cycle;
             signals_.time = Time();
@@ -643,7 +660,7 @@ void MotionSimulation::Run(std::int64_t cycles)
 bool MotionSimulation::AtRest() const
 {
     const MotorState& state = motor_.State();
-    return !sampler_ && !traceSampler_ && !generator_.Running() && !commander_.Active() &&
+    return !sampler_ && !traceSampler_ && !inputSampler_ && !generator_.Running() && !commander_.Active() &&
            routines_.Active() == MotionRoutines::Routine::None &&
            power_.Current() != Cia402StateMachine::State::FaultReactionActive && !power_.BridgeOn() &&
            state.motorVelocity == 0 && state.loadVelocity == 0 && state.id == 0 && state.iq == 0 &&

@@ -73,6 +73,7 @@ struct DriveSignals {
     bool fieldCommand = false;
     // The error code of the fault the power state machine holds (0: none).
     std::uint16_t faultCode = 0;
+    bool pvtExecuting = false;  // a point of a PVT stream executes
 };
 
 // A drive with a motor, cycle by cycle: sensors are sampled, the loops the
@@ -274,18 +275,26 @@ public:
     // within the zero window (counts a second) for its time, "At Command" while it has stood within
     // the window of the velocity loop's target for its time, with the bridge on (seconds); in a
     // position mode "At Command" while the position has stood within the in-position window (counts)
-    // of the position loop's target for the at-position delay.
-    struct VelocityWindows {
+    // of the position loop's target for the at-position delay. "In Home Position" while the
+    // measured position has stood within the in-home window (counts) of the home position for the
+    // event's response time, bridge on or off and whether or not the drive has homed (its "Homing
+    // Complete" tells that): a comparator, as the drive's other windows are. None without a window.
+    struct MotionWindows {
         double zeroVelocity = 1000;
         double zeroVelocitySeconds = 0;
         double atCommand = 1000;
         double atCommandSeconds = 0;
         double inPosition = 10;
         double atPositionSeconds = 0;
+        std::optional<double> inHome;
+        double homePosition = 0;
+        double atHomeSeconds = 0;
     };
-    void SetVelocityWindows(const VelocityWindows& windows) { windows_ = windows; }
+    // Judges the home window at once: a drive reports where it stands from its first cycle.
+    void SetMotionWindows(const MotionWindows& windows);
     bool ZeroVelocity() const { return zeroVelocityFor_ >= 0 && zeroVelocityFor_ >= windows_.zeroVelocitySeconds; }
     bool AtCommand() const { return atCommandFor_ >= 0 && atCommandFor_ >= atCommandDelay_ && power_.BridgeOn(); }
+    bool AtHomePosition() const { return atHomeFor_ >= 0 && atHomeFor_ >= windows_.atHomeSeconds; }
     // Faster than the over-speed limit ("Motor Over Speed"), and what the drive then does, as its
     // event configuration gives it (EventActionCode; none by default). Judged every cycle; how often
     // it came since the last call.
@@ -316,6 +325,12 @@ public:
     void SetSampler(std::function<void(const DriveSignals&)> sampler) { sampler_ = std::move(sampler); }
     // The legacy trace samples here, after the acquisition module.
     void SetTraceSampler(std::function<void(const DriveSignals&)> sampler) { traceSampler_ = std::move(sampler); }
+    // Called every cycle, after the measurement, with the inputs active and the signals measured
+    // (the capture units latch here); none, and an idle drive's cycles cost nothing again.
+    void SetInputSampler(std::function<void(std::uint16_t activeInputs, const DriveSignals&)> sampler)
+    {
+        inputSampler_ = std::move(sampler);
+    }
 
 private:
     void Measure();
@@ -350,7 +365,8 @@ private:
     // The events' actions for this cycle: the bridge off, a quick stop, directions held back.
     void React();
     // The velocity windows and the over-speed limit, every velocity-loop cycle.
-    void JudgeVelocity(double seconds);
+    void JudgeWindows(double seconds);
+    void JudgeHome(double seconds);
     // The torque current command (A) held back in a direction the events disable.
     double InhibitedCurrent(double amperes) const;
     void Enable();
@@ -393,10 +409,11 @@ private:
     int negativeLimitAction_ = kDisableNegativeDirection;
     LimitSwitchEvents limitEvents_;
     EventReaction eventReaction_;
-    VelocityWindows windows_;
+    MotionWindows windows_;
     double zeroVelocityFor_ = 0;  // seconds within the window; below 0 outside it
     double atCommandFor_ = -1;
     double atCommandDelay_ = 0;  // s, of the mode judged last
+    double atHomeFor_ = -1;
     bool overSpeed_ = false;
     int overSpeedRaised_ = 0;
     int overSpeedAction_ = kNoAction;
@@ -443,6 +460,7 @@ private:
     DriveSignals signals_;
     std::function<void(const DriveSignals&)> sampler_;
     std::function<void(const DriveSignals&)> traceSampler_;
+    std::function<void(std::uint16_t, const DriveSignals&)> inputSampler_;
 };
 
 }  // namespace jov::motion::drivesim

@@ -37,7 +37,8 @@ MovingDrive::MovingDrive(CatalogueDrive& drive, const SimulationSettings& settin
       thermistor_(pvt_, drive.Dictionary(), settings.thermistorOhms),
       thermal_(thermistor_, drive.Dictionary(), motion_), shunt_(thermal_, drive.Dictionary(), motion_),
       inputs_(shunt_, drive.Dictionary(), motion_, settings.inputLevels),
-      events_(inputs_, drive.Dictionary(), motion_, faultLog_), actions_(events_, drive.Dictionary(), motion_)
+      captures_(inputs_, drive.Dictionary(), motion_), events_(captures_, drive.Dictionary(), motion_, faultLog_),
+      actions_(events_, drive.Dictionary(), motion_)
 {
     // The drive has just started: the log's next entry says so.
     faultLog_.Restart();

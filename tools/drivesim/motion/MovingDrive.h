@@ -2,6 +2,7 @@
 
 #include "drivesim/CatalogueDrive.h"
 #include "drivesim/motion/AcquisitionObjects.h"
+#include "drivesim/motion/CaptureObjects.h"
 #include "drivesim/motion/Cia402Objects.h"
 #include "drivesim/motion/CommutationCommanderObjects.h"
 #include "drivesim/motion/CommutationSupervisorObjects.h"
@@ -29,8 +30,8 @@ namespace jov::motion::drivesim {
 // A catalogue drive with a motor: in front of the catalogue drive's chain its
 // fault log, the drive's own motion objects, its supervisors, phase detection, position preset, encoder memory and
 // commutation supervisor, its test generator and commutation commander, its acquisition module, its legacy trace, the CiA 402
-// objects, the motion engine and PVT stream, its thermistor input and shunt regulator, and in front of all its digital inputs and the
-// events of its faults, over one motion simulation kept up with the clock.
+// objects, the motion engine and PVT stream, its thermistor input and shunt regulator, and in front of all its digital inputs, its
+// capture units and the events of its faults, over one motion simulation kept up with the clock.
 class MovingDrive {
 public:
     // What the catalogue drive needs to start as a drive tuned for this motor;
@@ -79,6 +80,7 @@ private:
     ShuntObjects shunt_;
     // In front of all, so that every access sees the inputs and faults of its moment.
     DigitalInputObjects inputs_;
+    CaptureObjects captures_;
     DriveEventObjects events_;
     // After every access: the events it found active act on the motion.
     EventActionObjects actions_;

@@ -11,6 +11,7 @@
 #include "drivesim/motion/DictionaryTargets.h"
 #include "drivesim/motion/DriveEventObjects.h"
 #include "drivesim/motion/DriveMotion.h"
+#include "drivesim/motion/HomingConfiguration.h"
 
 #include <algorithm>
 #include <array>
@@ -89,6 +90,8 @@ constexpr int kLowerMeasuredPosition = 3;
 constexpr int kUpperTargetPosition = 7;
 constexpr int kLowerTargetPosition = 8;
 constexpr int kPositionLimitsControl = 9;
+// The position (counts) within which of the home position the drive is in its home position.
+constexpr int kInHomeWindow = 4;
 // The position error (counts) within which a position mode is at its command.
 constexpr int kInPositionWindow = 5;
 // The position error (counts) beyond which a position mode faults; the drive profile's 0x6065 names it.
@@ -130,6 +133,12 @@ constexpr int kAtCommandEvent = 17;
 constexpr int kAtCommandCounter = 29;
 constexpr int kOverSpeedEvent = 55;
 constexpr int kOverSpeedCounter = 28;
+constexpr int kAtHomeEvent = 22;
+constexpr int kAtHomeCounter = 36;
+// The events' response times (ms in bits 0 to 14; bit 15 disables the event's action, which "In
+// Home Position" has none of): parameter 20 is "In Home Position"'s.
+constexpr int kAtHomeResponseTime = 20;
+constexpr std::uint16_t kResponseMilliseconds = 0x7FFF;
 
 // Amplifier control word bits.
 constexpr std::uint16_t kDisableBit = 1u << 0;
@@ -358,11 +367,12 @@ MotionSimulation::MotionLimits ReadMotionLimits(const cfg::CacheEditor& editor, 
     return limits;
 }
 
-// The velocity windows of the drive profile's objects and the in-position window of the position
-// limits, where the drive has them (counts a second, counts and milliseconds).
-MotionSimulation::VelocityWindows ReadVelocityWindows(const cfg::CacheEditor& editor)
+// The velocity windows of the drive profile's objects, the in-position and in-home windows of the
+// position limits with the home position and its event's response time, where the drive has them
+// (counts a second, counts and milliseconds).
+MotionSimulation::MotionWindows ReadMotionWindows(const cfg::CacheEditor& editor)
 {
-    MotionSimulation::VelocityWindows windows;
+    MotionSimulation::MotionWindows windows;
     std::uint16_t value = 0;
     if (editor.getValue(cfg::kCANZeroVelocityWindowConfig, 0, value))
         windows.zeroVelocity = value;
@@ -377,6 +387,13 @@ MotionSimulation::VelocityWindows ReadVelocityWindows(const cfg::CacheEditor& ed
     std::int32_t inPosition = 0;
     if (editor.getValue(cfg::kPositionLimitsConfig, kInPositionWindow, inPosition))
         windows.inPosition = std::max(0, inPosition);
+    std::int32_t inHome = 0;
+    if (editor.getValue(cfg::kPositionLimitsConfig, kInHomeWindow, inHome)) {
+        windows.inHome = std::max(0, inHome);
+        windows.homePosition = HomePosition(editor);
+    }
+    if (editor.getValue(cfg::kFaultDelayConfig, kAtHomeResponseTime, value))
+        windows.atHomeSeconds = (value & kResponseMilliseconds) / 1000.0;
     return windows;
 }
 
@@ -408,7 +425,7 @@ void NativeMotionObjects::LoadSettings()
     // Plain variables, not a structured binding: the lambda below captures them.
     MotionSimulation::MotionLimits limits;
     std::optional<CurrentFoldback::Limits> foldback;
-    MotionSimulation::VelocityWindows windows;
+    MotionSimulation::MotionWindows windows;
     double positionStop = 0;
     double velocityStop = 0;
     std::int32_t followingErrorWindow = 0;
@@ -422,7 +439,7 @@ void NativeMotionObjects::LoadSettings()
         hasFollowingErrorWindow =
             editor.getValue(cfg::kPositionLimitsConfig, kFollowingErrorWindow, followingErrorWindow);
         foldback = ReadFoldback(editor);
-        windows = ReadVelocityWindows(editor);
+        windows = ReadMotionWindows(editor);
         Get(editor, kStopConfig, kPositionModeStop, positionStop);
         Get(editor, kStopConfig, kVelocityModeStop, velocityStop);
         return true;
@@ -459,7 +476,7 @@ void NativeMotionObjects::LoadSettings()
         drive.SetMotionLimits(limits);
         if (hasFollowingErrorWindow)
             drive.SetFollowingErrorWindow(std::max(0, followingErrorWindow));
-        drive.SetVelocityWindows(windows);
+        drive.SetMotionWindows(windows);
         drive.SetQuickStopDecelerations(positionStop, velocityStop);
         if (foldback)
             drive.SetCurrentFoldback(*foldback);
@@ -514,16 +531,13 @@ void NativeMotionObjects::ApplyAmplifierControl()
 void NativeMotionObjects::ReportStatus()
 {
     struct Judged {
-        bool bridgeOn, foldedBack, zeroVelocity, atCommand, overSpeed;
+        bool bridgeOn, foldedBack, zeroVelocity, atCommand, atHome, overSpeed;
         int overSpeedRaised;
     };
     const Judged judged = motion_.With([](MotionSimulation& drive) {
-        return Judged{drive.PowerState().BridgeOn(),
-                      drive.CurrentFoldedBack(),
-                      drive.ZeroVelocity(),
-                      drive.AtCommand(),
-                      drive.OverSpeed(),
-                      drive.TakeOverSpeedEvents()};
+        return Judged{
+            drive.PowerState().BridgeOn(), drive.CurrentFoldedBack(), drive.ZeroVelocity(),       drive.AtCommand(),
+            drive.AtHomePosition(),        drive.OverSpeed(),         drive.TakeOverSpeedEvents()};
     });
     const bool bridgeOn = judged.bridgeOn;
     dictionary_.WithEditor([&](cfg::CacheEditor& editor) {
@@ -535,6 +549,8 @@ void NativeMotionObjects::ReportStatus()
         zeroVelocity_ = judged.zeroVelocity;
         ReportEvent(editor, kAtCommandEvent, judged.atCommand, judged.atCommand && !atCommand_, kAtCommandCounter);
         atCommand_ = judged.atCommand;
+        ReportEvent(editor, kAtHomeEvent, judged.atHome, judged.atHome && !atHome_, kAtHomeCounter);
+        atHome_ = judged.atHome;
         // Each time the motor went too fast since the last look is one count: at most one a look.
         ReportEvent(editor, kOverSpeedEvent, judged.overSpeed, judged.overSpeedRaised > 0, kOverSpeedCounter);
         std::uint16_t control = 0;
@@ -675,6 +691,8 @@ StoreResult NativeMotionObjects::Write(ObjectAddress address, std::span<const st
         case kZeroVelocityDelay:
         case kAtVelocityDelay:
         case cfg::kCANAtPositionDelayConfig:
+        case cfg::kHomeOffsetConfig:
+        case cfg::kFaultDelayConfig:
         case kIncrementalEncoderObject:
         case kSerialEncoderObject:
         case kDriveConfiguration:

@@ -59,6 +59,7 @@ private:
     bool foldedBack_ = false;
     bool zeroVelocity_ = false;
     bool atCommand_ = false;
+    bool atHome_ = false;
     bool gainSet1_ = false;  // the gain set the loops run with is set 1
     // The host's enable as its last amplifier control asked for it (the disable bit clear); the
     // drive starts disabled.

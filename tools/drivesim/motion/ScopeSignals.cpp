@@ -54,7 +54,7 @@ enum Id : int {
 // The event word each status word of the scope is, and the bits of it the word carries: the drive
 // faults (events 64 to 79), the system faults (48 to 63), the three system status words (0 to 15,
 // 16 to 31, 32 to 47), the algorithm status (96 to 111: bit 0 the reference frame is valid), and
-// the PVT buffer's events (32 to 37) in the PVT status word.
+// the PVT buffer's events (32 to 37) in the PVT status word, whose generator bits follow.
 struct EventWordOf {
     int id;
     int word;
@@ -207,7 +207,16 @@ std::int64_t ScopeSignals::Raw(int id, const DriveSignals& s) const
     }
     if (const EventWordOf* event = EventWordFor(id); event != nullptr) {
         const auto word = static_cast<std::size_t>(event->word);
-        return EventWordAt(event->word, status_.events[word], s.faultCode) & event->bits;
+        const auto bits =
+            static_cast<std::uint16_t>(EventWordAt(event->word, status_.events[word], s.faultCode) & event->bits);
+        if (id != PvtStatus)
+            return bits;
+        // The generator's state, cycle by cycle: bit 6 "Generator Executing" while a point
+        // executes. Bits 7 ("Gen. Armed Waiting Start Motion") and 8 ("Wait for Zero Speed") name
+        // states this drive's generator never enters: it starts with the first point it takes and
+        // holds the last one when its buffer runs dry.
+        constexpr std::uint16_t kGeneratorExecuting = 1u << 6;
+        return bits | (s.pvtExecuting ? kGeneratorExecuting : 0);
     }
     return 0;
 }
