@@ -62,8 +62,7 @@ void CurrentFoldbackWatch::RestAfterFoldback()
                                         "would show that limit rather than the loop. The step was not taken.",
                                     kLimitOrFault);
         if (!Wait(0.25))
-            throw AutoTuneException("Stopped while waiting for the drive's " + EventName() + " to end.",
-                                    kLimitOrFault);
+            throw AutoTuneException("Stopped while waiting for the drive's " + EventName() + " to end.", kLimitOrFault);
         events_.Refresh();
     }
     const double rest = RestSeconds();

@@ -24,8 +24,7 @@ public:
     static constexpr double kLongestRestSeconds = 30.0;
 
     // `keepWaiting` false ends a wait (the step is being stopped).
-    CurrentFoldbackWatch(HostResources* drive, const CommanderCallbacks& callbacks,
-                         std::function<bool()> keepWaiting);
+    CurrentFoldbackWatch(HostResources* drive, const CommanderCallbacks& callbacks, std::function<bool()> keepWaiting);
 
     // Returns at once while the drive's current is not folded back. Else it says so, waits for the
     // foldback to end and rests the drive; AutoTuneException kLimitOrFault when the foldback does

@@ -737,6 +737,55 @@ TEST_F(AutoTuneOnTheFactoryDrive, TheCurrentThenTheVelocityLoopAreTunedFromTheir
     EXPECT_NEAR(editor->value(0), record->gains.values[0], editor->resolution(0));
 }
 
+// The factory drive with ten times its rotor's inertia: after the velocity page's sweeps the
+// bridge lets the rotor go, and with its low friction it coasts at more than a revolution a second,
+// far above the small check step the peak current allows its stiff loop. The step starts with the
+// motor held at rest: before the step the drive reads no speed beyond its reading's resolution.
+class AutoTuneOnAHeavyFactoryRotor : public AutoTuneOnTheDrive {
+protected:
+    void SetUp() override
+    {
+        simulation.motor.inertia *= 10;
+        Connect(motion::drive::config::kLastProtocolVersion);
+        ASSERT_TRUE(ApplyTuningLimits(*formSession, 2.0, kVelocityLimit, false));
+    }
+};
+
+TEST_F(AutoTuneOnAHeavyFactoryRotor, TheVelocityCheckStepStartsWithTheMotorAtRest)
+{
+    {
+        const auto form = OpenPage<CCommandSource0View>(*formSession);
+        auto* loop = mfcext::mvc::FindControl<QComboBox>(form.get(), CCommandSourceView::IdLoopConfiguration);
+        app.boxAnswer = QMessageBox::Yes;
+        Choose(loop, QStringLiteral("Velocity"));
+        app.boxAnswer = QMessageBox::Ok;
+        form->OnApplyChanges();
+        ASSERT_TRUE(form->LastApplySucceeded()) << Boxes();
+    }
+    {
+        const auto page = Open<AutoTuneCurView>();
+        AutoTune(*page);
+        page->MarkModified(true);
+        page->OnApplyChanges();
+        ASSERT_TRUE(page->LastApplySucceeded()) << Boxes();
+        page->close();
+    }
+    const auto page = Open<AutoTuneVelView>();
+    AutoTune(*page);
+    ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
+    const auto& step = page->resultsPane()->record()->measuredClosedLoopStep;
+    ASSERT_FALSE(step.empty());
+    const double size = step.back().input;
+    // Whole counts a 10 kHz cycle of the 65536 counts a turn, in rev/s.
+    const double readingStep = 10000.0 / 65536;
+    double fastest = 0;
+    for (const auto& point : step)
+        if (point.input != size)
+            fastest = std::max(fastest, std::abs(point.output));
+    EXPECT_LE(fastest, 1.5 * readingStep) << "a step of " << size << " rev/s";
+    page->close();
+}
+
 // A brushed motor and a voice coil have no commutation: nothing is aligned before the current
 // loop's run, which holds its estimating current through the drive's test generator. The motor
 // is set up on the Motor form as an engineer does.
