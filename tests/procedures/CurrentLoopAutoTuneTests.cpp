@@ -224,7 +224,7 @@ protected:
         // of the model's magnitude) and at its bandwidth (within 10 %).
         std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition;
         DataAcquisition::CreateDataAcquisition(acquisition, DataAcquisition::IDataAcquisition::kDrive, &Resources());
-        ClosedLoopCurrent_FrequencySweepCommander sweep(TestSettings(), {[](const std::string&) {}, [](int) {}},
+        ClosedLoopCurrent_FrequencySweepCommander sweep(TestSettings(), {[](const std::string&) {}, [](int) {}, {}},
                                                         {checked.bandwidth / 2, checked.bandwidth, 2}, &Resources(),
                                                         Link(), acquisition.get());
         sweep.Start();

@@ -45,7 +45,8 @@ public:
                 [this](int percent) {
                     std::lock_guard guard(lock_);
                     progress_.push_back(percent);
-                }};
+                },
+                {}};
     }
     std::vector<std::string> Log()
     {

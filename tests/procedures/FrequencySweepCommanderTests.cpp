@@ -85,7 +85,8 @@ protected:
                                         double end = 1000)
     {
         const CommanderCallbacks callbacks{[this](const std::string& line) { log.push_back(line); },
-                                           [this](int percent) { progress.push_back(percent); }};
+                                           [this](int percent) { progress.push_back(percent); },
+                                           {}};
         return std::make_unique<ScriptedSweep>(AutoTuneTestSettings{}, callbacks,
                                                FrequencySweepFrequenciesConfig(start, end, count), &Resources(), Link(),
                                                &acquisition);

@@ -131,7 +131,8 @@ protected:
                     std::lock_guard guard(lock);
                     log.push_back(line);
                 },
-                [](int) {}};
+                [](int) {},
+                {}};
     }
     std::unique_ptr<daq::IDataAcquisition> Acquisition()
     {

@@ -46,7 +46,8 @@ protected:
                     std::lock_guard guard(lock);
                     log.push_back(line);
                 },
-                [](int) {}};
+                [](int) {},
+                {}};
     }
     template <class Commander>
     static void RunToEnd(Commander& commander)

@@ -175,10 +175,21 @@ PositionStatusPage::PositionStatusPage(PositionStatusPageEditor* editor, QWidget
             commit();
     });
     connect(set_, &QPushButton::clicked, this, [this] {
-        if (sync_ != nullptr)
-            sync_->Defer([this] { presetPosition(); });
-        else
+        // "Set" presets what the field shows: an entry not yet confirmed (Set pressed by its key,
+        // which leaves the focus in the field) is taken first, and one refused presets nothing.
+        const auto set = [this] {
+            if (Controls().FocusedEdit() == IdPreset) {
+                if (!CheckNumericEdit(IdPreset, nullptr))
+                    return;  // the balloon says why
+                OnDoubleEditKillFocus(PositionStatusPageEditor::PresetPosition, IdPreset);
+                UpdateControls();
+            }
             presetPosition();
+        };
+        if (sync_ != nullptr)
+            sync_->Defer(set);
+        else
+            set();
     });
 }
 

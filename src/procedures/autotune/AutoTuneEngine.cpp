@@ -111,7 +111,7 @@ CommanderCallbacks AutoTuneEngine::StepCallbacks() const
                                   if (subscriber != nullptr)
                                       subscriber->OnLog(line);
                               },
-                              [](std::int32_t) {}};
+                              [](std::int32_t) {}, EventNamer(subscriber)};
 }
 
 const std::vector<StepPoint>& AutoTuneEngine::AwaitClosedLoopStep(IStepResponseCommander& step)

@@ -16,7 +16,11 @@ namespace jov::motion::host::AutoTune {
 
 namespace {
 constexpr int kEvents = drive::transfer::kEventsGroup;
+constexpr int kEventCounters = drive::transfer::kEventCountersGroup;
+constexpr std::size_t kCurrentFoldback = 6;
 constexpr std::size_t kCurrentLoopSaturated = 7;
+constexpr std::int32_t kSoftwareDisable = 1;
+constexpr std::size_t kBridgeActive = 80;
 constexpr int kClearAttempts = 4;
 }  // namespace
 
@@ -59,6 +63,33 @@ bool AutoTuneEventMonitor::IsPositionLimitActive() const
 bool AutoTuneEventMonitor::IsVelocityLimitActive() const
 {
     return IsSet(19) || IsSet(20) || IsSet(55);
+}
+
+bool AutoTuneEventMonitor::IsCurrentFoldedBack() const
+{
+    return transfers_->CopyEvents(drive::model::kWorkingModel).At(kCurrentFoldback).active;
+}
+
+std::int32_t AutoTuneEventMonitor::CountCurrentFoldbacks()
+{
+    transfers_->EnsureTransfer(kEventCounters);
+    if (!transfers_->ExchangeTransfer(kEventCounters, true))
+        return 0;
+    transfers_->TransferFromCache(kEventCounters, drive::model::kWorkingModel);
+    return transfers_->CopyEvents(drive::model::kWorkingModel).At(kCurrentFoldback).count;
+}
+
+std::vector<std::int32_t> AutoTuneEventMonitor::ActiveEventsWithAction() const
+{
+    std::vector<std::int32_t> events;
+    model_->GetStatus().ListEnabledEvents(transfers_->CopyEvents(drive::model::kWorkingModel), events);
+    std::erase(events, kSoftwareDisable);
+    return events;
+}
+
+bool AutoTuneEventMonitor::IsBridgeOn() const
+{
+    return transfers_->CopyEvents(drive::model::kWorkingModel).At(kBridgeActive).active;
 }
 
 bool AutoTuneEventMonitor::ClearCurrentLoopSaturated()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace jov::motion::drive::model {
 class DriveModel;
@@ -28,6 +30,15 @@ public:
     bool IsCurrentLoopSaturated() const;
     bool IsPositionLimitActive() const;
     bool IsVelocityLimitActive() const;
+    // "Continuous Current Foldback" active: the drive's I2t budget is used up and its current limit
+    // stands below the peak current.
+    bool IsCurrentFoldedBack() const;
+    // How often the drive's current has folded back, as its event counter says (0 for a drive
+    // without the counter). Reads the counters from the drive.
+    std::int32_t CountCurrentFoldbacks();
+    // The drive's events that are active and have an action (the host's own disable left out).
+    std::vector<std::int32_t> ActiveEventsWithAction() const;
+    bool IsBridgeOn() const;
     // Clears the saturation (up to four attempts, 500 ms apart); true once the
     // drive shows it clear and the last clearing write succeeded.
     bool ClearCurrentLoopSaturated();

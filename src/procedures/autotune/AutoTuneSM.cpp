@@ -186,12 +186,13 @@ std::int32_t AutoTuneSM::SweepProgress(std::int32_t percent)
 CommanderCallbacks AutoTuneSM::SweepCallbacks()
 {
     return {[this](const std::string& line) { Log(line); },
-            [this](std::int32_t percent) { Progress(SweepProgress(percent)); }};
+            [this](std::int32_t percent) { Progress(SweepProgress(percent)); },
+            {}};
 }
 
 CommanderCallbacks AutoTuneSM::StepCallbacks()
 {
-    return {[this](const std::string& line) { Log(line); }, [](std::int32_t) {}};
+    return {[this](const std::string& line) { Log(line); }, [](std::int32_t) {}, EventNamer(subscriber_)};
 }
 
 template <typename Commander>

@@ -157,4 +157,15 @@ void RefuseLimitsAndFaults(const AutoTuneEventMonitor& monitor, WatchedLimits li
         throw AutoTuneException("Experienced Bridge Disabling fault during auto tune.", kLimitOrFault);
 }
 
+std::string EventNames(const CommanderCallbacks& callbacks, const std::vector<std::int32_t>& events)
+{
+    std::string names;
+    for (const std::int32_t event : events) {
+        if (!names.empty())
+            names += ", ";
+        names += callbacks.eventName ? callbacks.eventName(event) : "event " + std::to_string(event);
+    }
+    return names;
+}
+
 }  // namespace jov::motion::host::AutoTune

@@ -29,10 +29,16 @@ class AutoTuneEventMonitor;
 
 // How a sweep or step commander reports while it runs: one log line, and a
 // percentage of the run done. Called on the commander's task; both must be set.
+// `eventName` names one of the drive's status events as the program shows them
+// (may be left empty: the event's number then).
 struct CommanderCallbacks {
     std::function<void(const std::string&)> log;
     std::function<void(int)> progress;
+    std::function<std::string(std::int32_t)> eventName;
 };
+
+// The events' names joined with ", " by the callbacks' namer.
+std::string EventNames(const CommanderCallbacks& callbacks, const std::vector<std::int32_t>& events);
 
 // The scope's signal ids the tuning commanders record.
 namespace signal_id {

@@ -4,8 +4,11 @@
 #include "daq/signals/SignalFactory.h"
 #include "procedures/autotune/CommanderSupport.h"
 #include "procedures/autotune/AutoTuneDataCollector.h"
+#include "procedures/autotune/AutoTuneEventMonitor.h"
 #include "procedures/autotune/AutoTuneException.h"
+#include "procedures/autotune/CurrentFoldbackWatch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -14,7 +17,10 @@ namespace jov::motion::host::AutoTune {
 namespace daq = DataAcquisition;
 using namespace signal_id;
 
-namespace {}  // namespace
+namespace {
+// A step the drive's current folded back during is taken once more after a rest.
+constexpr int kFoldbackAttempts = 2;
+}  // namespace
 
 StepResponseCommanderBase::StepResponseCommanderBase(const AutoTuneTestSettings& settings,
                                                      const CommanderCallbacks& callbacks, double amplitude,
@@ -34,7 +40,15 @@ StepResponseCommanderBase::~StepResponseCommanderBase()
 
 void StepResponseCommanderBase::Run()
 {
-    Guarded([this] { Record(); });
+    Guarded([this] {
+        try {
+            Record();
+        } catch (const AutoTuneException& failure) {
+            throw AutoTuneException(failure.what() + WhatTheDriveDid(), failure.GetCode());
+        } catch (const std::exception& failure) {
+            throw AutoTuneException(failure.what() + WhatTheDriveDid(), 0);
+        }
+    });
     // A failure may leave the scope recording; the drive has one, and others wait for it.
     Guarded([this] {
         if (acquisition_->IsCollecting())
@@ -63,7 +77,49 @@ void StepResponseCommanderBase::Guarded(const std::function<void()>& step)
     }
 }
 
+std::string StepResponseCommanderBase::WhatTheDriveDid() const noexcept
+{
+    // A drive that stopped answering has nothing to say; its loss is told elsewhere.
+    try {
+        AutoTuneEventMonitor events(drive_);
+        events.Refresh();
+        std::vector<std::int32_t> active = events.ActiveEventsWithAction();
+        // A foldback has no action of its own, but limits the current the step had.
+        constexpr std::int32_t kCurrentFoldback = 6;
+        if (events.IsCurrentFoldedBack() && std::find(active.begin(), active.end(), kCurrentFoldback) == active.end())
+            active.push_back(kCurrentFoldback);
+        if (active.empty())
+            return events.IsBridgeOn() ? std::string() : " The drive's bridge was off.";
+        const std::string names = EventNames(callbacks_, active);
+        return events.IsBridgeOn() ? " The drive reports " + names + " with its bridge on."
+                                   : " The drive switched its bridge off on " + names + ".";
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 void StepResponseCommanderBase::Record()
+{
+    CurrentFoldbackWatch foldback(drive_, callbacks_, [this] { return IsRunning(); });
+    for (int attempt = 1;; ++attempt) {
+        foldback.AwaitPeakCurrent();
+        foldback.StartStep();
+        RecordOnce();
+        if (!foldback.FoldedBackDuringStep())
+            return;
+        const std::string folded =
+            "The drive's current folded back to its continuous limit during the step (" + foldback.EventName() + ")";
+        if (attempt == kFoldbackAttempts)
+            throw AutoTuneException(folded + ": the step shows that limit rather than the loop. Let the drive rest, "
+                                             "or allow it more current, and take the step again.",
+                                    kLimitOrFault);
+        ReportMessage(folded + ": the step is taken again once the drive has rested.");
+        EndTest();
+        foldback.RestAfterFoldback();
+    }
+}
+
+void StepResponseCommanderBase::RecordOnce()
 {
     AutoTuneDataCollector collector(acquisition_, link_);
     PrepareTest();

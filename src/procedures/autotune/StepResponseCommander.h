@@ -85,7 +85,12 @@ protected:
 
 private:
     void Run() override;
+    // Records the step, again once when the drive's current folded back during it.
     void Record();
+    void RecordOnce();
+    // What the drive's events say after a failed step: the events that switched its bridge off,
+    // or that it reports with an action; empty when none is, or when it cannot be asked.
+    std::string WhatTheDriveDid() const noexcept;
     // Runs a step; a failure becomes the outcome unless one came before.
     void Guarded(const std::function<void()>& step);
 

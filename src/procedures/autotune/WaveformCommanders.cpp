@@ -126,7 +126,9 @@ WaveformStepCommander::WaveformStepCommander(WaveformStepPlan plan, const AutoTu
 
 void WaveformStepCommander::PrepareTest()
 {
+    // A motor the bridge let go after the sweeps may still coast: the loop stops it first.
     RenewTest();
+    HoldWhereTheMotorStands();
 }
 
 void WaveformStepCommander::RenewTest()

@@ -76,9 +76,10 @@ struct WaveformStepPlan {
 
 // The step of a loop in the drive's waveform test mode: a square wave from where the loop stands
 // (startCounts_, drive units) to the amplitude beyond it, each level held for 2 s, or, once the
-// loop holds the motor at the start (HoldWhereTheMotorStands), a level moved by the amplitude; the
-// record triggers at a tenth of the step and its points are relative to the start. A derived class that
-// starts anywhere but 0 sets startCounts_ in PrepareTest; its destructor calls StopTask first.
+// loop holds the motor at the start (HoldWhereTheMotorStands, which PrepareTest does: at rest for
+// the velocity loop), a level moved by the amplitude; the record triggers at a tenth of the step
+// and its points are relative to the start. A derived class that starts anywhere but 0 sets
+// startCounts_ in PrepareTest; its destructor calls StopTask first.
 class WaveformStepCommander : public StepResponseCommanderBase {
 protected:
     WaveformStepCommander(WaveformStepPlan plan, const AutoTuneTestSettings& settings,

@@ -4,6 +4,7 @@
 // without Apply gives the drive its gains back.
 
 #include "app/ModalAnswerer.h"
+#include "app/session/FormTransaction.h"
 #include "app/controls/CJOVSlider.h"
 #include "app/controls/GenericProgressDialog.h"
 #include "config/version/ProtocolVersions.h"
@@ -89,14 +90,6 @@ protected:
                 [&](motion::drivesim::MotionSimulation& drive) { return drive.PowerState().BridgeOn(); });
         });
     }
-    // The drive's peak current has its whole time again: no step since drained its I2t budget.
-    bool CurrentBudgetRested()
-    {
-        return tunedDrive->With([&](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
-            return moving->Motion().With(
-                [&](motion::drivesim::MotionSimulation& drive) { return drive.CurrentBudgetRested(); });
-        });
-    }
     std::string Boxes() const
     {
         std::string all;
@@ -137,7 +130,7 @@ TEST_P(AutoTuneOnTheDrive, OneClickCurrentThenVelocityLoopAndTheDriveRunsTheAppl
         test.busVoltage = pane.driveData().busVoltage;
         test.maxAmplitude = pane.driveData().currentAmplitude;
         test.peakCurrentLimit = pane.driveData().peakCurrent;
-        AT::ClosedLoopCurrent_StepResponseCommander step(test, {[](const std::string&) {}, [](int) {}},
+        AT::ClosedLoopCurrent_StepResponseCommander step(test, {[](const std::string&) {}, [](int) {}, {}},
                                                          test.maxAmplitude, acquisition.get(), &drive,
                                                          session->GetLink(drive::HostDriveSession::kSessionLink));
         step.Start();
@@ -234,6 +227,59 @@ TEST_F(AutoTuneClosedWithoutApply, ResultsOfOneDriveAreNotOfferedAfterConnecting
     const auto page = Open<AutoTuneCurView>();
     EXPECT_FALSE(page->resultsPane()->resultsAvailable());
     EXPECT_FALSE(page->evaluateButton()->isEnabled());
+    page->close();
+}
+
+// The velocity page's check step on a drive whose current folds back to its continuous limit (its
+// I2t budget used up): the step would show that limit, not the loop. With a continuous current the
+// step's own current exceeds and no peak time, it folds back however long the drive rests: the step
+// is taken again once the drive has rested, and then the error names the foldback.
+class AutoTuneInFoldback : public AutoTuneClosedWithoutApply {
+protected:
+    // The current limits as an engineer sets them on the current limits form.
+    bool ApplyCurrentLimits(double continuous, double peakSeconds, double foldbackSeconds)
+    {
+        const int group = motion::drive::transfer::kCurrentIndicationGroup;
+        formSession->GetTransferSet()->EnsureTransfer(group);
+        auto& limits = formSession->GetDriveModel1()->GetStatus().currentIndication;
+        limits.continuousLimit = continuous;
+        limits.peakHoldTime = peakSeconds;
+        limits.transitionTime = foldbackSeconds;
+        return mfcext::mvc::FormTransaction(*formSession)
+            .Apply(mfcext::mvc::FormTransaction::WriteGroup(group, false, true))
+            .Succeeded();
+    }
+    bool ErrorSaid() const
+    {
+        return std::any_of(app.boxes.begin(), app.boxes.end(),
+                           [](const auto& box) { return box.title == "AutoTune Error"; });
+    }
+};
+
+TEST_F(AutoTuneInFoldback, AVelocityCheckStepThatFoldsBackIsTakenAgainAndThenSaidByName)
+{
+    {
+        const auto page = Open<AutoTuneCurView>();
+        AutoTune(*page);
+        page->MarkModified(true);
+        page->OnApplyChanges();
+        ASSERT_TRUE(page->LastApplySucceeded()) << Boxes();
+        page->close();
+    }
+    const auto page = Open<AutoTuneVelView>();
+    AutoTune(*page);
+    ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
+
+    ASSERT_TRUE(ApplyCurrentLimits(0.05, 0.0, 8.0));
+    app.boxes.clear();
+    ::testing::internal::CaptureStderr();
+    page->evaluateButton()->click();
+    QApplication::processEvents();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ErrorSaid()) << Boxes() << log;
+    EXPECT_TRUE(Boxes().find("\"Continuous Current Foldback\"") != std::string::npos) << Boxes();
+    EXPECT_NE(log.find("the step is taken again once the drive has rested"), std::string::npos) << log;
+
     page->close();
 }
 
@@ -468,6 +514,51 @@ TEST_F(AutoTunePositionPages, AroundTheVelocityLoopAStepFarFromTheModelIsSaidAnd
         [&] { return Running([](const auto& gains) { return gains.positionKp; }) == factoryKp; }, 20000));
 }
 
+// The engineer evaluates four times the tuned gain: the loop rings at the current limit and the
+// drive folds its current back. The error says what the drive did, by the names the program gives
+// its events, not only that no step was recorded. The tuned gain evaluated right after meets the
+// drive before it has its peak current again: its step waits for it.
+TEST_F(AutoTunePositionPages, AroundTheVelocityLoopAStepTheDriveFaultsOnSaysWhatTheDriveDid)
+{
+    ChooseLoop(QStringLiteral("Position Around Velocity"));
+    TuneAndApply<AutoTuneCurView>();
+    TuneAndApply<AutoTuneVelView>();
+    ASSERT_FALSE(HasFailure());
+    const auto page = Open<AutoTunePosVelView>();
+    AutoTune(*page);
+    ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
+    CJOVGainsSlider* kp = page->gainsPane()->slider(0);
+    const double tuned = kp->GetGain();
+    Type(kp->Edit(), QString::number(4 * tuned, 'g', 6));
+    app.boxes.clear();
+    page->evaluateButton()->click();
+    QApplication::processEvents();
+    const auto error =
+        std::find_if(app.boxes.begin(), app.boxes.end(), [](const auto& box) { return box.title == "AutoTune Error"; });
+    ASSERT_NE(error, app.boxes.end()) << Boxes();
+    // The drive keeps its bridge on: the ringing loop has used up its I2t budget, and its current
+    // is folded back to the continuous limit.
+    EXPECT_TRUE(error->text.contains("Continuous Current Foldback")) << Boxes();
+
+    // The tuned gain again, at once: the drive has not got its peak current back. The step waits
+    // for the foldback to end and the drive to rest, and then follows the model.
+    Type(kp->Edit(), QString::number(tuned, 'g', 6));
+    app.boxes.clear();
+    ::testing::internal::CaptureStderr();
+    page->evaluateButton()->click();
+    QApplication::processEvents();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("The step waits for the drive's \"Continuous Current Foldback\" to end"), std::string::npos)
+        << log;
+    const auto& record = *page->resultsPane()->record();
+    EXPECT_LE(AT::StepDeparture(record.measuredClosedLoopStep, record.modelClosedLoopStep), AT::kStepDepartureLimit)
+        << log;
+    EXPECT_FALSE(std::any_of(app.boxes.begin(), app.boxes.end(), [](const auto& box) {
+        return box.title == "AutoTune Error";
+    })) << Boxes();
+    page->close();
+}
+
 // Tuned on a drive that runs its position loop around the velocity loop, the page's check step is
 // the model's: the drive's first step follows the gains the model accepted.
 TEST_F(AutoTunePositionPages, AroundTheVelocityLoopTheDriveRunsTheAppliedGainsAndItsStepFollowsTheModel)
@@ -535,17 +626,39 @@ TEST_F(AutoTunePositionOnTheFactoryDrive, TheCheckStepAroundTheVelocityLoopStays
     TuneAndApply<AutoTuneVelView>();
     ASSERT_FALSE(HasFailure());
     // The velocity page's steps ran at the peak current and drained the drive's I2t budget: a check
-    // step that comes while it is short meets the continuous limit, whatever its size (and the page
-    // says it departed, as it should), and how short it is depends on the host's timing. The test
-    // starts the position page once the budget is whole again, as an engineer who lets the drive
-    // rest between two runs does.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentBudgetRested(); }, 60000));
+    // step that came while it was short met the continuous limit, whatever its size. The engineer
+    // goes on at once: a step the drive's current folded back during is taken again once the drive
+    // has rested, so the page's step follows its model however short the budget was.
     ::testing::internal::CaptureStderr();
     TuneAndApply<AutoTunePosVelView>();
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.find("departed"), std::string::npos) << log;
     EXPECT_LE(lastDeparture, AT::kStepDepartureLimit);
     EXPECT_FALSE(DepartureSaid()) << Boxes();
+}
+
+// How far a measured step lags the model's at the same times: the mean of their difference over
+// three times the model's transient (until it stays within 2 % of the step), as a share of the step.
+// A step the drive's current could not follow lags by tens of percent; the velocity reading's
+// whole counts a cycle average out.
+double MeanStepLag(const std::vector<AT::StepPoint>& measured, const std::vector<AT::StepPoint>& model)
+{
+    if (measured.empty() || model.size() != measured.size() || measured.back().input == 0)
+        return 1.0;
+    const double step = measured.back().input;
+    std::size_t transient = 0;
+    for (std::size_t i = 0; i < model.size(); ++i)
+        if (std::abs(model[i].output - step) > 0.02 * std::abs(step))
+            transient = i + 1;
+    double lag = 0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < std::min(model.size(), 3 * transient + 10); ++i) {
+        if (measured[i].input != step)
+            continue;
+        lag += model[i].output - measured[i].output;
+        ++count;
+    }
+    return count > 0 ? lag / static_cast<double>(count) / step : 1.0;
 }
 
 // The drive as it leaves the factory (its own motor, the newest protocol version), as drivesim
@@ -601,7 +714,19 @@ TEST_F(AutoTuneOnTheFactoryDrive, TheCurrentThenTheVelocityLoopAreTunedFromTheir
     ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
     const auto record = page->resultsPane()->record();
     EXPECT_GT(record->bandwidth, 0.0);
-    EXPECT_FALSE(record->measuredClosedLoopStep.empty());
+    const auto& step = record->measuredClosedLoopStep;
+    ASSERT_FALSE(step.empty());
+    // The check step is the one the peak current lets this stiff loop follow, well below a tenth
+    // of the velocity limit (rev/s of the 65536 counts a turn; a tenth is 3.05 rev/s, the current
+    // allows some 0.7), and the motor then moves as the model's does. The drive reads its velocity
+    // in whole counts a 10 kHz cycle, 0.15 rev/s each: a step this small is judged by the mean of
+    // its difference from the model, which half a count a cycle may shift, not by single samples.
+    const double tenthOfTheLimit = kVelocityLimit / 65536 / 10;
+    const double readingStep = 10000.0 / 65536;
+    EXPECT_LT(std::abs(step.back().input), 0.5 * tenthOfTheLimit);
+    EXPECT_LT(std::abs(MeanStepLag(step, record->modelClosedLoopStep)),
+              0.05 + 0.5 * readingStep / std::abs(step.back().input))
+        << "a step of " << step.back().input << " rev/s";
     page->MarkModified(true);
     page->OnApplyChanges();
     EXPECT_TRUE(page->LastApplySucceeded()) << Boxes();
@@ -610,6 +735,55 @@ TEST_F(AutoTuneOnTheFactoryDrive, TheCurrentThenTheVelocityLoopAreTunedFromTheir
     Reconnect();
     const auto editor = CreateVelocityLoopEditor(*formSession, 0);
     EXPECT_NEAR(editor->value(0), record->gains.values[0], editor->resolution(0));
+}
+
+// The factory drive with ten times its rotor's inertia: after the velocity page's sweeps the
+// bridge lets the rotor go, and with its low friction it coasts at more than a revolution a second,
+// far above the small check step the peak current allows its stiff loop. The step starts with the
+// motor held at rest: before the step the drive reads no speed beyond its reading's resolution.
+class AutoTuneOnAHeavyFactoryRotor : public AutoTuneOnTheDrive {
+protected:
+    void SetUp() override
+    {
+        simulation.motor.inertia *= 10;
+        Connect(motion::drive::config::kLastProtocolVersion);
+        ASSERT_TRUE(ApplyTuningLimits(*formSession, 2.0, kVelocityLimit, false));
+    }
+};
+
+TEST_F(AutoTuneOnAHeavyFactoryRotor, TheVelocityCheckStepStartsWithTheMotorAtRest)
+{
+    {
+        const auto form = OpenPage<CCommandSource0View>(*formSession);
+        auto* loop = mfcext::mvc::FindControl<QComboBox>(form.get(), CCommandSourceView::IdLoopConfiguration);
+        app.boxAnswer = QMessageBox::Yes;
+        Choose(loop, QStringLiteral("Velocity"));
+        app.boxAnswer = QMessageBox::Ok;
+        form->OnApplyChanges();
+        ASSERT_TRUE(form->LastApplySucceeded()) << Boxes();
+    }
+    {
+        const auto page = Open<AutoTuneCurView>();
+        AutoTune(*page);
+        page->MarkModified(true);
+        page->OnApplyChanges();
+        ASSERT_TRUE(page->LastApplySucceeded()) << Boxes();
+        page->close();
+    }
+    const auto page = Open<AutoTuneVelView>();
+    AutoTune(*page);
+    ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
+    const auto& step = page->resultsPane()->record()->measuredClosedLoopStep;
+    ASSERT_FALSE(step.empty());
+    const double size = step.back().input;
+    // Whole counts a 10 kHz cycle of the 65536 counts a turn, in rev/s.
+    const double readingStep = 10000.0 / 65536;
+    double fastest = 0;
+    for (const auto& point : step)
+        if (point.input != size)
+            fastest = std::max(fastest, std::abs(point.output));
+    EXPECT_LE(fastest, 1.5 * readingStep) << "a step of " << size << " rev/s";
+    page->close();
 }
 
 // A brushed motor and a voice coil have no commutation: nothing is aligned before the current

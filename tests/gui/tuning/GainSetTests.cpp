@@ -200,6 +200,37 @@ TEST_F(GainSets, PresetReachesTheDriveOnlyWithSet)
     EXPECT_EQ(status->presetEdit()->text(), "1000");
 }
 
+// A preset typed and not confirmed with Enter: "Set" presses, by the mouse or by its key (Alt+S,
+// which leaves the focus in the field), preset what the field shows, each time, never the value
+// confirmed before.
+TEST_F(GainSets, SetWithoutEnterPresetsWhatTheFieldShows)
+{
+    Connect(kDampeningLoops);
+    const auto view = Open<GainSet0View>();
+    PositionStatusPage* status = view->statusPage();
+    QLineEdit* preset = status->presetEdit();
+    Type(preset, "250");
+    const struct {
+        const char* typed;
+        bool byKey;
+    } presses[] = {{"-40", false}, {"75", true}, {"-40", true}, {"75", false}};
+    for (const auto& press : presses) {
+        QApplication::setActiveWindow(view->window());
+        preset->setFocus();
+        preset->selectAll();
+        QTest::keyClicks(preset, press.typed);
+        if (press.byKey)
+            QTest::keyClick(view->window(), Qt::Key_S, Qt::AltModifier);
+        else
+            QTest::mouseClick(status->setButton(), Qt::LeftButton);
+        const double wanted = QString(press.typed).toDouble();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(MeasuredPosition(*view) - wanted) < 0.5; }, 20000))
+            << press.typed << (press.byKey ? " by Alt+S" : " by a click") << ": the drive is at "
+            << MeasuredPosition(*view);
+    }
+    EXPECT_TRUE(app.boxes.empty());
+}
+
 TEST_F(GainSets, FailedPresetSaysSo)
 {
     Connect(kDampeningLoops);

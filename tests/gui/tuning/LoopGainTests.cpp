@@ -122,7 +122,7 @@ TEST_F(LoopGains, CurrentStepRecordedOnTheDriveRisesAsTheWindingPredictsWithTheF
     test.busVoltage = hardware.busVoltage;
     test.maxAmplitude = 2.0;
     test.peakCurrentLimit = 0.75 * hardware.currentScale;
-    autotune::ClosedLoopCurrent_StepResponseCommander step(test, {[](const std::string&) {}, [](int) {}},
+    autotune::ClosedLoopCurrent_StepResponseCommander step(test, {[](const std::string&) {}, [](int) {}, {}},
                                                            test.maxAmplitude, acquisition.get(), &drive,
                                                            session->GetLink(drive::HostDriveSession::kSessionLink));
     step.Start();

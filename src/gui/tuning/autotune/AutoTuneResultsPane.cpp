@@ -4,6 +4,7 @@
 #include "app/controls/CJOVInfoPane.h"
 #include "app/controls/CJOVNumEdit.h"
 #include "app/controls/GenericProgressDialog.h"
+#include "app/frame/EventCategories.h"
 #include "app/session/DriveSession.h"
 #include "comm/ObjectRequester.h"
 #include "config/cache/CacheEditor.h"
@@ -592,6 +593,12 @@ void AutoTuneResultsPaneBase::OnError(std::int32_t code, const std::string& mess
 void AutoTuneResultsPaneBase::OnResults(const Results& results)
 {
     calls_.Post([this, copy = std::make_shared<Results>(results)] { HandleResults(copy); });
+}
+
+std::string AutoTuneResultsPaneBase::EventName(std::int32_t event) const
+{
+    const EventCategories::EventInfo* info = EventCategories::getEvent(event);
+    return info != nullptr ? std::string(info->name) : AT::IAutoTuneSubscriber::EventName(event);
 }
 
 void AutoTuneResultsPaneBase::DropQueuedCalls()

@@ -203,6 +203,8 @@ public:
     void OnLog(const std::string& line) override;
     void OnError(std::int32_t code, const std::string& message) override;
     void OnResults(const Results& results) override;
+    // As the Drive Status pane names the event.
+    std::string EventName(std::int32_t event) const override;
 
 private:
     void OnIdentify();

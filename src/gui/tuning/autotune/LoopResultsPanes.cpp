@@ -381,7 +381,9 @@ double AutoTuneCurResultsPane::GetStepAmplitude(int mode) const
 
 namespace {
 
-// The velocity and position-around-current loops' texts share their wording.
+// The velocity and position-around-current loops' texts share their wording. The check step is at
+// most `closedStep`: the velocity loop's is smaller where the peak current would not let the loop
+// follow it.
 void FormatExcitationTexts(QString& identify, QString& autoTune, QString& step, QString& sweep, double amplitude,
                            double closedStep, const QString& units, double limit)
 {
@@ -392,13 +394,13 @@ void FormatExcitationTexts(QString& identify, QString& autoTune, QString& step, 
                       "faults is recommended.",
                       amplitude, limit, name.constData());
     autoTune = Format("AutoTune will enable the bridge, and command an excitation wave of %.2f Amps. After "
-                      "identification a closed loop step response of %.2f %s will be captured to evaluate gains. "
+                      "identification a closed loop step response of up to %.2f %s will be captured to evaluate gains. "
                       "AutoTune will abort if velocity limits of %.2f %s are exceeded.\n\nNOTE: This uses the fault "
                       "notification system so if you have an active velocity limit fault AutoTune will fail. "
                       "Clearing these faults is recommended.",
                       amplitude, closedStep, name.constData(), limit, name.constData());
-    step = Format("AutoTune will enable the bridge and command a closed loop step input of %.2f %s to evaluate the "
-                  "gains.",
+    step = Format("AutoTune will enable the bridge and command a closed loop step input of up to %.2f %s to evaluate "
+                  "the gains.",
                   closedStep, name.constData());
     sweep = Format("AutoTune will enable the bridge an command a closed loop frequency sweep with an amplitude of "
                    "%.2f %s to evaluate the gains.",
