@@ -6,7 +6,8 @@
 #
 # Variables (-D): TEST_EXECUTABLE, TEST_TARGET (name of ${TEST_TARGET}_TESTS, the list of registered
 # names later include files may use), CTEST_FILE (written), WORKING_DIR, LABELS and ALONE (lists with
-# "," for ";"; ALONE names single tests "Suite.Test" that run on their own with RUN_SERIAL), TIMEOUT
+# "," for ";"; ALONE names single tests "Suite.Test" that run on their own with RUN_SERIAL; SPLIT names
+# suites whose tests each run as a CTest test of their own, beside the others), TIMEOUT
 # (seconds a test of the suite may take; a suite gets that for each of its first four tests).
 cmake_minimum_required(VERSION 3.25)
 
@@ -25,6 +26,7 @@ string(REGEX REPLACE "[][;\\\\\"$]" "" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 string(REPLACE "," ";" labels "${LABELS}")
 string(REPLACE "," ";" alone "${ALONE}")
+string(REPLACE "," ";" split "${SPLIT}")
 
 set(suites "")
 set(suite "")
@@ -36,10 +38,13 @@ foreach(line IN LISTS lines)
     else()
       list(APPEND suites "${suite}")
       set(count_${suite} 0)
+      set(tests_${suite} "")
     endif()
   elseif(suite AND line MATCHES "^  ([^ ]+)")
-    if(NOT CMAKE_MATCH_1 MATCHES "^DISABLED_")
+    set(test "${CMAKE_MATCH_1}")
+    if(NOT test MATCHES "^DISABLED_")
       math(EXPR count_${suite} "${count_${suite}} + 1")
+      list(APPEND tests_${suite} "${test}")
     endif()
   endif()
 endforeach()
@@ -54,6 +59,19 @@ _qor_quoted("${TEST_EXECUTABLE}" executable)
 _qor_quoted("${WORKING_DIR}" directory)
 foreach(suite IN LISTS suites)
   if(count_${suite} EQUAL 0)
+    continue()
+  endif()
+  # A suite of tests that each wait minutes on the simulated drive's time: run one after another in
+  # one process they would be the run's longest chain, while the processor has room beside them.
+  if(suite IN_LIST split)
+    foreach(test IN LISTS tests_${suite})
+      _qor_quoted("${suite}.${test}" name)
+      _qor_quoted("--gtest_filter=${suite}.${test}" filter)
+      string(APPEND script "add_test(${name} ${executable} ${filter})\n"
+        "set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${directory} LABELS \"${labels}\" "
+        "TIMEOUT ${TIMEOUT})\n")
+      list(APPEND registered "${suite}.${test}")
+    endforeach()
     continue()
   endif()
   set(excluded "")

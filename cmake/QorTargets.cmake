@@ -28,14 +28,15 @@ endfunction()
 # per GoogleTest test, so that `ctest -R Suite.Test` finds it.
 option(QOR_TESTS_BY_SUITE "Register one CTest test per GoogleTest suite" OFF)
 
-function(_qor_add_suite_tests name labels alone)
+function(_qor_add_suite_tests name labels alone split)
   set(_ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
   string(REPLACE ";" "," _labels "${labels}")
   string(REPLACE ";" "," _alone "${alone}")
+  string(REPLACE ";" "," _split "${split}")
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}> -D TEST_TARGET=${name}
             -D CTEST_FILE=${_ctest_file} -D WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
-            -D LABELS=${_labels} -D ALONE=${_alone} -D TIMEOUT=300
+            -D LABELS=${_labels} -D ALONE=${_alone} -D SPLIT=${_split} -D TIMEOUT=300
             -P ${PROJECT_SOURCE_DIR}/cmake/QorSuiteTests.cmake
     VERBATIM)
   # CTest reads the list through a file that exists from configuration on, so that an executable
@@ -47,11 +48,13 @@ function(_qor_add_suite_tests name labels alone)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()
 
-# qor_add_test(<name> SOURCES <files...> DEPS <targets...> [LABELS <labels...>] [ALONE <tests...>])
+# qor_add_test(<name> SOURCES <files...> DEPS <targets...> [LABELS <labels...>] [ALONE <tests...>]
+#              [SPLIT <suites...>])
 # One GoogleTest executable; its tests are discovered by CTest. The tests named by ALONE run with
-# no other test at once (RUN_SERIAL).
+# no other test at once (RUN_SERIAL). The suites named by SPLIT (tests that each take a minute or
+# more) register one CTest test per test even where the build registers one per suite.
 function(qor_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ALONE;SPLIT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main qor_warnings)
@@ -60,7 +63,7 @@ function(qor_add_test name)
     set(_labels unit)
   endif()
   if(QOR_TESTS_BY_SUITE)
-    _qor_add_suite_tests(${name} "${_labels}" "${ARG_ALONE}")
+    _qor_add_suite_tests(${name} "${_labels}" "${ARG_ALONE}" "${ARG_SPLIT}")
     return()
   endif()
   gtest_discover_tests(${name}

@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,9 +37,39 @@ public:
         }
         return *Slot();
     }
-    void TearDown() override { Slot().reset(); }
+    void TearDown() override
+    {
+        if (Slot()) {
+            Slot().reset();
+            AwaitPoolThreadsEnded();
+        }
+    }
 
 private:
+    // Ending the application ends Qt's global thread pool, on which Qt's painting scales and fills
+    // large images: it deletes each pool thread's QThread as soon as its run has returned, while the
+    // thread itself still has to end and let go of its own reference to its thread data. A process
+    // that ends meanwhile can have LeakSanitizer report that thread data as leaked (152 bytes
+    // allocated inside Qt Core, seen on loaded machines). Qt names those threads "Thread (pooled)":
+    // the test process waits until they are gone.
+    static void AwaitPoolThreadsEnded()
+    {
+        const QDeadlineTimer deadline(10000);
+        while (PoolThreadRunning() && !deadline.hasExpired()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    static bool PoolThreadRunning()
+    {
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+            if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("Thread (pooled)")) {
+                return true;
+            }
+        }
+        return false;
+    }
     static std::unique_ptr<QApplication>& Slot()
     {
         static std::unique_ptr<QApplication> application;
