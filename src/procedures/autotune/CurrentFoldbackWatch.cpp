@@ -93,10 +93,11 @@ double CurrentFoldbackWatch::RestSeconds()
     if (!transfers->ExchangeTransfer(kLimits, true))
         return kLongestRestSeconds;
     transfers->TransferFromCache(kLimits, drive::model::kWorkingModel);
-    const drive::model::CurrentLimits limits = [&] {
+    drive::model::CurrentLimits limits;
+    {
         const std::unique_lock<std::recursive_mutex> lock = transfers->Lock();
-        return model->GetStatus().currentIndication;
-    }();
+        limits = model->GetStatus().currentIndication;
+    }
     const double peak = limits.peakLimit;
     const double continuous = limits.continuousLimit;
     if (!(continuous > 0) || !(peak > continuous) || !(limits.peakHoldTime > 0))

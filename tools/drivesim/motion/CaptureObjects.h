@@ -41,7 +41,6 @@ private:
     DriveMotion& motion_;
     bool present_ = false;  // the version has the capture configuration
     CaptureUnits units_;
-    std::array<bool, CaptureUnits::kUnits> complete_{};
 };
 
 }  // namespace jov::motion::drivesim
