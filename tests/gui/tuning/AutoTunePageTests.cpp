@@ -505,6 +505,17 @@ TEST_F(AutoTunePages, TheVelocityPagesDampeningAtTheTopReadsOff)
     EXPECT_EQ(dampening->Edit()->text(), QStringLiteral("Off"));
 }
 
+// A label with a mnemonic shows its "&" unless it names the control it leads to.
+TEST_F(AutoTunePages, EveryLabelWithAMnemonicLeadsToItsControl)
+{
+    const auto view = OpenVelocityPage();
+    for (const QLabel* label : view->findChildren<QLabel*>()) {
+        const QString text = QString(label->text()).remove(QStringLiteral("&&"));
+        if (label->textFormat() != Qt::RichText && text.contains(QLatin1Char('&')))
+            EXPECT_NE(label->buddy(), nullptr) << qPrintable(label->text());
+    }
+}
+
 TEST_F(AutoTunePages, SetupPageShowsTheMotorAndTheCaptureSwitchOnlyWithHiddenFeatures)
 {
     // The page reads the motor group's transfer; the working copy is edited after it exists.

@@ -137,8 +137,10 @@ AutoTuneResultsPaneBase::AutoTuneResultsPaneBase(int loopKey, mfcext::mvc::IForm
     buttons->addWidget(transferFunc_);
     buttons->addWidget(magnify_);
     buttons->addStretch(1);
-    buttons->addWidget(Label(tr("&Layout:"), 0, *this));
+    QLabel* layoutLabel = Label(tr("&Layout:"), 0, *this);
     layout_ = Named(new QComboBox(this), IdLayout, *this);
+    layoutLabel->setBuddy(layout_);  // without a buddy the label shows its "&"
+    buttons->addWidget(layoutLabel);
     buttons->addWidget(layout_);
     controls->addLayout(buttons, 2, 3, 1, 6);
     controls->setColumnStretch(9, 1);
