@@ -37,6 +37,9 @@ public:
     bool getIntParam(int id, int& value) override;
     // A signal and an edge: what the drive needs to capture anything.
     bool isValid() override;
+    // Takes the captured values the last read of the capture group brought into the model; it
+    // reads nothing from the drive itself (the capture pane's poll reads it off the user-interface
+    // thread and calls this when the read lands, so a new capture shows at the next poll).
     bool updateValues() override;
     bool acceptEnumParam(int id, int value) override;
     bool getEnumEntries(int id, EnumEntries& entries) override;
