@@ -134,7 +134,9 @@ TEST_F(DigitalInputsForm, AnIncompleteCaptureHoldsItsRowAndDisablesTheLists)
     view->SelectRow(1);
     EXPECT_EQ(view->List()->currentItem(), view->List()->topLevelItem(0)) << "the selection stays on the capture";
 
+    EXPECT_EQ(Cell(0, 4), QStringLiteral("Unassigned"));
     view->CapturePane()->ChooseSignal(30);
+    EXPECT_EQ(Cell(0, 4), QStringLiteral("Current Measured")) << "the row names the signal chosen";
     ASSERT_TRUE(editor.setEnumParam(CaptureEditor::Edge, CaptureEditor::Rising));
     QApplication::sendPostedEvents();
     QApplication::processEvents();

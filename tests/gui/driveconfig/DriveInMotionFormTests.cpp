@@ -14,6 +14,7 @@
 #include "control/commanders/commutation/CommutationCommander.h"
 #include "control/modes/BridgeControllers.h"
 #include "control/resources/DriveTransferHost.h"
+#include "daq/categories/SignalCategories.h"
 #include "drivesim/RunningDrive.h"
 #include "drivesim/motion/ControlledNumber.h"
 #include "drivesim/motion/DigitalInputLevels.h"
@@ -27,6 +28,7 @@
 #include "gui/driveconfig/homing/CHomingParametersPage.h"
 #include "gui/driveconfig/homing/HomeHardStopPane.h"
 #include "gui/driveconfig/homing/HomingEditors.h"
+#include "framework/LivePoll.h"
 #include "gui/driveconfig/io/CaptureConfPane.h"
 #include "gui/driveconfig/io/CaptureEditor.h"
 #include "gui/driveconfig/io/DigitalIOViews.h"
@@ -476,12 +478,24 @@ TEST_F(DriveInMotion, TheDriveReportsZeroVelocityAtCommandAndMotorOverSpeedAsThe
 class CapturingDrive : public DriveInMotion {
 protected:
     CapturingDrive() : DriveInMotion(16) {}
+    void SetUp() override
+    {
+        DriveInMotion::SetUp();
+        // The signal catalogue follows the drive's units, as the program has it follow its session.
+        SignalCategories::Instance().refresh(Controller());
+        SignalCategories::Instance().subscribeToProject(Controller());
+    }
+    void TearDown() override
+    {
+        SignalCategories::Instance().unsubscribe();
+        DriveInMotion::TearDown();
+    }
 };
 
 TEST_F(CapturingDrive, TheDigitalInputsFormSetsUpACaptureThatLatchesThePositionOnItsInput)
 {
-    constexpr int kCaptureA = 5;           // the row of input 6
-    constexpr int kPositionMeasured = 58;  // the signal's id
+    constexpr int kCaptureA = 5;          // the row of input 6
+    constexpr int kPositionMeasured = 9;  // the signal's id
     constexpr std::uint32_t kInput6 = 1u << 5;
     auto* form = Open<CIO_DigitalInputsView>();
     ASSERT_GT(form->Rows().size(), static_cast<std::size_t>(kCaptureA));
@@ -518,6 +532,18 @@ TEST_F(CapturingDrive, TheDigitalInputsFormSetsUpACaptureThatLatchesThePositionO
     EXPECT_EQ(OnDrive<std::int32_t>(cfg::kCaptureState, 0), position) << "where the shaft stood";
     EXPECT_NEAR(static_cast<double>(position), 1.25 * kMotorTurn, 2);
     inputs->Set(0);
+
+    // The open pane shows the new capture at its next poll, in turns as the user's units say.
+    CIO_ConfCapturePane* pane = form->CapturePane();
+    ASSERT_NE(pane, nullptr) << "the applied capture's row stays selected";
+    ASSERT_TRUE(pane->IsRefreshing());
+    const unsigned landed = pane->LiveValuesPoll().Landed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->LiveValuesPoll().Landed() > landed; }, 5000));
+    auto text = [pane](int id) { return pane->Controls().Control(id)->property("text").toString().toStdString(); };
+    EXPECT_EQ(text(CIO_ConfCapturePane::IdValue),
+              QString::asprintf("x%08x", static_cast<unsigned>(position)).toStdString());
+    EXPECT_EQ(text(CIO_ConfCapturePane::IdScaledUnits), "rev");
+    EXPECT_NEAR(std::stod(text(CIO_ConfCapturePane::IdScaled)), static_cast<double>(position) / kMotorTurn, 1e-3);
 }
 
 // The motor's thermistor set up in the "Temperature" form as an engineer does; a motor that gets hot

@@ -1,6 +1,10 @@
 #include "gui/driveconfig/io/CaptureEditor.h"
 
+#include "daq/categories/SignalCategories.h"
 #include "framework/IFormSession.h"
+#include "gui/driveconfig/multimeter/MeterScale.h"
+#include "gui/driveconfig/units/EditorRows.h"
+#include "gui/driveconfig/units/SessionUnits.h"
 #include "model/DriveModel.h"
 #include "model/devices/SimpleDevices.h"
 #include "transfer/TransferGroups.h"
@@ -78,9 +82,31 @@ bool CaptureEditor::getDoubleParam(int id, double& value)
     const Capture* record = Record();
     if (id != ScaledValue || record == nullptr)
         return false;
-    // The capture group converts the captured value with the signal's scaling already.
-    value = record->GetConvertedValue();
+    // The capture group scales the captured value into the drive's units; the user's come here.
+    value = toDisplayUnits(id, record->GetConvertedValue());
     return true;
+}
+
+double CaptureEditor::toDisplayUnits(int id, double value)
+{
+    int signal = 0;
+    if (id != ScaledValue || !getEnumParam(Signal, signal) || signal == 0)
+        return value;
+    const model::DriveModel* reference = GetModel0();
+    if (reference == nullptr)
+        return value;
+    return meter::CapturedToUser(value, SignalCategories::Instance().quantityKindOf(signal),
+                                 [reference](int kind, double drive) {
+                                     switch (kind) {
+                                         case SignalCategories::Position:
+                                             return ToUser(reference, rows::kPositionSet, drive);
+                                         case SignalCategories::Velocity:
+                                             return ToUser(reference, rows::kVelocitySet, drive);
+                                         case SignalCategories::Temperature:
+                                             return reference->GetApplication().workingUnits.TemperatureToUser(drive);
+                                         default: return drive;
+                                     }
+                                 });
 }
 
 bool CaptureEditor::getEnumParam(int id, int& value)

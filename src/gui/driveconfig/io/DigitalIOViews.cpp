@@ -74,6 +74,18 @@ bool Holds(const std::vector<std::uint32_t>& list, int number)
     return std::find(list.begin(), list.end(), static_cast<std::uint32_t>(number)) != list.end();
 }
 
+// The "Captured Signal" column of a capture unit's row: the name of the signal it captures.
+constexpr int kCapturedSignalColumn = 4;
+QString CapturedSignalName(const model::DriveModel& working, int channel)
+{
+    const auto* capture = dynamic_cast<const model::Device_HighSpeedCapture*>(
+        working.GetElectrical().GetDeviceSet().FindDeviceByType(channel));
+    const auto* signal = capture != nullptr && capture->GetSource() > 0
+                             ? SignalCategories::Instance().findSignal(capture->GetSource())
+                             : nullptr;
+    return signal != nullptr ? QString::fromStdString(signal->name) : QStringLiteral("Unassigned");
+}
+
 }  // namespace
 
 // --- CIO_DigitalIOView
@@ -297,14 +309,8 @@ void CIO_DigitalIOView::ShowList(int select)
             item->setText(functionColumn,
                           shown != nullptr ? QString::fromLatin1(shown->name) : QStringLiteral("Unknown"));
         }
-        if (!outputs_ && row.function == EventCategories::getCaptureEvent()) {
-            const auto* capture = dynamic_cast<const model::Device_HighSpeedCapture*>(
-                working.GetElectrical().GetDeviceSet().FindDeviceByType(row.channel));
-            const auto* signal = capture != nullptr && capture->GetSource() > 0
-                                     ? SignalCategories::Instance().findSignal(capture->GetSource())
-                                     : nullptr;
-            item->setText(4, signal != nullptr ? QString::fromStdString(signal->name) : QStringLiteral("Unassigned"));
-        }
+        if (!outputs_ && row.function == EventCategories::getCaptureEvent())
+            item->setText(kCapturedSignalColumn, CapturedSignalName(working, row.channel));
     }
     // The selection is the user's again: choosing a row opens what it needs.
     blocker.reset();
@@ -679,8 +685,14 @@ void CIO_DigitalInputsView::UpdateCaptureLock()
 void CIO_DigitalInputsView::OnEdited()
 {
     CIO_DigitalIOView::OnEdited();
-    // Every edit of the capture settings may complete or break them.
+    // Every edit of the capture settings may complete or break them, and the row names the signal
+    // chosen at once.
     UpdateCaptureLock();
+    if (capture_ != nullptr && captureRow_ >= 0)
+        for (int n = 0; n < List()->topLevelItemCount(); ++n)
+            if (QTreeWidgetItem* item = List()->topLevelItem(n); item->data(0, Qt::UserRole).toInt() == captureRow_)
+                item->setText(kCapturedSignalColumn,
+                              CapturedSignalName(*GetFormSession()->GetDriveModel1(), capture_->Capture()));
 }
 
 bool CIO_DigitalInputsView::IsControlEditable(int id)
