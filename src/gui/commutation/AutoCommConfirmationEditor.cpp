@@ -62,7 +62,8 @@ bool Editor::initialize()
                       {transfer::kWaveformGroup, transfer::kFeedbackGroup, transfer::kCommutationGroup,
                        transfer::kMotorGroup, transfer::kCurrentIndicationGroup, transfer::kCurrentLoopGroup,
                        transfer::kPolePhaseSourceGroup, transfer::kPositionLoopGroup, transfer::kVelocityLoopGroup,
-                       transfer::kDriveConfigurationGroup, transfer::kEventsGroup, transfer::kEventActionsGroup});
+                       transfer::kDriveConfigurationGroup, transfer::kEventsGroup, transfer::kEventActionsGroup,
+                       transfer::kGainSet0Group, transfer::kGainSet1Group});
     return true;
 }
 
@@ -574,6 +575,11 @@ bool Editor::apply()
                             transfer::kPositionLoopGroup, transfer::kVelocityLoopGroup, transfer::kPolePhaseSourceGroup,
                             transfer::kCommutationGroup})
         plan.steps.push_back({Step::Kind::Write, group, false, false, false});
+    // The loops' feedback directions the result set: without them a motor found to turn against
+    // its encoder runs away from every velocity command. Parameter by parameter, so that only
+    // what changed goes, not the gains tuned in the same sets.
+    for (const int group : {transfer::kGainSet0Group, transfer::kGainSet1Group})
+        plan.steps.push_back({Step::Kind::Write, group, true, false, false});
     plan.editKinds.clear();
     plan.changedGroups.clear();
     if (!mfcext::mvc::FormTransaction(*GetSession()).Apply(plan).Succeeded())

@@ -6,6 +6,7 @@
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
 #include "model/control/ControlSource.h"
+#include "model/control/DriveLevelSources.h"
 #include "model/devices/FeedbackDevices.h"
 #include "model/devices/SimpleDevices.h"
 #include "model/electrical/Commutation.h"
@@ -34,6 +35,25 @@ constexpr int kFeedbackSlot = 6;
 constexpr int kHallSlot = 7;
 constexpr int kHallChannel = 1;
 constexpr int kIndexChannel = 2;
+
+// A loop that runs on the commutation feedback counts it as the commutation polarity says: with
+// the polarity inverted a positive current turns the motor against the count, and a loop still
+// counting it standard would push the motor away from its every command.
+void FollowCommutationPolarity(model::DriveModel& driveModel, bool standard)
+{
+    const model::DriveConfiguration& configuration = driveModel.GetControl().driveConfiguration;
+    const ControlSource& feedback = configuration.GetControlSource(kFeedbackSlot);
+    if (feedback.GetKind() != SourceKind::Encoder)
+        return;
+    const std::int32_t direction = standard ? 1 : 0;
+    model::Control& control = driveModel.GetControl();
+    for (model::GainSet* gains : {&control.gainSet0, &control.gainSet1}) {
+        if (configuration.GetControlSource(model::kVelocityFeedbackSource) == feedback)
+            gains->velocityDirection = direction;
+        if (configuration.GetControlSource(model::kPositionFeedbackSource) == feedback)
+            gains->positionFeedbackDirection = direction;
+    }
+}
 
 }  // namespace
 
@@ -168,6 +188,7 @@ void ApplySettingsToModel(model::DriveModel& driveModel, const CommutationSettin
     part.GetMotor().poles = s.polePairs.value;
     feedback->SetFeedbackPolarity(s.directionFlag2 ? 1 : 0);
     feedback->SetCommutationPolarity(s.directionFlag1 ? 1 : 0);
+    FollowCommutationPolarity(driveModel, s.directionFlag1);
 
     if (!s.absoluteEncoder) {
         if (s.encoderCommutation && !s.keepEncoderCommutation)
@@ -273,8 +294,17 @@ void ApplySettingsToModel(model::DriveModel& driveModel, const CommutationSettin
 bool ApplySettings(HostResources* drive, const CommutationSettings& settings)
 {
     std::shared_ptr<model::DriveModel> working = WorkingModelOf(drive);
-    ApplySettingsToModel(*working, settings);
     drive::transfer::TransferSet* transfers = drive::transfer::TransferSet::Get(drive->GetController());
+    // The gain sets as the drive holds them, so that their direction words are written when the
+    // polarity changes them and only then.
+    for (const int group : {groups::kGainSet0, groups::kGainSet1}) {
+        if (transfers != nullptr && !transfers->HasTransfer(group)) {
+            transfers->EnsureTransfer(group);
+            transfers->TransferFromCache(group, model::kReferenceModel);
+            transfers->TransferFromCache(group, model::kWorkingModel);
+        }
+    }
+    ApplySettingsToModel(*working, settings);
     bool stored = transfers != nullptr;
     for (const int group : {groups::kMotor, groups::kFeedback, groups::kDriveConfiguration, groups::kPolePhaseSource,
                             groups::kCurrentLoop, groups::kPositionLoop, groups::kVelocityLoop,
@@ -286,6 +316,10 @@ bool ApplySettings(HostResources* drive, const CommutationSettings& settings)
             stored = transfers->TransferToCache(group, false, true) && stored;
         }
     }
+    // Parameter by parameter: the direction words the polarity changed, not the gains tuned
+    // in the same sets.
+    for (const int group : {groups::kGainSet0, groups::kGainSet1})
+        stored = transfers != nullptr && transfers->TransferToCache(group, true, true) && stored;
     if (!stored)
         throw AutoCommException("Failed to write new drive configuration.", 5);
     return true;

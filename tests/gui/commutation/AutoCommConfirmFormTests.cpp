@@ -5,6 +5,8 @@
 #include "app/ModalAnswerer.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ObjectIds.h"
+#include "control/commanders/JogCommander.h"
+#include "control/modes/BridgeControllers.h"
 #include "app/frame/DriveCommands.h"
 #include "app/session/SessionMonitors.h"
 #include "framework/ControlId.h"
@@ -28,8 +30,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace jov::setup::qor {
 namespace {
@@ -533,6 +537,75 @@ TEST_F(AutoCommOnIncrementalConfirmation, FindsTheEncoderLinesAndHallPhasingAndW
     EXPECT_TRUE(Encoder(0)->UsesIndex());
     ASSERT_NE(Halls(0), nullptr);
     EXPECT_EQ(Halls(0)->GetMethod(), model::electrical::PolePhaseCommutation::kHalls120);
+}
+
+drivesim::SimulationSettings PhasesReversed()
+{
+    drivesim::SimulationSettings wiring = HallsOnTheGrid();
+    wiring.hardware.phasesReversed = true;
+    return wiring;
+}
+
+// A motor with two of its phases swapped on the drive's terminals: a positive current turns it
+// against its encoder's count.
+class AutoCommOnAPhasesReversedMotor : public AutoCommConfirmForm {
+protected:
+    AutoCommOnAPhasesReversedMotor() : AutoCommConfirmForm(PhasesReversed()) {}
+    // The drive's loops run as its velocity loop measures the motor.
+    drivesim::DriveSignals Signals()
+    {
+        return Simulation([](drivesim::MotionSimulation& drive) { return drive.Signals(); });
+    }
+};
+
+// The run finds the commutation polarity inverted, and Apply sends the loops' feedback directions
+// it set with it: the velocity and position loops then count the motor as a positive current turns
+// it, and a jog forwards runs at its speed. (The directions stayed standard on the drive, and the
+// jog ran away backwards to the velocity limit.)
+TEST_F(AutoCommOnAPhasesReversedMotor, ApplySendsTheLoopsDirectionsAndAJogRunsAtItsSpeed)
+{
+    Open();
+    qortest::ModalAnswerer answerer;
+    answerer.other = [](QWidget& modal) {
+        if (qobject_cast<CAutoCommProgressDialog*>(&modal) == nullptr)
+            if (auto* dialog = qobject_cast<QDialog*>(&modal))
+                dialog->accept();
+    };
+    Start()->click();
+    ASSERT_TRUE(view->IsRunDone()) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
+    EXPECT_EQ(FindControl<QComboBox>(view.get(), View::IdPolarity)->currentText(), QStringLiteral("Inverted"));
+    view->OnApplyChanges();
+    ASSERT_FALSE(view->IsMarkedModified());
+    view.reset();
+
+    Reconnect();
+    transfer::TransferSet* transfers = formSession->GetTransferSet();
+    for (const int group : {transfer::kGainSet0Group, transfer::kGainSet1Group}) {
+        transfers->EnsureTransfer(group);
+        transfers->TransferFromCache(group, 0);
+    }
+    for (const model::GainSet* gains : {&Model(0).GetControl().gainSet0, &Model(0).GetControl().gainSet1}) {
+        SCOPED_TRACE(gains->setIndex);
+        EXPECT_EQ(gains->velocityDirection, 0) << "inverted";
+        EXPECT_EQ(gains->positionFeedbackDirection, 0) << "inverted";
+    }
+
+    motion::host::control::JogCommander jog(session->GetDriveController());
+    // Jog 0 at a turn a second, as the engineer set it up (counts a velocity-loop cycle).
+    ASSERT_TRUE(catalogue.Dictionary().WithEditor([&](motion::drive::config::CacheEditor& editor) {
+        return editor.setValue<double>(motion::drive::config::kJoggingConfig, 0, 0.05) &&
+               editor.setValue<double>(motion::drive::config::kJoggingConfig, 1, 0.05) &&
+               editor.setValue<double>(motion::drive::config::kJoggingConfig, 2,
+                                       4.0 * motion.hardware.encoderLines / 10000);
+    }));
+    ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(jog.Start(0, true));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const drivesim::DriveSignals jogging = Signals();
+    jog.Stop();
+    jog.GetBridgeController()->SetEnable(false);
+    ASSERT_GT(jogging.velocityTarget, 0) << "forwards";
+    EXPECT_NEAR(jogging.velocity, jogging.velocityTarget, 0.1 * jogging.velocityTarget);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
+#include "control/commanders/JogCommander.h"
+#include "control/modes/BridgeControllers.h"
 #include "control/resources/DriveTransferHost.h"
 #include "drivesim/motion/ClockFollower.h"
 #include "drivesim/motion/MovingDrive.h"
@@ -527,6 +529,69 @@ INSTANTIATE_TEST_SUITE_P(States, AutoCommutationAbort, ::testing::ValuesIn(kAbor
 
 INSTANTIATE_TEST_SUITE_P(Wirings, AutoCommutationRun,
                          ::testing::Values(Wired(30, 0, 0), Wired(200, 45, 3), Wired(30, 0, 0, true)));
+
+// A motor with two phases swapped on the drive's terminals: a positive current turns it against its
+// encoder's count.
+class PhasesReversedRun : public DriveWithMotor {
+protected:
+    PhasesReversedRun() : DriveWithMotor(Wired(30, 0, 0, true)) {}
+    // The gain sets' bits of a loop's direction word as the drive holds it (set: standard).
+    std::uint16_t DirectionWord(int object, int parameter)
+    {
+        std::uint16_t word = 0;
+        catalogue.Dictionary().WithEditor(
+            [&](cfg::CacheEditor& editor) { return editor.getValue<std::uint16_t>(object, parameter, word); });
+        return word & 0x3;
+    }
+    drivesim::DriveSignals Signals()
+    {
+        return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.Signals(); });
+    }
+};
+
+// The inverted polarity the run finds is applied with the loops' feedback directions that follow
+// from it (both loops run on the motor's encoder): a jog forwards then runs at its speed. (Only the encoder's commutation word was written, and the
+// velocity loop ran the motor away backwards to the velocity limit.)
+TEST_F(PhasesReversedRun, TheAppliedResultInvertsTheLoopsDirectionsAndAJogRunsAtItsSpeed)
+{
+    ASSERT_EQ(DirectionWord(cfg::kVelocityLimitsConfig2, 0), 0x3) << "standard from the factory";
+    ASSERT_EQ(DirectionWord(cfg::kPositionLoopConfig2, 5), 0x3);
+    RecordingSubscriber views;
+    std::unique_ptr<AutoCommutation> run = CreateAutoCommutation(Drive(), &views);
+    ASSERT_TRUE(run->CheckReadyToStart().ok);
+    run->Reset();
+    run->Start();
+    ASSERT_TRUE(views.WaitFor([&] { return views.Ended(); }));
+    run->Stop();
+    std::optional<CommutationSettings> result;
+    {
+        std::lock_guard guard(views.lock_);
+        ASSERT_FALSE(views.error_) << views.error_->second << "\n" << views.log_;
+        ASSERT_TRUE(views.results_);
+        result = *views.results_;
+    }
+    ASSERT_FALSE(result->directionFlag1) << "inverted";
+
+    run->ApplyResults(*result);
+    EXPECT_EQ(DirectionWord(cfg::kVelocityLimitsConfig2, 0), 0) << "both gain sets inverted";
+    EXPECT_EQ(DirectionWord(cfg::kPositionLoopConfig2, 5), 0);
+
+    control::JogCommander jog(&connected.controller);
+    // Jog 0 at a turn a second, as the engineer set it up (counts a velocity-loop cycle).
+    ASSERT_TRUE(catalogue.Dictionary().WithEditor([&](cfg::CacheEditor& editor) {
+        return editor.setValue<double>(cfg::kJoggingConfig, 0, 0.05) &&
+               editor.setValue<double>(cfg::kJoggingConfig, 1, 0.05) &&
+               editor.setValue<double>(cfg::kJoggingConfig, 2, 4.0 * motion.hardware.encoderLines / 10000);
+    }));
+    ASSERT_TRUE(jog.GetBridgeController()->SetEnable(true));
+    ASSERT_TRUE(jog.Start(0, true));
+    std::this_thread::sleep_for(500ms);
+    const drivesim::DriveSignals jogging = Signals();
+    jog.Stop();
+    jog.GetBridgeController()->SetEnable(false);
+    ASSERT_GT(jogging.velocityTarget, 0) << "forwards";
+    EXPECT_NEAR(jogging.velocity, jogging.velocityTarget, 0.1 * jogging.velocityTarget);
+}
 
 // What the manual-commutation view hears.
 class HallRecorder : public IManualCommSubscriber {
