@@ -56,8 +56,12 @@ inline void ChooseWithMouse(QComboBox* combo, const QString& text)
     QTest::mouseClick(combo, Qt::LeftButton);
     QAbstractItemView* popup = combo->view();
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); })) << "the pop-up opens";
-    // The pop-up takes no release that comes within a double click's time of its opening.
+    // The pop-up takes no release that comes within a double click's time of its opening: it
+    // blocks them until a timer of that length has fired, and that timer's event comes only through
+    // the event loop. On a busy machine the wait can end, late, without having run the loop since
+    // the timer fell due: run it once more, so the timer has fired before the click.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QApplication::processEvents();
     const QRect item = popup->visualRect(combo->model()->index(row, combo->modelColumn()));
     QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, item.center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); })) << "the pop-up closes";
