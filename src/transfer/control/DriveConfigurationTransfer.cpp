@@ -66,6 +66,8 @@ constexpr int kConfigurationCommutationSlot = 6;
 
 // The hardware options of the option word, bits 0 to 5.
 constexpr std::array<int, 6> kHardwareOptions{0, 1, 2, 4, 5, 6};
+// Its first three: the capture units A to C.
+constexpr std::size_t kCaptureOptions = 3;
 constexpr int kPwmForwardOption = 5;
 constexpr int kThermistorOption = 7;
 constexpr std::array<int, 2> kAnalogOutputOptions{8, 9};
@@ -393,6 +395,7 @@ bool DriveConfigurationTransfer::ToCache(bool writeEachParameter, bool wait)
     SelectModel(1);
     bool storageChanged = false;
     bool ok = StoreSecondSetFlags(storageChanged);
+    StoreCaptureOptions(editor, working, reference);
 
     if (working.GetFlag(3) != reference.GetFlag(3)) {
         const std::int32_t interfaceNumber = GetModel(0).GetDigital().GetFunctionality().firmwareValue;
@@ -440,6 +443,25 @@ bool DriveConfigurationTransfer::ToCache(bool writeEachParameter, bool wait)
                           : TransferParameter(kFileTransferStructs, 0, kDirectionWrite, wait);
     const bool controlSent = TransferObject(kControlObject, kDirectionWrite, wait);
     return ok && configurationsStored && storageSent && controlSent && feedbackConfigured;
+}
+
+void DriveConfigurationTransfer::StoreCaptureOptions(config::CacheEditor& editor, const DriveConfiguration& working,
+                                                     DriveConfiguration& reference)
+{
+    // The capture units switched on in the Digital Inputs form live in the drive's option word; the
+    // word goes out with the control object, its other options as the drive reported them. Without
+    // this the drive latches, but a new session finds no capture on the input.
+    unsigned short options = 0;
+    if (!editor.getValue<unsigned short>(kControlObject, kOptionWord, options))
+        return;
+    for (std::size_t bit = 0; bit < kCaptureOptions; ++bit) {
+        const int option = kHardwareOptions[bit];
+        const auto mask = static_cast<unsigned short>(1u << bit);
+        options = working.IsOptionActive(option) ? static_cast<unsigned short>(options | mask)
+                                                 : static_cast<unsigned short>(options & ~mask);
+        reference.activateOption(option, working.IsOptionActive(option));
+    }
+    editor.setValue<unsigned short>(kControlObject, kOptionWord, options);
 }
 
 bool DriveConfigurationTransfer::ConfigureFeedbackDevice(int sourceKind, int code)

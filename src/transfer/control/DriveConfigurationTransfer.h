@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace jov::motion::drive::config {
+class CacheEditor;
+}  // namespace jov::motion::drive::config
+
 namespace jov::motion::drive::model {
 class DriveConfiguration;
 class CommandConfiguration;
@@ -49,6 +53,8 @@ private:
     bool StoreConfiguration(int index);
     void LoadSecondSetFlags(model::DriveConfiguration& configuration);
     bool StoreSecondSetFlags(bool& storageChanged);
+    void StoreCaptureOptions(config::CacheEditor& editor, const model::DriveConfiguration& working,
+                             model::DriveConfiguration& reference);
     int FlagThreeParameter() const;
     void Report(const std::string& prefix, const char* what) const;
 };

@@ -490,6 +490,13 @@ protected:
         SignalCategories::Instance().unsubscribe();
         DriveInMotion::TearDown();
     }
+    // The program closed and connected again to the running drive, as an engineer does.
+    void Reconnect()
+    {
+        TearDown();
+        frame = nullptr;
+        SetUp();
+    }
 };
 
 TEST_F(CapturingDrive, TheDigitalInputsFormSetsUpACaptureThatLatchesThePositionOnItsInput)
@@ -544,6 +551,18 @@ TEST_F(CapturingDrive, TheDigitalInputsFormSetsUpACaptureThatLatchesThePositionO
               QString::asprintf("x%08x", static_cast<unsigned>(position)).toStdString());
     EXPECT_EQ(text(CIO_ConfCapturePane::IdScaledUnits), "rev");
     EXPECT_NEAR(std::stod(text(CIO_ConfCapturePane::IdScaled)), static_cast<double>(position) / kMotorTurn, 1e-3);
+
+    // The drive keeps capture A switched on: a new session finds it on input 6, as applied.
+    EXPECT_EQ(OnDrive<std::uint16_t>(cfg::kConfigObject_Control, 0) & 0x7u, 1u) << "capture A in the option word";
+    Reconnect();
+    form = Open<CIO_DigitalInputsView>();
+    ASSERT_GT(form->Rows().size(), static_cast<std::size_t>(kCaptureA));
+    EXPECT_EQ(form->Rows()[kCaptureA].function, EventCategories::getCaptureEvent()) << "input 6 after a reconnect";
+    form->SelectRow(kCaptureA);
+    ASSERT_NE(form->CapturePane(), nullptr);
+    int edge = -1;
+    ASSERT_TRUE(form->CapturePane()->Editor()->getEnumParam(CaptureEditor::Edge, edge));
+    EXPECT_EQ(edge, CaptureEditor::Rising);
 }
 
 // The motor's thermistor set up in the "Temperature" form as an engineer does; a motor that gets hot
