@@ -4,6 +4,7 @@
 #include "app/CSynchronizeDataDialog.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -26,6 +27,18 @@ public:
     // Any other modal window (a dialog of a higher layer, which the answer casts to).
     std::function<void(QWidget&)> other;
     QStringList seen;
+
+    // An answer for `other` that accepts every dialog but a progress window of the kind given,
+    // which the run it shows closes itself.
+    template <class Progress>
+    static std::function<void(QWidget&)> AcceptAllBut()
+    {
+        return [](QWidget& modal) {
+            if (qobject_cast<Progress*>(&modal) == nullptr)
+                if (auto* dialog = qobject_cast<QDialog*>(&modal))
+                    dialog->accept();
+        };
+    }
 
 private:
     void Look()

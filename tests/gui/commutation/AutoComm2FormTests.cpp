@@ -53,11 +53,7 @@ TEST_F(AutoCommOnIncremental, FindsTheWiringAndTheDriveCommutatesWithWhatWasAppl
     // The engineer confirms the motor is at rest and that it moved as announced; the progress
     // window closes by itself.
     qortest::ModalAnswerer answerer;
-    answerer.other = [](QWidget& modal) {
-        if (qobject_cast<GenericProgressDialog*>(&modal) == nullptr)
-            if (auto* dialog = qobject_cast<QDialog*>(&modal))
-                dialog->accept();
-    };
+    answerer.other = qortest::ModalAnswerer::AcceptAllBut<GenericProgressDialog>();
     Start()->click();
     ASSERT_FALSE(Boxes(QStringLiteral("AutoComm: Movement Warning")).empty());
     EXPECT_NE(Boxes(QStringLiteral("AutoComm: Movement Warning"))[0].find("rotate 2.25 revolutions"),
@@ -169,11 +165,7 @@ TEST_F(AutoCommInTheProgram, ADriveLostMidRunIsOneBoxThatSaysItMayStillBeEnergis
 {
     Open();
     qortest::ModalAnswerer answerer;
-    answerer.other = [](QWidget& modal) {
-        if (qobject_cast<GenericProgressDialog*>(&modal) == nullptr)
-            if (auto* dialog = qobject_cast<QDialog*>(&modal))
-                dialog->accept();
-    };
+    answerer.other = qortest::ModalAnswerer::AcceptAllBut<GenericProgressDialog>();
     // The drive stops answering once the motor turns.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {

@@ -481,11 +481,7 @@ TEST_F(AutoCommOnIncrementalConfirmation, FindsTheEncoderLinesAndHallPhasingAndW
     EXPECT_EQ(FindControl<QLabel>(view.get(), View::IdPresentAngle)->text(), QStringLiteral("60"));
     EXPECT_FALSE(FindControl<QLineEdit>(view.get(), View::IdResolution)->isEnabled()) << "nothing before a run";
     qortest::ModalAnswerer answerer;
-    answerer.other = [](QWidget& modal) {
-        if (qobject_cast<CAutoCommProgressDialog*>(&modal) == nullptr)
-            if (auto* dialog = qobject_cast<QDialog*>(&modal))
-                dialog->accept();
-    };
+    answerer.other = qortest::ModalAnswerer::AcceptAllBut<CAutoCommProgressDialog>();
     Start()->click();
     motion::host::AutoComm::SetCommutationLogFolder({});
     ASSERT_TRUE(view->IsRunDone()) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
@@ -566,11 +562,7 @@ TEST_F(AutoCommOnAPhasesReversedMotor, ApplySendsTheLoopsDirectionsAndAJogRunsAt
 {
     Open();
     qortest::ModalAnswerer answerer;
-    answerer.other = [](QWidget& modal) {
-        if (qobject_cast<CAutoCommProgressDialog*>(&modal) == nullptr)
-            if (auto* dialog = qobject_cast<QDialog*>(&modal))
-                dialog->accept();
-    };
+    answerer.other = qortest::ModalAnswerer::AcceptAllBut<CAutoCommProgressDialog>();
     Start()->click();
     ASSERT_TRUE(view->IsRunDone()) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
     EXPECT_EQ(FindControl<QComboBox>(view.get(), View::IdPolarity)->currentText(), QStringLiteral("Inverted"));

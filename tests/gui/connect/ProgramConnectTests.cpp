@@ -692,14 +692,17 @@ protected:
     }
     std::uint16_t DrivePort() override { return scopeDrive.server.Port(); }
 
-    HiResScopeView* OpenScope()
+    // The scope the Scope command opens, of the kind the drive's protocol gives.
+    template <class View>
+    View* OpenScopeOf()
     {
         Command(cmd::Scope);
         for (mfcext::mvc::CJOVDoc* document : app_.DocTemplates().OpenDocuments())
-            if (auto* view = qobject_cast<HiResScopeView*>(document->FirstView()))
+            if (auto* view = qobject_cast<View*>(document->FirstView()))
                 return view;
         return nullptr;
     }
+    HiResScopeView* OpenScope() { return OpenScopeOf<HiResScopeView>(); }
     // What the scope shows of its set-up and what its engine records.
     static QStringList SetUpOf(HiResScopeView& scope)
     {
@@ -824,14 +827,7 @@ class ProgramClassicScopeTest : public ProgramScopeTest {
 protected:
     ProgramClassicScopeTest() : ProgramScopeTest(17) {}
 
-    CScopeView* OpenClassicScope()
-    {
-        Command(cmd::Scope);
-        for (mfcext::mvc::CJOVDoc* document : app_.DocTemplates().OpenDocuments())
-            if (auto* view = qobject_cast<CScopeView*>(document->FirstView()))
-                return view;
-        return nullptr;
-    }
+    CScopeView* OpenClassicScope() { return OpenScopeOf<CScopeView>(); }
     // What the scope shows of its set-up.
     static QStringList SetUpOf(CScopeView& scope)
     {

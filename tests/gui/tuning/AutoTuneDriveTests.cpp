@@ -53,6 +53,18 @@ const char* const kHeavyRotor = "type = brushless\n"
 class AutoTuneOnTheDrive : public TunedDriveFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override { ConnectWith(GetParam()); }
+    // The engineer chooses the velocity loop on the configuration's form (its question answered
+    // Yes) and applies it. Call it in ASSERT_NO_FATAL_FAILURE.
+    void ChooseTheVelocityLoop()
+    {
+        const auto form = OpenPage<CCommandSource0View>(*formSession);
+        auto* loop = mfcext::mvc::FindControl<QComboBox>(form.get(), CCommandSourceView::IdLoopConfiguration);
+        app.boxAnswer = QMessageBox::Yes;
+        Choose(loop, QStringLiteral("Velocity"));
+        app.boxAnswer = QMessageBox::Ok;
+        form->OnApplyChanges();
+        ASSERT_TRUE(form->LastApplySucceeded()) << Boxes();
+    }
     void ConnectWith(const char* motor)
     {
         std::istringstream file(motor);
@@ -679,15 +691,7 @@ protected:
 // velocity loop around it.
 TEST_F(AutoTuneOnTheFactoryDrive, TheCurrentThenTheVelocityLoopAreTunedFromTheirPagesAndApplied)
 {
-    {
-        const auto form = OpenPage<CCommandSource0View>(*formSession);
-        auto* loop = mfcext::mvc::FindControl<QComboBox>(form.get(), CCommandSourceView::IdLoopConfiguration);
-        app.boxAnswer = QMessageBox::Yes;
-        Choose(loop, QStringLiteral("Velocity"));
-        app.boxAnswer = QMessageBox::Ok;
-        form->OnApplyChanges();
-        ASSERT_TRUE(form->LastApplySucceeded()) << Boxes();
-    }
+    ASSERT_NO_FATAL_FAILURE(ChooseTheVelocityLoop());
     {
         const auto page = Open<AutoTuneCurView>();
         ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), Pane::IdAutoTune)->isEnabled())
@@ -753,15 +757,7 @@ protected:
 
 TEST_F(AutoTuneOnAHeavyFactoryRotor, TheVelocityCheckStepStartsWithTheMotorAtRest)
 {
-    {
-        const auto form = OpenPage<CCommandSource0View>(*formSession);
-        auto* loop = mfcext::mvc::FindControl<QComboBox>(form.get(), CCommandSourceView::IdLoopConfiguration);
-        app.boxAnswer = QMessageBox::Yes;
-        Choose(loop, QStringLiteral("Velocity"));
-        app.boxAnswer = QMessageBox::Ok;
-        form->OnApplyChanges();
-        ASSERT_TRUE(form->LastApplySucceeded()) << Boxes();
-    }
+    ASSERT_NO_FATAL_FAILURE(ChooseTheVelocityLoop());
     {
         const auto page = Open<AutoTuneCurView>();
         AutoTune(*page);
