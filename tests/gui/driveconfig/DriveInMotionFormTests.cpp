@@ -519,9 +519,11 @@ TEST_F(CapturingDrive, TheDigitalInputsFormSetsUpACaptureThatLatchesThePositionO
     app.boxes.clear();
     form->OnApplyChanges();
     ASSERT_TRUE(form->LastApplySucceeded()) << (app.boxes.empty() ? "" : app.boxes.front().text.toStdString());
+    // The set-up reaches the drive a parameter at a time: each is waited for.
     ASSERT_TRUE(qortest::WaitUntil([this] { return OnDrive<std::uint16_t>(cfg::kCaptureConfig, 0) == 1; }))
         << "the rising edge, on the drive";
-    EXPECT_EQ(OnDrive<std::uint16_t>(cfg::kCaptureConfig, 1), 1) << "continuous";
+    EXPECT_TRUE(qortest::WaitUntil([this] { return OnDrive<std::uint16_t>(cfg::kCaptureConfig, 1) == 1; }))
+        << "continuous";
 
     // The shaft turned by hand a quarter turn and a half, then input 6 rising.
     moving.Motion().With([](drivesim::MotionSimulation& drive) {
