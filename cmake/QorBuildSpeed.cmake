@@ -4,6 +4,7 @@
 # compiles (-DQOR_UNITY_BUILD=OFF -DQOR_PRECOMPILED_HEADERS=OFF).
 
 option(QOR_UNITY_BUILD "Compile each target's sources in batches of a few files" ON)
+set(QOR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources compiled in one unity batch (0: each target's sources in one)")
 option(QOR_PRECOMPILED_HEADERS "Precompile the third-party headers the targets share" ON)
 set(QOR_LINKER "" CACHE STRING "Linker passed to -fuse-ld (mold, lld, bfd); empty picks mold, then lld, where installed")
 
@@ -11,7 +12,7 @@ if(QOR_UNITY_BUILD)
   # Applies to every target defined from here on. Files compiled in one batch share their
   # file-local names: those names must be unique within a target.
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QOR_UNITY_BATCH_SIZE})
 endif()
 
 if(NOT QOR_LINKER)
