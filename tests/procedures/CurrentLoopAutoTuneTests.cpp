@@ -215,9 +215,9 @@ protected:
         // of the model's magnitude) and at its bandwidth (within 10 %).
         std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition;
         DataAcquisition::CreateDataAcquisition(acquisition, DataAcquisition::IDataAcquisition::kDrive, &Resources());
-        ClosedLoopCurrent_FrequencySweepCommander sweep(CurrentLoopTestSettings(), {[](const std::string&) {}, [](int) {}, {}},
-                                                        {checked.bandwidth / 2, checked.bandwidth, 2}, &Resources(),
-                                                        Link(), acquisition.get());
+        ClosedLoopCurrent_FrequencySweepCommander sweep(
+            CurrentLoopTestSettings(), {[](const std::string&) {}, [](int) {}, {}},
+            {checked.bandwidth / 2, checked.bandwidth, 2}, &Resources(), Link(), acquisition.get());
         sweep.Start();
         ASSERT_TRUE(WaitUntil([&] { return !sweep.IsBusy(); }));
         ASSERT_FALSE(sweep.HasFailed()) << sweep.GetErrorMessage();
@@ -288,7 +288,8 @@ TEST_F(FreeRotorTest, TheWindingIsFoundAndTheVelocityLoopTunedAroundItsCurrentLo
     AutoTuneResults tunedCurrent = identified;
     tunedCurrent.gains = current.CalculateGains(identified, 0.0, 0.0);
     RecordingSubscriber currentAnalysis;
-    CurrentLoopAutoTune currentChecker(&currentAnalysis, CurrentLoopTestSettings(), kCurrentSweep, &Resources(), identified);
+    CurrentLoopAutoTune currentChecker(&currentAnalysis, CurrentLoopTestSettings(), kCurrentSweep, &Resources(),
+                                       identified);
     currentChecker.AnalyzeClosedLoop(tunedCurrent);
     ASSERT_EQ(currentAnalysis.Events().back(), "results") << ::testing::PrintToString(currentAnalysis.Events());
     const AutoTuneResults currentLoop = currentChecker.GetResults();
@@ -490,7 +491,8 @@ TEST_F(CurrentLoopAutoTuneTest, AClosedLoopRunGetsTheLimitedGainsAndTheLimitedSw
 TEST_F(CurrentLoopAutoTuneTest, AnAnalysisIsRefusedWhileARunIsInProgressAndAnAbortEndsTheRun)
 {
     RecordingSubscriber subscriber;
-    FakeCurrentLoopAutoTune engine(&subscriber, CurrentLoopTestSettings(), {10.0, 2000.0, 50}, &Resources(), Identified());
+    FakeCurrentLoopAutoTune engine(&subscriber, CurrentLoopTestSettings(), {10.0, 2000.0, 50}, &Resources(),
+                                   Identified());
     engine.sweepScript.runUntilStopped = true;
     engine.Abort();  // nothing runs: nothing happens
     engine.SetRunMode(0);
@@ -520,7 +522,8 @@ TEST_F(CurrentLoopAutoTuneTest, AnAnalysisIsRefusedWhileARunIsInProgressAndAnAbo
 TEST_F(CurrentLoopAutoTuneTest, TheClosedLoopAnalysisBuildsTheModelAndComparesTheStep)
 {
     RecordingSubscriber subscriber;
-    FakeCurrentLoopAutoTune engine(&subscriber, CurrentLoopTestSettings(), {10.0, 2000.0, 50}, &Resources(), Identified());
+    FakeCurrentLoopAutoTune engine(&subscriber, CurrentLoopTestSettings(), {10.0, 2000.0, 50}, &Resources(),
+                                   Identified());
     AutoTuneResults source = Identified();
     source.gains = engine.CalculateGains(source, 0.0, 0.0);
     // Bandwidth and damping do not change the current loop's gains.
@@ -546,7 +549,8 @@ TEST_F(CurrentLoopAutoTuneTest, TheClosedLoopAnalysisBuildsTheModelAndComparesTh
 TEST_F(CurrentLoopAutoTuneTest, AFailedStepReportsItsCodeAndKeepsTheModelButNotTheStep)
 {
     RecordingSubscriber subscriber;
-    FakeCurrentLoopAutoTune engine(&subscriber, CurrentLoopTestSettings(), {10.0, 2000.0, 50}, &Resources(), Identified());
+    FakeCurrentLoopAutoTune engine(&subscriber, CurrentLoopTestSettings(), {10.0, 2000.0, 50}, &Resources(),
+                                   Identified());
     engine.stepScript = {true, false, "Step lost.", 8};
     AutoTuneResults source = Identified();
     source.gains = engine.CalculateGains(source, 0.0, 0.0);

@@ -319,7 +319,10 @@ protected:
         return countsPerRadian / VelocityLoopRate() * 65536.0;
     }
     double VelocityLoopRate() const { return motion.hardware.currentLoopRate / motion.hardware.velocityLoopDivider; }
-    AutoTuneTestSettings DriveSettings() const { return VelocityLoopTestSettings(2e6, 4.0 * motion.hardware.encoderLines); }
+    AutoTuneTestSettings DriveSettings() const
+    {
+        return VelocityLoopTestSettings(2e6, 4.0 * motion.hardware.encoderLines);
+    }
     double RunningVelocityGain()
     {
         return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.Gains().velocityKp; });

@@ -113,7 +113,8 @@ TEST(SerializableBlock_FBSerialFormat, ValidFormats)
 {
     EXPECT_EQ(SerializableBlock_FBSerialFormat::CheckSerialFormat(13), 13);
     EXPECT_EQ(SerializableBlock_FBSerialFormat::CheckSerialFormat(0xFFFF), 0xFFFF);
-    EXPECT_EQ(FailureTextOf([] { SerializableBlock_FBSerialFormat::CheckSerialFormat(14); }), "Invalid serial format 14");
+    EXPECT_EQ(FailureTextOf([] { SerializableBlock_FBSerialFormat::CheckSerialFormat(14); }),
+              "Invalid serial format 14");
 
     SerializableBlock_FBSerialFormat formats;
     formats.Feedback1SerialFormat = 3;

@@ -107,8 +107,9 @@ TEST_F(FeedbackTransferTest, ResolutionGoesBackAsCounts)
     ASSERT_TRUE(host.editor.getValue<unsigned int>(kIncrEncoderMotorFdbkConfig1, 0, word));
     EXPECT_EQ(word & (1u << 6), 0u);  // commutation polarity
     unsigned int onDrive = 0;
-    ASSERT_TRUE(host.drive.Dictionary().WithEditor(
-        [&](config::CacheEditor& editor) { return editor.getValue<unsigned int>(kIncrEncoderMotorFdbkConfig1, 1, onDrive); }));
+    ASSERT_TRUE(host.drive.Dictionary().WithEditor([&](config::CacheEditor& editor) {
+        return editor.getValue<unsigned int>(kIncrEncoderMotorFdbkConfig1, 1, onDrive);
+    }));
     EXPECT_EQ(onDrive, 10000u);
 
     transfer.FromCache(0);

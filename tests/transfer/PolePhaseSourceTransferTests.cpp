@@ -111,8 +111,8 @@ TEST_F(PolePhaseSourceTransferTest, HallVelocityFollowsTheVelocityFeedback)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(
-            host.editor.setValue<unsigned int>(kIncrEncoderMotorFdbkConfig1, 0, config::SineIncCommutationConfig(kIncrEncoderMotorFdbkConfig1).Encode()));
+        ASSERT_TRUE(host.editor.setValue<unsigned int>(
+            kIncrEncoderMotorFdbkConfig1, 0, config::SineIncCommutationConfig(kIncrEncoderMotorFdbkConfig1).Encode()));
         Model(1).GetControl().driveConfiguration.SetControlSource(4, row.velocity);
         auto sensor = Load(7);
         ASSERT_NE(sensor, nullptr);
@@ -138,7 +138,8 @@ TEST_F(PolePhaseSourceTransferTest, LoadDetectsTheHallSequence)
             const double degrees = std::fmod(me::PolePhaseCommutation::TableAngle(0, 4, state) + offset, 360.0);
             const bool valid = (kSequence4Mask >> state) & 1;
             ASSERT_TRUE(host.editor.setValue<unsigned short>(
-                kIncrEncoderMotorFdbkConfig1, 9, valid ? static_cast<unsigned short>(degrees * 65536.0 / 360.0 + 0.5) : 0, state));
+                kIncrEncoderMotorFdbkConfig1, 9,
+                valid ? static_cast<unsigned short>(degrees * 65536.0 / 360.0 + 0.5) : 0, state));
         }
         auto sensor = Load(7);
         ASSERT_NE(sensor, nullptr);

@@ -20,9 +20,9 @@ constexpr std::int32_t kRoll = 3;
 constexpr std::int32_t kLastScaleRow = ScopeSettings::kScaleRows - 1;
 constexpr std::int32_t kLastCatalogueSignal = 163;
 
-const char* const kScopeSetupLabels[] = {"Time Division",    "Channel Division", "Channel Offset", "Channel Offset Unit",
-                               "Trigger Location", "Trigger Source",   "Trigger Level",  "Trigger Level Unit",
-                               "Trigger Slope",    "Trigger Mode"};
+const char* const kScopeSetupLabels[] = {
+    "Time Division",  "Channel Division", "Channel Offset",     "Channel Offset Unit", "Trigger Location",
+    "Trigger Source", "Trigger Level",    "Trigger Level Unit", "Trigger Slope",       "Trigger Mode"};
 
 const mfcext::mvc::TransferEditor::ParamRow kScopeSetupParams[] = {
     {193, 1078, 65535, 65535}, {193, 1078, 65535, 65535}, {193, 1078, 65535, 65535}, {193, 1078, 65535, 65535},

@@ -33,7 +33,7 @@ const std::array<mfcext::mvc::TransferEditor::ParamRow, 6> kWaveformParams{{
     {mfcext::mvc::TransferEditor::kNoClass, kWaveformObject, 2, 0xFFFF},
 }};
 const std::array<const char*, 6> kWaveformLabels{"Loop Target", "Signal Type", "Frequency",
-                                         "Amplitude",   "Offset",      "Duty Cycle"};
+                                                 "Amplitude",   "Offset",      "Duty Cycle"};
 
 }  // namespace
 

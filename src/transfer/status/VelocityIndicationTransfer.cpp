@@ -242,9 +242,10 @@ void VelocityIndicationTransfer::KeepCounts(VelocityRecord& limits)
     limits.countSize = size;
     if (ratio == 1.0)
         return;
-    for (VelocityField field : {&VelocityRecord::overSpeedLimit, &VelocityRecord::negativeVelocityLimit, &VelocityRecord::positiveVelocityLimit,
-                                &VelocityRecord::zeroSpeedWindow, &VelocityRecord::atSpeedWindow, &VelocityRecord::followingErrorLimit,
-                                &VelocityRecord::integratorDecayWindow})
+    for (VelocityField field :
+         {&VelocityRecord::overSpeedLimit, &VelocityRecord::negativeVelocityLimit,
+          &VelocityRecord::positiveVelocityLimit, &VelocityRecord::zeroSpeedWindow, &VelocityRecord::atSpeedWindow,
+          &VelocityRecord::followingErrorLimit, &VelocityRecord::integratorDecayWindow})
         limits.*field *= ratio;
 }
 

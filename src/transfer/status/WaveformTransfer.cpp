@@ -140,7 +140,8 @@ void WaveformTransfer::GetScaledLimits(int objectId, int parameter, double& step
     const double peak = GetModel(0).GetElectrical().GetPowerBoard().ratedPeakCurrent;
     // The model holds the over-speed limit in the velocity feedback's calibrated unit; a wave's
     // velocities are in counts a second.
-    const double velocityScale = GetSelectedModel().GetSourceScale(kVelocityFeedbackSource, model::DriveModel::kDriveLevel);
+    const double velocityScale =
+        GetSelectedModel().GetSourceScale(kVelocityFeedbackSource, model::DriveModel::kDriveLevel);
     const double overSpeed = GetSelectedModel().GetStatus().velocityIndication.overSpeedLimit /
                              (velocityScale > 0.0 && std::isfinite(velocityScale) ? velocityScale : 1.0);
     const bool hasWave = Wave(GetSelectedModelIndex()) != nullptr;

@@ -479,7 +479,8 @@ TEST_F(AutoCommOnIncrementalConfirmation, FindsTheEncoderLinesAndHallPhasingAndW
     Open();
     EXPECT_EQ(FindControl<QLabel>(view.get(), ConfirmationView::IdPresentResolution)->text(), QStringLiteral("1000"));
     EXPECT_EQ(FindControl<QLabel>(view.get(), ConfirmationView::IdPresentAngle)->text(), QStringLiteral("60"));
-    EXPECT_FALSE(FindControl<QLineEdit>(view.get(), ConfirmationView::IdResolution)->isEnabled()) << "nothing before a run";
+    EXPECT_FALSE(FindControl<QLineEdit>(view.get(), ConfirmationView::IdResolution)->isEnabled())
+        << "nothing before a run";
     qortest::ModalAnswerer answerer;
     answerer.other = qortest::ModalAnswerer::AcceptAllBut<CAutoCommProgressDialog>();
     Start()->click();
@@ -509,7 +510,8 @@ TEST_F(AutoCommOnIncrementalConfirmation, FindsTheEncoderLinesAndHallPhasingAndW
     // The found values may be changed; the present column still shows what the drive holds.
     EXPECT_TRUE(FindControl<QLineEdit>(view.get(), ConfirmationView::IdResolution)->isEnabled());
     EXPECT_TRUE(FindControl<QComboBox>(view.get(), ConfirmationView::IdAngle)->isEnabled());
-    EXPECT_FALSE(FindControl<QCheckBox>(view.get(), ConfirmationView::IdEncoder)->isEnabled()) << "a finding, not a choice";
+    EXPECT_FALSE(FindControl<QCheckBox>(view.get(), ConfirmationView::IdEncoder)->isEnabled())
+        << "a finding, not a choice";
     EXPECT_EQ(FindControl<QLabel>(view.get(), ConfirmationView::IdPresentResolution)->text(), QStringLiteral("1000"));
     EXPECT_EQ(FindControl<QLabel>(view.get(), ConfirmationView::IdPresentAngle)->text(), QStringLiteral("60"));
     // The trace went to the log folder, one row of the four signals a line.
@@ -565,7 +567,8 @@ TEST_F(AutoCommOnAPhasesReversedMotor, ApplySendsTheLoopsDirectionsAndAJogRunsAt
     answerer.other = qortest::ModalAnswerer::AcceptAllBut<CAutoCommProgressDialog>();
     Start()->click();
     ASSERT_TRUE(view->IsRunDone()) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
-    EXPECT_EQ(FindControl<QComboBox>(view.get(), ConfirmationView::IdPolarity)->currentText(), QStringLiteral("Inverted"));
+    EXPECT_EQ(FindControl<QComboBox>(view.get(), ConfirmationView::IdPolarity)->currentText(),
+              QStringLiteral("Inverted"));
     view->OnApplyChanges();
     ASSERT_FALSE(view->IsMarkedModified());
     view.reset();

@@ -158,7 +158,8 @@ TEST_P(AutoTuneOnTheDrive, OneClickCurrentThenVelocityLoopAndTheDriveRunsTheAppl
 
     // ---- the velocity loop, around the tuned current loop
     const auto page = Open<AutoTuneVelView>();
-    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), ResultsPane::IdAutoTune)->isEnabled()) << Boxes();
+    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), ResultsPane::IdAutoTune)->isEnabled())
+        << Boxes();
     const double factoryKp = Running([](const auto& gains) { return gains.velocityKp; });
     AutoTune(*page);
     ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
@@ -712,7 +713,8 @@ TEST_F(AutoTuneOnTheFactoryDrive, TheCurrentThenTheVelocityLoopAreTunedFromTheir
         page->close();
     }
     const auto page = Open<AutoTuneVelView>();
-    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), ResultsPane::IdAutoTune)->isEnabled()) << Boxes();
+    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), ResultsPane::IdAutoTune)->isEnabled())
+        << Boxes();
     const double factoryKp = Running([](const auto& gains) { return gains.velocityKp; });
     AutoTune(*page);
     ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
@@ -826,7 +828,8 @@ TEST_F(AutoTuneWithoutCommutation, TheCurrentLoopOfABrushedMotorIsTunedFromItsPa
     ASSERT_TRUE(ApplyTuningLimits(*formSession, 2.0, kVelocityLimit));
     app.boxes.clear();
     const auto page = Open<AutoTuneCurView>();
-    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), ResultsPane::IdAutoTune)->isEnabled()) << Boxes();
+    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), ResultsPane::IdAutoTune)->isEnabled())
+        << Boxes();
     AutoTune(*page);
     ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
     // The notice promises no alignment.

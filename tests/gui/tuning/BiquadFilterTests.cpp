@@ -89,7 +89,8 @@ TEST_F(BiquadForms, LocationsFollowTheDriveCurrentFilterObjects)
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(Entries(Combo(view->Pane(i), BiquadPane::IdLocation)).join('|').toStdString(),
                       (ordinary + c.dedicated).join('|').toStdString());
-            EXPECT_EQ(Entries(Combo(view->Pane(i), BiquadPane::IdType)).join('|').toStdString(), "Low-Pass|Notch|Custom");
+            EXPECT_EQ(Entries(Combo(view->Pane(i), BiquadPane::IdType)).join('|').toStdString(),
+                      "Low-Pass|Notch|Custom");
         }
         if (c.dedicated.isEmpty()) {
             EXPECT_EQ(BiquadEditor::PendingMonitorStage(), BiquadEditor::kNoStage);
@@ -106,8 +107,9 @@ TEST_F(BiquadForms, DisabledStageEnablesOnlyItsLocation)
     BiquadPane* pane = view->Pane(0);
     EXPECT_EQ(Combo(pane, BiquadPane::IdLocation)->currentText().toStdString(), "Disabled");
     EXPECT_TRUE(pane->Control(BiquadPane::IdLocation)->isEnabled());
-    for (int id : {BiquadPane::IdType, BiquadPane::IdFrequency, BiquadPane::IdQ, BiquadPane::IdFrequencySlider, BiquadPane::IdQSlider,
-                   BiquadPane::IdAdvanced, BiquadPane::IdK, BiquadPane::IdA1, BiquadPane::IdA2, BiquadPane::IdB0, BiquadPane::IdB1, BiquadPane::IdB2})
+    for (int id : {BiquadPane::IdType, BiquadPane::IdFrequency, BiquadPane::IdQ, BiquadPane::IdFrequencySlider,
+                   BiquadPane::IdQSlider, BiquadPane::IdAdvanced, BiquadPane::IdK, BiquadPane::IdA1, BiquadPane::IdA2,
+                   BiquadPane::IdB0, BiquadPane::IdB1, BiquadPane::IdB2})
         EXPECT_FALSE(pane->Control(id)->isEnabled()) << id;
     EXPECT_FALSE(pane->GainsGroup()->isVisible());
 
@@ -152,7 +154,8 @@ TEST_F(BiquadForms, CoefficientsThatNoFilterCanHaveAreRefused)
         ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
     }
     // A sound set passes.
-    for (const auto& [id, text] : {std::pair{BiquadPane::IdA1, "0.25"}, {BiquadPane::IdA2, "0.25"}, {BiquadPane::IdB1, "0.5"}})
+    for (const auto& [id, text] :
+         {std::pair{BiquadPane::IdA1, "0.25"}, {BiquadPane::IdA2, "0.25"}, {BiquadPane::IdB1, "0.5"}})
         Type(Edit(pane, id), QString::fromLatin1(text));
     EXPECT_TRUE(pane->Validate()) << LastBox().toStdString();
 

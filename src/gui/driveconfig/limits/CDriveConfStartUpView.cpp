@@ -181,8 +181,8 @@ bool CDriveConfStartUpView::PhaseDetectAllowed() const
         return true;
     auto reference = session->GetDriveModel0();
     auto working = session->GetDriveModel1();
-    const auto* feedback =
-        dynamic_cast<const model::Device_Feedback*>(reference->GetDevice(kMotorFeedbackSlot, model::DriveModel::kDriveLevel));
+    const auto* feedback = dynamic_cast<const model::Device_Feedback*>(
+        reference->GetDevice(kMotorFeedbackSlot, model::DriveModel::kDriveLevel));
     if (feedback == nullptr)
         return true;
     if (feedback->GetType() == 2)

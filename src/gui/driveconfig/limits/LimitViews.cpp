@@ -254,7 +254,7 @@ void CDriveConfCurrentLimitsView::UpdateTitleAndControls()
         session->GetDriveModel1()->GetControl().driveConfiguration.GetControlSource(kScalingSlot).GetKind();
     scaling_->setCurrentIndex(scalingKind == SourceKind::AnalogInput      ? AnalogScaling
                               : scalingKind == SourceKind::InterfaceInput ? InterfaceScaling
-                                                                    : NoScaling);
+                                                                          : NoScaling);
     if (scalingPane_ != nullptr)
         scalingPane_->UpdateControls();
     else
