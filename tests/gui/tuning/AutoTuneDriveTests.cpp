@@ -5,6 +5,7 @@
 
 #include "app/ModalAnswerer.h"
 #include "app/session/FormTransaction.h"
+#include "app/controls/CJOVNumEdit.h"
 #include "app/controls/CJOVSlider.h"
 #include "app/controls/GenericProgressDialog.h"
 #include "config/version/ProtocolVersions.h"
