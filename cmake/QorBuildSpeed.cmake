@@ -10,7 +10,9 @@ set(QOR_LINKER "" CACHE STRING "Linker passed to -fuse-ld (mold, lld, bfd); empt
 
 if(QOR_UNITY_BUILD)
   # Applies to every target defined from here on. Files compiled in one batch share their
-  # file-local names: those names must be unique within a target.
+  # file-local names (anonymous namespaces, statics, file-scope using-directives and macros):
+  # those names must be unique within a target. A build with -DQOR_UNITY_BATCH_SIZE=0, one batch
+  # a target, shows every clash.
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QOR_UNITY_BATCH_SIZE})
 endif()

@@ -11,6 +11,11 @@ TargetVariantList Variants(std::vector<std::pair<int, int>> pairs)
     return list;
 }
 
+TargetVariantList Interface(int variant)
+{
+    return Variants({{kTargetRunMode, kRunModeApplication}, {kTargetInterface, variant}});
+}
+
 namespace {
 ProtocolVersionDescriptor Protocol(int index)
 {

@@ -47,6 +47,9 @@ private:
 
 TargetVariantList Variants(std::vector<std::pair<int, int>> pairs);
 
+/// The variants of an application run over an interface variant.
+TargetVariantList Interface(int variant);
+
 /// A drive's configuration version, cache and editor over a list of prototypes.
 struct TestDrive {
     TestDrive(const std::vector<const ConfigObject*>& catalogue, int protocolIndex, TargetVariantList variants = {},

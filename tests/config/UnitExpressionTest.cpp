@@ -1,3 +1,4 @@
+#include "config/PredefinedUnit.h"
 #include "config/units/PredefinedUnits.h"
 #include "config/units/UnitExpression.h"
 #include "config/units/UnitIds.h"
@@ -7,10 +8,7 @@
 namespace jov::motion::drive::config {
 namespace {
 
-const UnitExpression& Unit(std::int32_t id)
-{
-    return PredefinedUnits::Get(id);
-}
+using testing_support::Unit;
 
 float ExponentOf(const UnitExpression& expression, std::int32_t dimension, std::int32_t baseUnitId)
 {

@@ -180,6 +180,17 @@ private:
     fieldbus::RS232Channel serial_;
 };
 
+// A version whose whole configuration travels as plain objects and whose store runs the guard
+// word and the four-area sequence, and a catalogue drive of that version.
+inline constexpr int kNativeProtocolIndex = 13;
+
+inline drivesim::CatalogueDriveSettings NativeDrive()
+{
+    drivesim::CatalogueDriveSettings settings;
+    settings.protocolIndex = kNativeProtocolIndex;
+    return settings;
+}
+
 // A drive controller whose link 0 is connected to a served drive, its
 // failures recorded.
 struct ConnectedController {

@@ -19,15 +19,14 @@ namespace jov::motion::host {
 namespace {
 
 using testing::ConnectedController;
+using testing::kNativeProtocolIndex;
 using testing::Line;
 using testing::ServedDrive;
 using testing::TemporaryFile;
 namespace cfg = drive::config;
 
-// A version whose whole configuration travels as plain objects and whose
-// store runs the guard word and the four-area sequence; and the newest, whose
-// drive-storage records travel as files through the file-transfer object.
-constexpr int kProtocolIndex = 13;
+// Beside the native version, the newest, whose drive-storage records travel as files through the
+// file-transfer object.
 constexpr int kNewestProtocolIndex = 42;
 
 // The drive-storage records (user, private and shared), which travel as files.
@@ -94,7 +93,7 @@ void ChangeValues(cfg::CacheEditor& editor)
 }
 
 void ConnectDownloadStoreRestartAndCompare(Line line, double faultFraction, double droppedShare = 0.5,
-                                           int protocolIndex = kProtocolIndex)
+                                           int protocolIndex = kNativeProtocolIndex)
 {
     TemporaryFile memory("qor-control-nvm");
     drivesim::CatalogueDriveSettings settings;
@@ -146,7 +145,7 @@ void ConnectDownloadStoreRestartAndCompare(Line line, double faultFraction, doub
     ASSERT_TRUE(WithRetries(
         again, [&] { return again.controller.UploadAll() == 1; }, "upload"));
     EXPECT_EQ(StoredConfiguration(again.controller), downloaded);
-    if (protocolIndex == kProtocolIndex) {
+    if (protocolIndex == kNativeProtocolIndex) {
         std::string name;
         EXPECT_TRUE(again.controller.GetHostResources().GetCacheEditor()->getValue<std::string>(37, 0, name));
         EXPECT_EQ(name, "end to end");
@@ -198,7 +197,7 @@ void PutRefusedHomingMethod(HostResources& resources)
 TEST(DriveEndToEndTest, DownloadEndsAtARefusedObjectUnlessToldToGoOn)
 {
     drivesim::CatalogueDriveSettings settings;
-    settings.protocolIndex = kProtocolIndex;
+    settings.protocolIndex = kNativeProtocolIndex;
     ServedDrive served(Line::Udp, settings);
     ConnectedController connected(served.Channel());
     ASSERT_TRUE(connected.Connect());
@@ -235,7 +234,7 @@ namespace {
 // none, stores its configuration all the same.
 TEST(DriveEndToEndTest, StoreWritesTheStorageRecordsOfEveryProtocolVersion)
 {
-    for (const int protocolIndex : {kProtocolIndex, 16, kNewestProtocolIndex}) {
+    for (const int protocolIndex : {kNativeProtocolIndex, 16, kNewestProtocolIndex}) {
         SCOPED_TRACE(protocolIndex);
         drivesim::CatalogueDriveSettings settings;
         settings.protocolIndex = protocolIndex;

@@ -19,15 +19,9 @@ namespace {
 
 using testing::ConnectedController;
 using testing::Line;
+using testing::NativeDrive;
 using testing::ServedDrive;
 namespace cfg = drive::config;
-
-drivesim::CatalogueDriveSettings NativeDrive()
-{
-    drivesim::CatalogueDriveSettings settings;
-    settings.protocolIndex = 13;
-    return settings;
-}
 
 class ModeControllerTest : public ::testing::Test {
 protected:

@@ -25,13 +25,13 @@ namespace jov::motion::host {
 namespace {
 
 using testing::ConnectedController;
+using testing::kNativeProtocolIndex;
 using testing::Line;
 using testing::RecordingReporter;
 using testing::ServedDrive;
 using testing::TemporaryFile;
 namespace cfg = drive::config;
 
-constexpr int kProtocolIndex = 13;
 constexpr int kCurrentParametersObject = 176;
 
 // The stored objects' words of the controller's cache, by object.
@@ -88,7 +88,7 @@ protected:
     drivesim::CatalogueDriveSettings Settings()
     {
         drivesim::CatalogueDriveSettings settings;
-        settings.protocolIndex = kProtocolIndex;
+        settings.protocolIndex = kNativeProtocolIndex;
         settings.memory.file = memory.Path();
         settings.memory.storeTime = std::chrono::milliseconds(20);
         return settings;
@@ -111,7 +111,7 @@ TEST_F(ProjectOperationsTest, ASavedProjectLoadsSavesAndLoadsAgainToTheSameCache
     DriveController offline;
     offline.SetReporter(&reporter);
     ASSERT_TRUE(offline.LoadProject(saved.Path().string())) << ::testing::PrintToString(Problems(reporter.Reports()));
-    EXPECT_EQ(offline.GetHostResources().GetProtocolIndex(), kProtocolIndex);
+    EXPECT_EQ(offline.GetHostResources().GetProtocolIndex(), kNativeProtocolIndex);
     ASSERT_TRUE(offline.SaveProject(resaved.Path().string()));
     EXPECT_EQ(Read(resaved.Path()), Read(saved.Path()));
 
@@ -195,7 +195,7 @@ TEST_F(ProjectOperationsTest, AFileThatCannotBeLoadedIsReportedAndLeavesTheCache
         const auto reports = Problems(connected.reporter.Reports());
         ASSERT_EQ(reports.size(), reportsBefore + 1);
         EXPECT_EQ(reports.back().rfind(c.report, 0), 0U) << reports.back();
-        EXPECT_EQ(controller.GetHostResources().GetProtocolIndex(), kProtocolIndex);
+        EXPECT_EQ(controller.GetHostResources().GetProtocolIndex(), kNativeProtocolIndex);
         EXPECT_EQ(CacheWords(controller), before);
     }
 }
@@ -228,7 +228,7 @@ TEST_F(ProjectOperationsTest, ATemplateLoadsAsItsProjectDoesAndItsFailuresAreRep
     const persist::TemplateSelection selection = {{"", "F"}, {"F", "M"}};
     ASSERT_TRUE(fromTemplate.LoadProjectTemplate(list.Path().string(), selection))
         << ::testing::PrintToString(Problems(reporter.Reports()));
-    EXPECT_EQ(fromTemplate.GetHostResources().GetProtocolIndex(), kProtocolIndex);
+    EXPECT_EQ(fromTemplate.GetHostResources().GetProtocolIndex(), kNativeProtocolIndex);
     EXPECT_EQ(Differing(CacheWords(fromTemplate), CacheWords(fromProject)), std::vector<int>{});
     EXPECT_EQ(Problems(reporter.Reports()), std::vector<std::string>{});
 

@@ -1,3 +1,4 @@
+#include "daq/DaqTestSupport.h"
 #include "daq/collect/CollectorTiming.h"
 #include "daq/collect/MockDataFile.h"
 #include "daq/signals/SignalFactory.h"
@@ -21,13 +22,7 @@ std::vector<SignalPtr> Signals(const std::vector<std::int32_t>& ids)
     return signals;
 }
 
-SignalRefs Refs(const std::vector<SignalPtr>& signals)
-{
-    SignalRefs refs;
-    for (const SignalPtr& signal : signals)
-        refs.push_back(signal.get());
-    return refs;
-}
+using testing::Refs;
 
 TEST(CollectorTiming, RecordsPerBlockSamplePeriodsAndFillTimes)
 {

@@ -9,6 +9,7 @@
 #include "comm/IRequesterResources.h"
 #include "comm/ObjectRequester.h"
 #include "comm/RequestWorker.h"
+#include "daq/DaqTestSupport.h"
 #include "daq/signals/SignalFactory.h"
 #include "daq/trigger/ITriggerConfig.h"
 #include "drivesim/SimulatedDrive.h"
@@ -83,14 +84,6 @@ inline SignalList Trace(std::initializer_list<int> ids)
     for (const int id : ids)
         signals.push_back(CreateSignal(id, SignalScaling{}));
     return signals;
-}
-
-inline SignalRefs Refs(const SignalList& signals)
-{
-    SignalRefs refs;
-    for (const SignalPtr& signal : signals)
-        refs.push_back(signal.get());
-    return refs;
 }
 
 }  // namespace jov::motion::host::DataAcquisition::testing

@@ -4,6 +4,7 @@
 
 #include "daq/acquisition/DataAcquisitionBase.h"
 
+#include "daq/DaqTestSupport.h"
 #include "daq/DataAcquisitionException.h"
 #include "daq/acquisition/OutputFileCheck.h"
 #include "daq/collect/CollectorTiming.h"
@@ -16,7 +17,6 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <mutex>
 
 namespace jov::motion::host::DataAcquisition {
@@ -25,15 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-DataAcquisitionException Thrown(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DataAcquisitionException& failure) {
-        return failure;
-    }
-    return DataAcquisitionException("nothing thrown", 0);
-}
+using testing::Thrown;
 
 std::unique_ptr<IDataAcquisition> Create(std::int32_t kind)
 {

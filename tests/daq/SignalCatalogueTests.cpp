@@ -1,3 +1,4 @@
+#include "daq/DaqTestSupport.h"
 #include "daq/DataAcquisitionException.h"
 #include "daq/signals/BitfieldSignals.h"
 #include "daq/signals/ManufacturedSignals.h"
@@ -13,17 +14,7 @@
 namespace jov::motion::host::DataAcquisition {
 namespace {
 
-template <typename Call>
-DataAcquisitionException Thrown(Call call)
-{
-    try {
-        call();
-    } catch (const DataAcquisitionException& failure) {
-        return failure;
-    }
-    ADD_FAILURE() << "nothing thrown";
-    return DataAcquisitionException("", -1);
-}
+using testing::Thrown;
 
 TEST(SignalCatalogue, IdsGiveTheirClassAndName)
 {

@@ -1,3 +1,4 @@
+#include "daq/DaqTestSupport.h"
 #include "daq/DataAcquisitionException.h"
 #include "daq/signals/BitfieldSignals.h"
 #include "daq/signals/SignalFactory.h"
@@ -12,17 +13,7 @@
 namespace jov::motion::host::DataAcquisition {
 namespace {
 
-template <typename Call>
-DataAcquisitionException Thrown(Call call)
-{
-    try {
-        call();
-    } catch (const DataAcquisitionException& failure) {
-        return failure;
-    }
-    ADD_FAILURE() << "nothing thrown";
-    return DataAcquisitionException("", -1);
-}
+using testing::Thrown;
 
 SignalHandle Trigger(int signalId, double level, std::int32_t delay = 0, std::int32_t debounce = 0)
 {
@@ -31,13 +22,7 @@ SignalHandle Trigger(int signalId, double level, std::int32_t delay = 0, std::in
     return SignalHandle(std::move(signal), 0, 1, delay, debounce);
 }
 
-SignalRefs Refs(const SignalList& signals)
-{
-    SignalRefs refs;
-    for (const SignalPtr& signal : signals)
-        refs.push_back(signal.get());
-    return refs;
-}
+using testing::Refs;
 
 SignalList Make(std::initializer_list<int> ids)
 {

@@ -1,3 +1,4 @@
+#include "config/PredefinedUnit.h"
 #include "config/units/PredefinedUnits.h"
 #include "config/units/UnitCatalogue.h"
 #include "config/units/UnitIds.h"
@@ -12,10 +13,7 @@ namespace {
 namespace UnitIds = config::UnitIds;
 namespace QuantityIds = config::QuantityIds;
 
-const UnitExpression& Unit(std::int32_t id)
-{
-    return config::PredefinedUnits::Get(id);
-}
+using config::testing_support::Unit;
 
 Calibration_Linear Linear(double offset, double gain)
 {

@@ -1,3 +1,4 @@
+#include "config/PredefinedUnit.h"
 #include "config/units/PredefinedUnits.h"
 #include "config/units/UnitCatalogue.h"
 #include "config/units/UnitIds.h"
@@ -22,10 +23,7 @@ constexpr int kVelocity = WorkingUnits::kVelocitySet;
 constexpr int kDisplay = WorkingUnits::kDisplaySlot;
 constexpr int kConversion = WorkingUnits::kConversionSlot;
 
-const UnitExpression& Unit(std::int32_t id)
-{
-    return config::PredefinedUnits::Get(id);
-}
+using config::testing_support::Unit;
 
 // 4000 counts a revolution.
 Calibration_Linear EncoderCalibration()

@@ -105,7 +105,7 @@ const std::string kLargeWindingMotor = "type = brushless\n"
 
 const FrequencySweepFrequenciesConfig kCurrentSweep{10.0, 2000.0, 30};
 
-AutoTuneTestSettings TestSettings()
+AutoTuneTestSettings CurrentLoopTestSettings()
 {
     AutoTuneTestSettings settings;
     settings.busVoltage = 48.0;
@@ -114,16 +114,7 @@ AutoTuneTestSettings TestSettings()
     return settings;
 }
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(240))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+using testing::WaitUntil;
 
 class CurrentLoopAutoTuneDriveTest : public testing::DriveFixture {
 protected:
@@ -143,7 +134,7 @@ protected:
     {
         const drivesim::MotorParameters& motor = motion.motor;
         RecordingSubscriber subscriber;
-        CurrentLoopAutoTune engine(&subscriber, TestSettings(), kCurrentSweep, &Resources(), {});
+        CurrentLoopAutoTune engine(&subscriber, CurrentLoopTestSettings(), kCurrentSweep, &Resources(), {});
         const AutoTuneResults results = RunOpenLoop(engine);
         const auto events = subscriber.Events();
         EXPECT_EQ(
@@ -185,11 +176,11 @@ protected:
     // aimed for, in its step and in its frequency response.
     void AnalyzesTheClosedLoop(const AutoTuneResults& results)
     {
-        CurrentLoopAutoTune engine(nullptr, TestSettings(), kCurrentSweep, &Resources(), results);
+        CurrentLoopAutoTune engine(nullptr, CurrentLoopTestSettings(), kCurrentSweep, &Resources(), results);
         AutoTuneResults source = results;
         source.gains = engine.CalculateGains(results, 0.0, 0.0);
         RecordingSubscriber analysis;
-        CurrentLoopAutoTune checker(&analysis, TestSettings(), kCurrentSweep, &Resources(), results);
+        CurrentLoopAutoTune checker(&analysis, CurrentLoopTestSettings(), kCurrentSweep, &Resources(), results);
         checker.AnalyzeClosedLoop(source);
         ASSERT_EQ(analysis.Events().back(), "results") << ::testing::PrintToString(analysis.Events());
         const AutoTuneResults checked = checker.GetResults();
@@ -214,7 +205,7 @@ protected:
         const std::vector<StepPoint>& model = checked.modelClosedLoopStep;
         ASSERT_GT(measured.size(), 100U);
         ASSERT_EQ(model.size(), measured.size());
-        const double amps = TestSettings().maxAmplitude;
+        const double amps = CurrentLoopTestSettings().maxAmplitude;
         EXPECT_NEAR(measured.back().output, amps, 0.01 * amps);
         const double sample = measured[1].time - measured[0].time;
         EXPECT_NEAR(StepRiseTime(measured), StepRiseTime(model), 2 * sample);
@@ -224,9 +215,9 @@ protected:
         // of the model's magnitude) and at its bandwidth (within 10 %).
         std::unique_ptr<DataAcquisition::IDataAcquisition> acquisition;
         DataAcquisition::CreateDataAcquisition(acquisition, DataAcquisition::IDataAcquisition::kDrive, &Resources());
-        ClosedLoopCurrent_FrequencySweepCommander sweep(TestSettings(), {[](const std::string&) {}, [](int) {}, {}},
-                                                        {checked.bandwidth / 2, checked.bandwidth, 2}, &Resources(),
-                                                        Link(), acquisition.get());
+        ClosedLoopCurrent_FrequencySweepCommander sweep(
+            CurrentLoopTestSettings(), {[](const std::string&) {}, [](int) {}, {}},
+            {checked.bandwidth / 2, checked.bandwidth, 2}, &Resources(), Link(), acquisition.get());
         sweep.Start();
         ASSERT_TRUE(WaitUntil([&] { return !sweep.IsBusy(); }));
         ASSERT_FALSE(sweep.HasFailed()) << sweep.GetErrorMessage();
@@ -293,11 +284,12 @@ TEST_F(FreeRotorTest, TheWindingIsFoundAndTheVelocityLoopTunedAroundItsCurrentLo
     const AutoTuneResults identified = IdentifiesTheWinding();
     ASSERT_GE(identified.plantModel.denominator.size(), 3U);
 
-    CurrentLoopAutoTune current(nullptr, TestSettings(), kCurrentSweep, &Resources(), identified);
+    CurrentLoopAutoTune current(nullptr, CurrentLoopTestSettings(), kCurrentSweep, &Resources(), identified);
     AutoTuneResults tunedCurrent = identified;
     tunedCurrent.gains = current.CalculateGains(identified, 0.0, 0.0);
     RecordingSubscriber currentAnalysis;
-    CurrentLoopAutoTune currentChecker(&currentAnalysis, TestSettings(), kCurrentSweep, &Resources(), identified);
+    CurrentLoopAutoTune currentChecker(&currentAnalysis, CurrentLoopTestSettings(), kCurrentSweep, &Resources(),
+                                       identified);
     currentChecker.AnalyzeClosedLoop(tunedCurrent);
     ASSERT_EQ(currentAnalysis.Events().back(), "results") << ::testing::PrintToString(currentAnalysis.Events());
     const AutoTuneResults currentLoop = currentChecker.GetResults();
@@ -305,7 +297,7 @@ TEST_F(FreeRotorTest, TheWindingIsFoundAndTheVelocityLoopTunedAroundItsCurrentLo
     // the velocity loop got a ceiling of 6.5 Hz.)
     EXPECT_GT(currentLoop.bandwidth, 1000.0);
 
-    AutoTuneTestSettings settings = TestSettings();
+    AutoTuneTestSettings settings = CurrentLoopTestSettings();
     // 2e6 counts a second, a step of a tenth of it, in radians a second as the drive model holds them.
     const double radiansPerCount = 2 * std::numbers::pi / (4.0 * motion.hardware.encoderLines);
     settings.velocity1 = 2e6 * radiansPerCount;
@@ -478,7 +470,7 @@ protected:
 TEST_F(CurrentLoopAutoTuneTest, AClosedLoopRunGetsTheLimitedGainsAndTheLimitedSweep)
 {
     RecordingSubscriber subscriber;
-    FakeCurrentLoopAutoTune engine(&subscriber, TestSettings(), {10.0, 5000.0, 50}, &Resources(), {});
+    FakeCurrentLoopAutoTune engine(&subscriber, CurrentLoopTestSettings(), {10.0, 5000.0, 50}, &Resources(), {});
     LoopGains gains;
     gains.values = {200.0, 250.0, 3.0, 4.0, 5.0, 6.0};  // 200 x 20 A / 48 V is above 64
     engine.SetClosedLoopGains(gains);
@@ -499,7 +491,8 @@ TEST_F(CurrentLoopAutoTuneTest, AClosedLoopRunGetsTheLimitedGainsAndTheLimitedSw
 TEST_F(CurrentLoopAutoTuneTest, AnAnalysisIsRefusedWhileARunIsInProgressAndAnAbortEndsTheRun)
 {
     RecordingSubscriber subscriber;
-    FakeCurrentLoopAutoTune engine(&subscriber, TestSettings(), {10.0, 2000.0, 50}, &Resources(), Identified());
+    FakeCurrentLoopAutoTune engine(&subscriber, CurrentLoopTestSettings(), {10.0, 2000.0, 50}, &Resources(),
+                                   Identified());
     engine.sweepScript.runUntilStopped = true;
     engine.Abort();  // nothing runs: nothing happens
     engine.SetRunMode(0);
@@ -529,7 +522,8 @@ TEST_F(CurrentLoopAutoTuneTest, AnAnalysisIsRefusedWhileARunIsInProgressAndAnAbo
 TEST_F(CurrentLoopAutoTuneTest, TheClosedLoopAnalysisBuildsTheModelAndComparesTheStep)
 {
     RecordingSubscriber subscriber;
-    FakeCurrentLoopAutoTune engine(&subscriber, TestSettings(), {10.0, 2000.0, 50}, &Resources(), Identified());
+    FakeCurrentLoopAutoTune engine(&subscriber, CurrentLoopTestSettings(), {10.0, 2000.0, 50}, &Resources(),
+                                   Identified());
     AutoTuneResults source = Identified();
     source.gains = engine.CalculateGains(source, 0.0, 0.0);
     // Bandwidth and damping do not change the current loop's gains.
@@ -539,7 +533,7 @@ TEST_F(CurrentLoopAutoTuneTest, TheClosedLoopAnalysisBuildsTheModelAndComparesTh
     engine.AnalyzeClosedLoop(source);
     ASSERT_EQ(subscriber.Events().back(), "results") << ::testing::PrintToString(subscriber.Events());
     const AutoTuneResults& results = engine.GetResults();
-    EXPECT_EQ(engine.stepAmplitude, TestSettings().maxAmplitude);
+    EXPECT_EQ(engine.stepAmplitude, CurrentLoopTestSettings().maxAmplitude);
     EXPECT_EQ(results.gains.values, source.gains.values);
     EXPECT_FALSE(results.closedLoopModel.denominator.empty());
     EXPECT_GT(results.bandwidth, 0.0);
@@ -555,7 +549,8 @@ TEST_F(CurrentLoopAutoTuneTest, TheClosedLoopAnalysisBuildsTheModelAndComparesTh
 TEST_F(CurrentLoopAutoTuneTest, AFailedStepReportsItsCodeAndKeepsTheModelButNotTheStep)
 {
     RecordingSubscriber subscriber;
-    FakeCurrentLoopAutoTune engine(&subscriber, TestSettings(), {10.0, 2000.0, 50}, &Resources(), Identified());
+    FakeCurrentLoopAutoTune engine(&subscriber, CurrentLoopTestSettings(), {10.0, 2000.0, 50}, &Resources(),
+                                   Identified());
     engine.stepScript = {true, false, "Step lost.", 8};
     AutoTuneResults source = Identified();
     source.gains = engine.CalculateGains(source, 0.0, 0.0);
@@ -568,7 +563,7 @@ TEST_F(CurrentLoopAutoTuneTest, AFailedStepReportsItsCodeAndKeepsTheModelButNotT
 TEST_F(CurrentLoopAutoTuneTest, AFailedLibraryCallReachesTheSubscriberWithCode102)
 {
     RecordingSubscriber subscriber;
-    FakeCurrentLoopAutoTune engine(&subscriber, TestSettings(), {10.0, 2000.0, 50}, &Resources(), {});
+    FakeCurrentLoopAutoTune engine(&subscriber, CurrentLoopTestSettings(), {10.0, 2000.0, 50}, &Resources(), {});
     AutoTuneResults source;  // no plant
     source.gains.values[0] = 1.0;
     source.gains.values[1] = 100.0;

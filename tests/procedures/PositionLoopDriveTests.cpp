@@ -51,17 +51,7 @@ const std::string kLargeMotor = "type = brushless\n"
                                 "inertia = 3e-4\n"
                                 "viscous_friction = 1e-2\n";
 
-template <class Done>
-bool WaitUntil(Done done, std::chrono::seconds limit = 240s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+using testing::WaitUntil;
 
 template <class Commander>
 void RunToEnd(Commander& commander)

@@ -17,10 +17,12 @@
 #include "storage/StorageAreaRegistry.h"
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferSet.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <mutex>
@@ -29,6 +31,16 @@
 #include <vector>
 
 namespace jov::motion::host::AutoTune::testing {
+
+// How long a test waits for a tuning engine or commander on the simulated drive to end: a whole
+// run, on a busy machine.
+inline constexpr std::chrono::seconds kTuningRunWait{240};
+
+template <class Done>
+bool WaitUntil(Done&& done, std::chrono::seconds limit = kTuningRunWait)
+{
+    return qortest::WaitUntil(std::forward<Done>(done), limit);
+}
 
 // Refuses the n-th access of the drive (reads and writes counted together)
 // once armed, and the host's repetitions of it that follow at once (the link

@@ -38,16 +38,7 @@ using testing::FakeSweep;
 using testing::RecordingSubscriber;
 using testing::Script;
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(300))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+using testing::WaitUntil;
 
 bool HasError(const std::vector<std::string>& events)
 {
@@ -77,7 +68,7 @@ TransferFunctionData VelocityPlant(double gain, double timeConstant)
 
 // The velocity step in counts a second of the encoder (the default one: 65536 a revolution); the
 // settings hold it, as the drive model does, in radians a second.
-AutoTuneTestSettings TestSettings(double velocityStep = 2e6, double countsPerRevolution = 65536)
+AutoTuneTestSettings VelocityLoopTestSettings(double velocityStep = 2e6, double countsPerRevolution = 65536)
 {
     const double radiansPerCount = 2 * std::numbers::pi / countsPerRevolution;
     AutoTuneTestSettings settings;
@@ -200,7 +191,7 @@ protected:
         return points;
     }
     std::unique_ptr<FakeVelocityLoopAutoTune> Engine(RecordingSubscriber& subscriber,
-                                                     const AutoTuneTestSettings& settings = TestSettings())
+                                                     const AutoTuneTestSettings& settings = VelocityLoopTestSettings())
     {
         auto engine = std::make_unique<FakeVelocityLoopAutoTune>(
             &subscriber, settings, FrequencySweepFrequenciesConfig{5.0, 5000.0, 50},
@@ -217,7 +208,7 @@ TEST_F(VelocityLoopAutoTuneTest, RunsSweepTheirOwnFrequenciesWithoutTheCurrentLo
     for (const std::int32_t mode : {1, 0}) {
         engine->SetRunMode(mode);
         engine->Start();
-        ASSERT_TRUE(WaitUntil([&] { return engine->IsIdle(); }));
+        ASSERT_TRUE(WaitUntil([&] { return engine->IsIdle(); }, std::chrono::seconds(300)));
     }
     ASSERT_EQ(engine->machineFrequencies.size(), 2U);
     EXPECT_EQ(engine->machineFrequencies[0].startFrequency, 5.0);
@@ -258,7 +249,7 @@ TEST_F(VelocityLoopAutoTuneTest, TheAnalysisStoresTheGainsComparesTheStepAndStep
     EXPECT_NEAR(model->GetControl().gainSet0.velocityGain1, source.gains.values[0], 1e-3 * source.gains.values[0]);
 
     RecordingSubscriber none;
-    auto still = Engine(none, TestSettings(0.0));
+    auto still = Engine(none, VelocityLoopTestSettings(0.0));
     still->AnalyzeClosedLoop(source);
     EXPECT_EQ(still->stepAmplitude, 0.0) << "no velocity step value, no step";
 }
@@ -328,7 +319,10 @@ protected:
         return countsPerRadian / VelocityLoopRate() * 65536.0;
     }
     double VelocityLoopRate() const { return motion.hardware.currentLoopRate / motion.hardware.velocityLoopDivider; }
-    AutoTuneTestSettings DriveSettings() const { return TestSettings(2e6, 4.0 * motion.hardware.encoderLines); }
+    AutoTuneTestSettings DriveSettings() const
+    {
+        return VelocityLoopTestSettings(2e6, 4.0 * motion.hardware.encoderLines);
+    }
     double RunningVelocityGain()
     {
         return moving.Motion().With([](drivesim::MotionSimulation& drive) { return drive.Gains().velocityKp; });
@@ -349,7 +343,7 @@ protected:
                                     TunedCurrentLoop(), {});
         engine.SetRunMode(0);
         engine.Start();
-        EXPECT_TRUE(WaitUntil([&] { return engine.IsIdle(); }));
+        EXPECT_TRUE(WaitUntil([&] { return engine.IsIdle(); }, std::chrono::seconds(300)));
         const auto events = subscriber.Events();
         EXPECT_FALSE(HasError(events)) << ::testing::PrintToString(events);
         EXPECT_EQ(events.back(), "results");

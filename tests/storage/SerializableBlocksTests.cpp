@@ -15,7 +15,7 @@ namespace {
 using Messages::ParseException;
 using Slot = std::array<std::uint8_t, 64>;
 
-std::string FailureOf(const std::function<void()>& action)
+std::string FailureTextOf(const std::function<void()>& action)
 {
     try {
         action();
@@ -67,7 +67,7 @@ TEST(SerializableBlock_Motor, PowerRatingTravelsInTheSlotTailWhenPresent)
     EXPECT_EQ(older.MotorKt, written.MotorKt);
 
     slot[0] = 8;
-    EXPECT_EQ(FailureOf([&] { SerializableBlock_Motor().FromBytes(slot.data()); }), "Invalid motor type 8");
+    EXPECT_EQ(FailureTextOf([&] { SerializableBlock_Motor().FromBytes(slot.data()); }), "Invalid motor type 8");
 }
 
 TEST(SerializableBlock_Motor, TreeKeysAndAssignmentKeepsSize)
@@ -85,10 +85,10 @@ TEST(SerializableBlock_Motor, TreeKeysAndAssignmentKeepsSize)
     EXPECT_EQ(read, motor);
 
     tree.put("S.MotorKe_Prefix", 4);
-    EXPECT_EQ(FailureOf([&] { read.FromTree(tree, "S"); }), "Invalid prefix 4");
+    EXPECT_EQ(FailureTextOf([&] { read.FromTree(tree, "S"); }), "Invalid prefix 4");
     tree.put("S.MotorKe_Prefix", -1);
     tree.put("S.MotorKe_Type", 60);
-    EXPECT_EQ(FailureOf([&] { read.FromTree(tree, "S"); }), "Invalid unit type 60");
+    EXPECT_EQ(FailureTextOf([&] { read.FromTree(tree, "S"); }), "Invalid unit type 60");
     tree.erase("S");
     EXPECT_THROW(read.FromTree(tree, "S"), boost::property_tree::ptree_bad_path);
 }
@@ -113,7 +113,8 @@ TEST(SerializableBlock_FBSerialFormat, ValidFormats)
 {
     EXPECT_EQ(SerializableBlock_FBSerialFormat::CheckSerialFormat(13), 13);
     EXPECT_EQ(SerializableBlock_FBSerialFormat::CheckSerialFormat(0xFFFF), 0xFFFF);
-    EXPECT_EQ(FailureOf([] { SerializableBlock_FBSerialFormat::CheckSerialFormat(14); }), "Invalid serial format 14");
+    EXPECT_EQ(FailureTextOf([] { SerializableBlock_FBSerialFormat::CheckSerialFormat(14); }),
+              "Invalid serial format 14");
 
     SerializableBlock_FBSerialFormat formats;
     formats.Feedback1SerialFormat = 3;
@@ -154,7 +155,7 @@ TEST(SerializableBlock_String, LengthLimits)
 
     slot[0] = 63;
     SerializableBlock_String tooLong;
-    EXPECT_EQ(FailureOf([&] { tooLong.FromBytes(slot.data()); }), "String size 63 is invalid");
+    EXPECT_EQ(FailureTextOf([&] { tooLong.FromBytes(slot.data()); }), "String size 63 is invalid");
     EXPECT_EQ(tooLong.GetLength(), 62);
 
     boost::property_tree::ptree tree;

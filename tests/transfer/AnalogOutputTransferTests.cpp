@@ -1,5 +1,6 @@
 #include "transfer/TransferDriveFixture.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/units/UnitIds.h"
 #include "model/devices/SimpleDevices.h"
 #include "storage/StorageCacheForms.h"
@@ -14,15 +15,10 @@ namespace {
 using electrical::AnalogOutputTransfer;
 using testing::TransferDriveFixture;
 
-constexpr int kOutputs = 20;
+using config::kAnalogOutputConfig;
 constexpr int kSignal = 5;
 
-// Every signal counts two user units per raw count.
-class TwoUnitsPerCount : public ISignalUnits {
-public:
-    double ConvertToUserUnits(int, double raw) override { return 2.0 * raw; }
-    double GetExtraFactor(int) override { return 1.0; }
-};
+using testing::TwoUnitsPerCount;
 
 TEST(AnalogOutputGain, ShiftBringsTheMultiplierToOneOrAbove)
 {
@@ -77,9 +73,9 @@ TEST_F(AnalogOutputTransferTest, LoadsAndStoresTheMultiplier)
 {
     StartWithOutput(8);
     ASSERT_TRUE(host->editor.setField<unsigned short>(36, 4, 1, kSignal));
-    host->editor.setValue<double>(kOutputs, 2, 0.25);
-    host->editor.setValue<double>(kOutputs, 3, 1.2);
-    host->editor.setValue<unsigned short>(kOutputs, 4, 2);
+    host->editor.setValue<double>(kAnalogOutputConfig, 2, 0.25);
+    host->editor.setValue<double>(kAnalogOutputConfig, 3, 1.2);
+    host->editor.setValue<unsigned short>(kAnalogOutputConfig, 4, 2);
     transfer->FromCache(0);
     transfer->Sync();
 
@@ -97,9 +93,9 @@ TEST_F(AnalogOutputTransferTest, LoadsAndStoresTheMultiplier)
     Calibration(*output).SetOffset(2.0);
     ASSERT_TRUE(transfer->ToCache(false, true));
     EXPECT_EQ(*host->failures, 0);
-    EXPECT_NEAR(OnDrive<double>(kOutputs, 2), 0.1, 1e-4);
-    EXPECT_NEAR(OnDrive<double>(kOutputs, 3), 1.2, 1e-4);
-    EXPECT_EQ(OnDrive<unsigned short>(kOutputs, 4), 2);
+    EXPECT_NEAR(OnDrive<double>(kAnalogOutputConfig, 2), 0.1, 1e-4);
+    EXPECT_NEAR(OnDrive<double>(kAnalogOutputConfig, 3), 1.2, 1e-4);
+    EXPECT_EQ(OnDrive<unsigned short>(kAnalogOutputConfig, 4), 2);
     unsigned short signal = 0;
     EXPECT_TRUE(host->editor.getField<unsigned short>(36, 4, 1, signal));
     EXPECT_EQ(signal, kSignal);
@@ -107,9 +103,9 @@ TEST_F(AnalogOutputTransferTest, LoadsAndStoresTheMultiplier)
     // Switched off, the output gets the codes of no signal and no multiplier.
     Model(1).GetControl().driveConfiguration.activateOption(model::FirstAnalogOutputOption, 0);
     ASSERT_TRUE(transfer->ToCache(false, true));
-    EXPECT_EQ(OnDrive<unsigned short>(kOutputs, 0), 0);
-    EXPECT_EQ(OnDrive<unsigned short>(kOutputs, 1), 79);
-    EXPECT_DOUBLE_EQ(OnDrive<double>(kOutputs, 3), 0.0);
+    EXPECT_EQ(OnDrive<unsigned short>(kAnalogOutputConfig, 0), 0);
+    EXPECT_EQ(OnDrive<unsigned short>(kAnalogOutputConfig, 1), 79);
+    EXPECT_DOUBLE_EQ(OnDrive<double>(kAnalogOutputConfig, 3), 0.0);
 }
 
 // At index 15 and 16 the signal ids live in the user storage record, which goes to the drive with
@@ -122,7 +118,7 @@ TEST_F(AnalogOutputTransferTest, SignalIdsInTheUserRecord)
         record.AnalogOutput1SignalAssignment = kSignal;
         return true;
     }));
-    host->editor.setValue<double>(kOutputs, 3, 1.2);
+    host->editor.setValue<double>(kAnalogOutputConfig, 3, 1.2);
     transfer->FromCache(0);
     transfer->Sync();
     model::Device_Simple_AnalogOutput* output = Output(1);
@@ -136,14 +132,14 @@ TEST_F(AnalogOutputTransferTest, SignalIdsInTheUserRecord)
     storage::QORDataStorage_User_DataStruct onDrive;
     storage::FromImage(records->driveUser, onDrive);
     EXPECT_EQ(onDrive.AnalogOutput1SignalAssignment, kSignal);
-    EXPECT_NEAR(OnDrive<double>(kOutputs, 2), 0.1, 1e-4);
+    EXPECT_NEAR(OnDrive<double>(kAnalogOutputConfig, 2), 0.1, 1e-4);
 
     const std::pair<std::uint16_t, std::uint32_t> outputRecord{1064, 0};
     records->stored.records[outputRecord] = {1, {{1, 2, 3}}};
     Model(1).GetControl().driveConfiguration.activateOption(model::FirstAnalogOutputOption, 0);
     ASSERT_TRUE(transfer->ToCache(false, true));
     EXPECT_TRUE(records->stored.records[outputRecord].second.empty());
-    EXPECT_EQ(OnDrive<unsigned short>(kOutputs, 1), 79);
+    EXPECT_EQ(OnDrive<unsigned short>(kAnalogOutputConfig, 1), 79);
 }
 
 // From version 17 on the outputs are neither read nor written.

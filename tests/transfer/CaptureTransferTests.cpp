@@ -1,4 +1,5 @@
 #include "transfer/CatalogueTransferHost.h"
+#include "config/cache/ObjectIds.h"
 #include "transfer/ISignalUnits.h"
 
 #include "model/DriveModel.h"
@@ -16,7 +17,7 @@ namespace {
 using status::SignalTable;
 using testing::CatalogueTransferHost;
 
-constexpr int kConfig = 78;
+using config::kCaptureConfig;
 
 class CaptureTransferTest : public ::testing::TestWithParam<int> {
 protected:
@@ -29,7 +30,7 @@ protected:
         for (int copy : {0, 1})
             Model(copy).GetControl().driveConfiguration.activateOption(1, 1);
         if (GetParam() <= 16) {
-            EXPECT_TRUE(host.CreateRequester(drive)->TransferObject(kConfig, true, true));
+            EXPECT_TRUE(host.CreateRequester(drive)->TransferObject(kCaptureConfig, true, true));
         }
     }
     ~CaptureTransferTest() override { model::ReleaseAllDriveModels(); }
@@ -43,7 +44,7 @@ protected:
     unsigned short Cached(int parameter)
     {
         unsigned short value = 0;
-        EXPECT_TRUE(host.editor.getValue<unsigned short>(kConfig, parameter, value));
+        EXPECT_TRUE(host.editor.getValue<unsigned short>(kCaptureConfig, parameter, value));
         return value;
     }
 
@@ -60,10 +61,10 @@ TEST_P(CaptureTransferTest, UnitParametersFollowTheVersion)
     const bool configured = GetParam() <= 16;
     const int signal = 9;
     if (configured) {
-        ASSERT_TRUE(host.editor.setValue<unsigned short>(kConfig, 4, 2));
-        ASSERT_TRUE(host.editor.setValue<unsigned short>(kConfig, 5, 1));
+        ASSERT_TRUE(host.editor.setValue<unsigned short>(kCaptureConfig, 4, 2));
+        ASSERT_TRUE(host.editor.setValue<unsigned short>(kCaptureConfig, 5, 1));
         ASSERT_TRUE(host.editor.setValue<unsigned short>(
-            kConfig, 6, static_cast<unsigned short>(table[signal][SignalTable::LowCode])));
+            kCaptureConfig, 6, static_cast<unsigned short>(table[signal][SignalTable::LowCode])));
     }
     transfer.FromCache(0);
     transfer.Sync();
@@ -125,7 +126,7 @@ using CaptureConfigurationTest = CaptureTransferTest;
 TEST_P(CaptureConfigurationTest, UnknownCodeSelectsTheFirstEntry)
 {
     std::span<std::uint16_t> words;
-    ASSERT_TRUE(host.cache.locateValue(kConfig, 6, words));
+    ASSERT_TRUE(host.cache.locateValue(kCaptureConfig, 6, words));
     words[0] = 0x7FFF;
     transfer.FromCache(0);
     ASSERT_NE(Unit(0, 1), nullptr);

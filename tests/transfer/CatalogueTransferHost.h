@@ -10,6 +10,7 @@
 #include "comm/RequestWorker.h"
 #include "config/cache/CacheEditor.h"
 #include "config/cache/ConfigVersion.h"
+#include "config/cache/IDriveReporter.h"
 #include "config/commands/JOVKalmirCommandSet.h"
 #include "config/objects/ConfigObjectCatalogue.h"
 #include "config/version/ProtocolVersions.h"
@@ -20,11 +21,28 @@
 #include "plugins/packet/SimulatedLink.h"
 #include "transfer/ITransferHost.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace jov::motion::drive::transfer::testing {
+
+// Keeps each report as "source: text".
+class RecordingReporter : public IDriveReporter {
+public:
+    void Report(const std::string& source, const std::string& text, int) override
+    {
+        reports.push_back(source + ": " + text);
+    }
+    std::vector<std::string> reports;
+};
+
+// A key that names a drive in the model registry; no controller is behind it.
+inline DriveController* DriveKey(std::uintptr_t n)
+{
+    return reinterpret_cast<DriveController*>(n);
+}
 
 // Counts the failed requests it is handed; its clones count into the same place.
 class CountingPolicy : public host::comm::ISDOErrorPolicy {

@@ -20,7 +20,7 @@ namespace {
 using testing::CatalogueTransferHost;
 namespace md = model::digital;
 
-constexpr int kBoard = 35;
+using config::kControlBoardConfig;
 using jov::motion::drive::config::kSignalConfig;
 
 // A catalogue drive whose board and functionality table the test fills, read into the cache
@@ -71,12 +71,12 @@ protected:
 // the functionality table offers; the working copy differs until synchronised.
 TEST_P(ControlBoardTransferTest, BuildsTheSignalSetFromTheBoard)
 {
-    SetOnDrive<unsigned short>(kBoard, 0, 0x0141);
-    SetOnDrive<std::string>(kBoard, 1, "Board A");
-    SetOnDrive<unsigned short>(kBoard, 8, 0xFFFF);
-    SetOnDrive<unsigned short>(kBoard, 6, 4);
-    SetOnDrive<unsigned int>(kBoard, 19, 0xFFFFFFFFu);
-    SetOnDrive<unsigned int>(kBoard, 18, 1024);
+    SetOnDrive<unsigned short>(kControlBoardConfig, 0, 0x0141);
+    SetOnDrive<std::string>(kControlBoardConfig, 1, "Board A");
+    SetOnDrive<unsigned short>(kControlBoardConfig, 8, 0xFFFF);
+    SetOnDrive<unsigned short>(kControlBoardConfig, 6, 4);
+    SetOnDrive<unsigned int>(kControlBoardConfig, 19, 0xFFFFFFFFu);
+    SetOnDrive<unsigned int>(kControlBoardConfig, 18, 1024);
     SetGroup(117, 0);    // capture unit
     SetGroup(120, 0x1);  // capture 1 on input 0
     SetGroup(129, 0x2);  // PWM input on input 1
@@ -181,11 +181,11 @@ TEST_P(ControlBoardTransferTest, DropsSignalsTheTableDoesNotFullyOffer)
 TEST_P(ControlBoardTransferTest, StoreIsRefused)
 {
     std::string before;
-    ASSERT_TRUE(host.editor.getValue<std::string>(kBoard, 1, before));
+    ASSERT_TRUE(host.editor.getValue<std::string>(kControlBoardConfig, 1, before));
     Signals(1).SetBoardName("edited");
     EXPECT_FALSE(transfer.ToCache(true, true));
     std::string after;
-    ASSERT_TRUE(host.editor.getValue<std::string>(kBoard, 1, after));
+    ASSERT_TRUE(host.editor.getValue<std::string>(kControlBoardConfig, 1, after));
     EXPECT_EQ(after, before);
 }
 

@@ -3,6 +3,7 @@
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
 #include "transfer/control/CurrentLoopTransfer.h"
+#include "transfer/control/LoopQuantities.h"
 #include "transfer/control/CurrentMonitorControlTransfer.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace {
 
 using testing::CatalogueTransferHost;
 
-constexpr double kTwoPi = 6.283185307179586;
+using control::kTwoPi;
 
 class CurrentTransfersTest : public ::testing::Test {
 protected:

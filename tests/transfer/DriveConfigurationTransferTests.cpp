@@ -28,15 +28,7 @@ constexpr unsigned int SineWord(unsigned int hallMask, bool hallVelocity)
     return 2u | (1u << 4) | (hallMask << 24) | (hallVelocity ? 1u << 21 : 0u);
 }
 
-// Keeps what the transfers report.
-class RecordingReporter : public IDriveReporter {
-public:
-    void Report(const std::string& source, const std::string& text, int) override
-    {
-        reports.push_back(source + ": " + text);
-    }
-    std::vector<std::string> reports;
-};
+using testing::RecordingReporter;
 
 // The catalogue host with the control layer's storage-record switches and a reporter.
 class SwitchingHost : public testing::CatalogueTransferHost {
@@ -50,10 +42,7 @@ public:
     config::CacheEditor reportingEditor{version, cache, &reporter};
 };
 
-DriveController* DriveKey(std::uintptr_t n)
-{
-    return reinterpret_cast<DriveController*>(n);
-}
+using testing::DriveKey;
 
 class DriveConfigurationTransferTest : public ::testing::TestWithParam<int> {
 protected:

@@ -1,5 +1,6 @@
 #include "transfer/CatalogueTransferHost.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/commutation/IncCommutationConfigs.h"
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
@@ -17,7 +18,7 @@ namespace me = model::electrical;
 namespace SourceKind = model::control::SourceKind;
 using testing::CatalogueTransferHost;
 
-constexpr int kFeedback = 124;
+using config::kIncrEncoderMotorFdbkConfig1;
 
 class FeedbackTransferTest : public ::testing::Test {
 protected:
@@ -30,8 +31,8 @@ protected:
             Model(copy).GetControl().driveConfiguration.SetControlSource(3, {SourceKind::Encoder, 0});
         for (int objectId : {124, 125, 126})
             EXPECT_TRUE(host.CreateRequester(drive)->TransferObject(objectId, true, true));
-        config::TrapIncCommutationConfig word(kFeedback);
-        EXPECT_TRUE(host.editor.setValue<unsigned int>(kFeedback, 0, word.Encode()));
+        config::TrapIncCommutationConfig word(kIncrEncoderMotorFdbkConfig1);
+        EXPECT_TRUE(host.editor.setValue<unsigned int>(kIncrEncoderMotorFdbkConfig1, 0, word.Encode()));
     }
     ~FeedbackTransferTest() override
     {
@@ -48,7 +49,7 @@ protected:
     void SetCounts(unsigned int counts)
     {
         std::span<std::uint16_t> words;
-        ASSERT_TRUE(host.cache.locateValue(kFeedback, 1, words));
+        ASSERT_TRUE(host.cache.locateValue(kIncrEncoderMotorFdbkConfig1, 1, words));
         ASSERT_EQ(words.size(), 2u);
         words[0] = static_cast<std::uint16_t>(counts & 0xFFFF);
         words[1] = static_cast<std::uint16_t>(counts >> 16);
@@ -56,7 +57,7 @@ protected:
     unsigned int Counts()
     {
         unsigned int counts = 0;
-        EXPECT_TRUE(host.editor.getValue<unsigned int>(kFeedback, 1, counts));
+        EXPECT_TRUE(host.editor.getValue<unsigned int>(kIncrEncoderMotorFdbkConfig1, 1, counts));
         return counts;
     }
 
@@ -103,11 +104,12 @@ TEST_F(FeedbackTransferTest, ResolutionGoesBackAsCounts)
     ASSERT_TRUE(transfer.ToCache(false, true));
     EXPECT_EQ(Counts(), 10000u);
     unsigned int word = 0;
-    ASSERT_TRUE(host.editor.getValue<unsigned int>(kFeedback, 0, word));
+    ASSERT_TRUE(host.editor.getValue<unsigned int>(kIncrEncoderMotorFdbkConfig1, 0, word));
     EXPECT_EQ(word & (1u << 6), 0u);  // commutation polarity
     unsigned int onDrive = 0;
-    ASSERT_TRUE(host.drive.Dictionary().WithEditor(
-        [&](config::CacheEditor& editor) { return editor.getValue<unsigned int>(kFeedback, 1, onDrive); }));
+    ASSERT_TRUE(host.drive.Dictionary().WithEditor([&](config::CacheEditor& editor) {
+        return editor.getValue<unsigned int>(kIncrEncoderMotorFdbkConfig1, 1, onDrive);
+    }));
     EXPECT_EQ(onDrive, 10000u);
 
     transfer.FromCache(0);
@@ -130,7 +132,7 @@ TEST_F(FeedbackTransferTest, StoreNeedsACommutation)
 TEST_F(FeedbackTransferTest, Limits)
 {
     double step = 0.0, min = 0.0, max = 0.0;
-    transfer.GetScaledLimits(kFeedback, 1, step, min, max);
+    transfer.GetScaledLimits(kIncrEncoderMotorFdbkConfig1, 1, step, min, max);
     EXPECT_EQ(min, 1.0);
     EXPECT_EQ(max, 268435456.0);
     transfer.GetScaledLimits(126, 5, step, min, max);

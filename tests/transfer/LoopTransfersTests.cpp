@@ -5,6 +5,7 @@
 #include "transfer/DriveTransferFactory.h"
 #include "transfer/TransferSet.h"
 #include "transfer/control/GainSetTransfers.h"
+#include "transfer/control/LoopQuantities.h"
 #include "transfer/control/PositionLoopTransfer.h"
 #include "transfer/control/VelocityLoopTransfer.h"
 
@@ -19,7 +20,7 @@ using model::control::ControlSource;
 using testing::CatalogueTransferHost;
 namespace SourceKind = model::control::SourceKind;
 
-constexpr double kTwoPi = 6.283185307179586;
+using control::kTwoPi;
 
 class LoopTransfersTest : public ::testing::Test {
 protected:

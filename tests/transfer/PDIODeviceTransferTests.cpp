@@ -1,5 +1,6 @@
 #include "transfer/CatalogueTransferHost.h"
 
+#include "config/cache/ObjectIds.h"
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
 #include "model/devices/SimpleDevices.h"
@@ -18,8 +19,8 @@ namespace {
 using testing::CatalogueTransferHost;
 using Codes = std::vector<std::uint32_t>;
 
-constexpr int kInputs = 18;
-constexpr int kOutputs = 17;
+using config::kDigitalInputConfig;
+using config::kDigitalOutputConfig;
 
 // The rows the drive's own masks are named after, the duplicate and shared rows, and the order.
 TEST(DigitalFunctionTablesTest, TellingRows)
@@ -107,12 +108,12 @@ protected:
 // inverse of their mask, output levels are not.
 TEST_P(PDIODeviceTransferTest, MasksBecomePinCodes)
 {
-    SetCached(kInputs, 1, 1u << 2);    // user disable
-    SetCached(kInputs, 2, 1u << 3);    // positive limit
-    SetCached(kInputs, 16, 1u << 2);   // engage cam (function 0)
-    SetCached(kOutputs, 63, 1u << 1);  // virtual output 1 (function 2)
-    SetCached(kInputs, 0, 0b0101);
-    SetCached(kOutputs, 0, 0b001);
+    SetCached(kDigitalInputConfig, 1, 1u << 2);    // user disable
+    SetCached(kDigitalInputConfig, 2, 1u << 3);    // positive limit
+    SetCached(kDigitalInputConfig, 16, 1u << 2);   // engage cam (function 0)
+    SetCached(kDigitalOutputConfig, 63, 1u << 1);  // virtual output 1 (function 2)
+    SetCached(kDigitalInputConfig, 0, 0b0101);
+    SetCached(kDigitalOutputConfig, 0, 0b001);
     for (int round = 0; round < 2; ++round) {
         transfer.FromCache(0);
         ASSERT_NE(Pin(0, false, 2), nullptr);
@@ -148,12 +149,12 @@ TEST_P(PDIODeviceTransferTest, CodesGoBackAsMasks)
     Pin(1, true, 0)->GetFunctions(1).push_back(5);   // virtual output 4
     Pin(1, false, 3)->SetActiveLevel(0);
     ASSERT_TRUE(transfer.ToCache(false, true));
-    EXPECT_EQ(OnDrive(kInputs, 2), 1u << 1);
-    EXPECT_EQ(OnDrive(kOutputs, 66), 1u << 0);
-    EXPECT_EQ(OnDrive(kInputs, 0) & 0xF, 1u << 3);
+    EXPECT_EQ(OnDrive(kDigitalInputConfig, 2), 1u << 1);
+    EXPECT_EQ(OnDrive(kDigitalOutputConfig, 66), 1u << 0);
+    EXPECT_EQ(OnDrive(kDigitalInputConfig, 0) & 0xF, 1u << 3);
     const bool newer = GetParam() >= 23;
     if (newer) {
-        EXPECT_EQ(OnDrive(kOutputs, 100), 1u << 2);
+        EXPECT_EQ(OnDrive(kDigitalOutputConfig, 100), 1u << 2);
     }
     // Copy 0 shows what the cache holds: the same as the working copy where the mask exists.
     EXPECT_EQ(Pin(0, false, 1)->GetFunctions(0), Codes{3});
@@ -165,7 +166,7 @@ TEST_P(PDIODeviceTransferTest, CodesGoBackAsMasks)
 // object 22 parameter 3.
 TEST_P(PDIODeviceTransferTest, ExchangeReadsTheLiveStates)
 {
-    SetCached(kInputs, 0, 0);
+    SetCached(kDigitalInputConfig, 0, 0);
     transfer.FromCache(0);
     SetOnDrive(22, 0, 0b1010);
     if (GetParam() >= 22)

@@ -1,5 +1,6 @@
 #include "transfer/TransferDriveFixture.h"
 
+#include "config/cache/ObjectIds.h"
 #include "model/devices/SimpleDevices.h"
 #include "transfer/electrical/PWMInputTransfers.h"
 
@@ -13,7 +14,7 @@ using electrical::PWMStatusTransfer;
 using testing::TransferDriveFixture;
 namespace SourceKind = model::control::SourceKind;
 
-constexpr int kConfig = 86;
+using config::kPWMAndDirConfig;
 
 // Configuration 0 commands the current loop from the PWM input; the current feedback is an
 // interface input, whose calibration is the model's own (gain 1 in counts).
@@ -50,9 +51,9 @@ class PWMSourceTransferTest : public PWMFixture<PWMSourceTransfer> {};
 TEST_F(PWMSourceTransferTest, LoadsTheDeviceOfTheCommandConfiguration)
 {
     StartWithPWMCommand(16);
-    host->editor.setValue<unsigned short>(kConfig, 0, 2);
-    host->editor.setValue<int>(kConfig, 2, 1 << 18);
-    host->editor.setValue<double>(kConfig, 1, 0.25);
+    host->editor.setValue<unsigned short>(kPWMAndDirConfig, 0, 2);
+    host->editor.setValue<int>(kPWMAndDirConfig, 2, 1 << 18);
+    host->editor.setValue<double>(kPWMAndDirConfig, 1, 0.25);
     transfer->FromCache(0);
 
     model::Device_Simple_PWMSensor* device = Device(0);
@@ -80,9 +81,9 @@ TEST_F(PWMSourceTransferTest, StoresQuantisedValuesThroughTheDrive)
     ASSERT_TRUE(transfer->ToCache(false, true));
     EXPECT_EQ(*host->failures, 0);
     const double step = std::ldexp(0.5, -18);
-    EXPECT_EQ(OnDrive<int>(kConfig, 2), 157286);  // 0.3 / step = 157286.4
-    EXPECT_DOUBLE_EQ(OnDrive<double>(kConfig, 1), 0.25);
-    EXPECT_EQ(OnDrive<unsigned short>(kConfig, 0), 1);
+    EXPECT_EQ(OnDrive<int>(kPWMAndDirConfig, 2), 157286);  // 0.3 / step = 157286.4
+    EXPECT_DOUBLE_EQ(OnDrive<double>(kPWMAndDirConfig, 1), 0.25);
+    EXPECT_EQ(OnDrive<unsigned short>(kPWMAndDirConfig, 0), 1);
     ASSERT_NE(Device(0), nullptr);
     EXPECT_DOUBLE_EQ(Calibration(*Device(0)).GetGain(), 157286 * step);
     EXPECT_DOUBLE_EQ(Calibration(*Device(0)).GetOffset(), 0.5);
@@ -90,7 +91,7 @@ TEST_F(PWMSourceTransferTest, StoresQuantisedValuesThroughTheDrive)
     // An offset beyond the parameter's range is refused and the cache keeps the last one.
     Calibration(*Device(1)).SetOffset(5.0);
     EXPECT_FALSE(transfer->ToCache(false, true));
-    EXPECT_DOUBLE_EQ(InCache<double>(kConfig, 1), 0.25);
+    EXPECT_DOUBLE_EQ(InCache<double>(kPWMAndDirConfig, 1), 0.25);
 }
 
 // From version 17 on the drive has no PWM object: nothing is read, loaded or stored.

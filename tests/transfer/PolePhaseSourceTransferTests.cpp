@@ -1,5 +1,6 @@
 #include "transfer/CatalogueTransferHost.h"
 
+#include "config/cache/ObjectIds.h"
 #include "config/commutation/IncCommutationConfigs.h"
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
@@ -21,7 +22,7 @@ namespace me = model::electrical;
 namespace SourceKind = model::control::SourceKind;
 using testing::CatalogueTransferHost;
 
-constexpr int kFeedback = 124;
+using config::kIncrEncoderMotorFdbkConfig1;
 
 class PolePhaseSourceTransferTest : public ::testing::Test {
 protected:
@@ -36,8 +37,8 @@ protected:
             Model(copy).GetDigital().GetFunctionality().SetFeedbackDefaults(0, 1, 0);
         }
         UseCommutation(me::CommutationType::IncrementalSinusoidal);
-        config::SineIncCommutationConfig word(kFeedback);
-        EXPECT_TRUE(host.editor.setValue<unsigned int>(kFeedback, 0, word.Encode()));
+        config::SineIncCommutationConfig word(kIncrEncoderMotorFdbkConfig1);
+        EXPECT_TRUE(host.editor.setValue<unsigned int>(kIncrEncoderMotorFdbkConfig1, 0, word.Encode()));
     }
     ~PolePhaseSourceTransferTest() override
     {
@@ -54,7 +55,7 @@ protected:
     unsigned short Angle(int state)
     {
         unsigned short value = 0;
-        EXPECT_TRUE(host.editor.getValue<unsigned short>(kFeedback, 9, value, state));
+        EXPECT_TRUE(host.editor.getValue<unsigned short>(kIncrEncoderMotorFdbkConfig1, 9, value, state));
         return value;
     }
     std::unique_ptr<model::Device_Simple_CommutationSensor> Load(int slot)
@@ -83,7 +84,7 @@ TEST_F(PolePhaseSourceTransferTest, HallAnglesRoundTrip)
     EXPECT_EQ(Angle(1), 16384);
     EXPECT_EQ(Angle(2), 49152);
     unsigned int word = 0;
-    ASSERT_TRUE(host.editor.getValue<unsigned int>(kFeedback, 0, word));
+    ASSERT_TRUE(host.editor.getValue<unsigned int>(kIncrEncoderMotorFdbkConfig1, 0, word));
     EXPECT_EQ(word >> 24, sensor->GetHallMask());
 
     auto loaded = Load(4);
@@ -110,14 +111,14 @@ TEST_F(PolePhaseSourceTransferTest, HallVelocityFollowsTheVelocityFeedback)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(
-            host.editor.setValue<unsigned int>(kFeedback, 0, config::SineIncCommutationConfig(kFeedback).Encode()));
+        ASSERT_TRUE(host.editor.setValue<unsigned int>(
+            kIncrEncoderMotorFdbkConfig1, 0, config::SineIncCommutationConfig(kIncrEncoderMotorFdbkConfig1).Encode()));
         Model(1).GetControl().driveConfiguration.SetControlSource(4, row.velocity);
         auto sensor = Load(7);
         ASSERT_NE(sensor, nullptr);
         ASSERT_TRUE(transfer.StoreSourceDevice(*sensor, row.slot, halls, 2));
         unsigned int word = 0;
-        ASSERT_TRUE(host.editor.getValue<unsigned int>(kFeedback, 0, word));
+        ASSERT_TRUE(host.editor.getValue<unsigned int>(kIncrEncoderMotorFdbkConfig1, 0, word));
         EXPECT_EQ((word & (1u << 21)) != 0, row.hallVelocity);
     }
 }
@@ -128,16 +129,17 @@ TEST_F(PolePhaseSourceTransferTest, HallVelocityFollowsTheVelocityFeedback)
 TEST_F(PolePhaseSourceTransferTest, LoadDetectsTheHallSequence)
 {
     constexpr std::uint8_t kSequence4Mask = 231;
-    config::SineIncCommutationConfig word(kFeedback);
+    config::SineIncCommutationConfig word(kIncrEncoderMotorFdbkConfig1);
     word.SetHallStateMask(kSequence4Mask);
-    ASSERT_TRUE(host.editor.setValue<unsigned int>(kFeedback, 0, word.Encode()));
+    ASSERT_TRUE(host.editor.setValue<unsigned int>(kIncrEncoderMotorFdbkConfig1, 0, word.Encode()));
     for (const auto& [offset, sequence] : {std::pair{20.0, 4}, std::pair{70.0, 0}}) {
         SCOPED_TRACE(offset);
         for (int state = 0; state < 8; ++state) {
             const double degrees = std::fmod(me::PolePhaseCommutation::TableAngle(0, 4, state) + offset, 360.0);
             const bool valid = (kSequence4Mask >> state) & 1;
             ASSERT_TRUE(host.editor.setValue<unsigned short>(
-                kFeedback, 9, valid ? static_cast<unsigned short>(degrees * 65536.0 / 360.0 + 0.5) : 0, state));
+                kIncrEncoderMotorFdbkConfig1, 9,
+                valid ? static_cast<unsigned short>(degrees * 65536.0 / 360.0 + 0.5) : 0, state));
         }
         auto sensor = Load(7);
         ASSERT_NE(sensor, nullptr);
@@ -182,7 +184,7 @@ TEST_F(PolePhaseSourceTransferTest, ClearingFollowsTheCommutation)
     EXPECT_TRUE(transfer.ClearSourceDevice(halls, 2));
     EXPECT_EQ(Angle(1), 0);
     unsigned int word = 0;
-    ASSERT_TRUE(host.editor.getValue<unsigned int>(kFeedback, 0, word));
+    ASSERT_TRUE(host.editor.getValue<unsigned int>(kIncrEncoderMotorFdbkConfig1, 0, word));
     EXPECT_EQ(word >> 21, 0u);
 
     host.logger.SetVerbose(true);

@@ -1,5 +1,6 @@
 #include "transfer/CatalogueTransferHost.h"
 
+#include "config/cache/ObjectIds.h"
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
 #include "model/electrical/PowerBoard.h"
@@ -15,7 +16,7 @@ namespace {
 using model::electrical::PowerBoard;
 using testing::CatalogueTransferHost;
 
-constexpr int kBoard = 25;
+using config::kPowerBoardConfig;
 
 class PowerBoardTransferTest : public ::testing::TestWithParam<int> {
 protected:
@@ -25,7 +26,7 @@ protected:
     void SetOnDrive(int parameterId, T value)
     {
         ASSERT_TRUE(host.drive.Dictionary().WithEditor([&](config::CacheEditor& editor) {
-            return editor.setValue<T>(kBoard, parameterId, value);
+            return editor.setValue<T>(kPowerBoardConfig, parameterId, value);
         })) << parameterId;
     }
     void ReadFromDrive()
@@ -88,10 +89,10 @@ TEST_P(PowerBoardTransferTest, GroupedLayoutLoadsScaledBoardData)
 
     // Forms show the working copy's values; a parameter without a board field shows 0.
     Board(1).ratedContinuousCurrent = 12.5;
-    EXPECT_DOUBLE_EQ(transfer.GetDisplayValue(kBoard, 11, 1.0), 30.0);
-    EXPECT_DOUBLE_EQ(transfer.GetDisplayValue(kBoard, 12, 1.0), 12.5);
-    EXPECT_DOUBLE_EQ(transfer.GetDisplayValue(kBoard, 26, 1.0), 150.0);
-    EXPECT_DOUBLE_EQ(transfer.GetDisplayValue(kBoard, 57, 1.0), 0.0);
+    EXPECT_DOUBLE_EQ(transfer.GetDisplayValue(kPowerBoardConfig, 11, 1.0), 30.0);
+    EXPECT_DOUBLE_EQ(transfer.GetDisplayValue(kPowerBoardConfig, 12, 1.0), 12.5);
+    EXPECT_DOUBLE_EQ(transfer.GetDisplayValue(kPowerBoardConfig, 26, 1.0), 150.0);
+    EXPECT_DOUBLE_EQ(transfer.GetDisplayValue(kPowerBoardConfig, 57, 1.0), 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProtocolVersions, PowerBoardTransferTest, ::testing::Values(22, 27, 28, 42));

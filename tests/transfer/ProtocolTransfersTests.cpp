@@ -288,11 +288,7 @@ TEST_F(ProcessDataTransferTest, StoresMappingsAndCommunicationValues)
     EXPECT_EQ(Pdo(0, 1, 26)->GetMappedObjects(), (std::vector<std::int32_t>{56, 58}));
 }
 
-class TwoUnitsPerCount : public ISignalUnits {
-public:
-    double ConvertToUserUnits(int, double raw) override { return 2.0 * raw; }
-    double GetExtraFactor(int) override { return 1.0; }
-};
+using testing::TwoUnitsPerCount;
 
 class CANTriggersTransferTest : public TransferDriveFixture<protocol::CANTriggersTransfer> {
 protected:

@@ -24,15 +24,7 @@ using testing::StorageRecordHost;
 
 constexpr int kSerial = 126;
 
-// Keeps what the transfer reports.
-class RecordingReporter : public IDriveReporter {
-public:
-    void Report(const std::string& source, const std::string& text, int) override
-    {
-        reports.push_back(source + ": " + text);
-    }
-    std::vector<std::string> reports;
-};
+using testing::RecordingReporter;
 
 // The storage-record host whose transfers report to a recorder.
 class ReportingHost : public StorageRecordHost {

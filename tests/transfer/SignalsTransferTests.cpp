@@ -21,10 +21,7 @@ using testing::CatalogueTransferHost;
 constexpr int kSinCosObject = 85;
 const double kSinCosResolution = std::ldexp(1.0, -14);
 
-DriveController* DriveKey(std::uintptr_t n)
-{
-    return reinterpret_cast<DriveController*>(n);
-}
+using testing::DriveKey;
 
 // A drive's transfer set over a catalogue drive of the protocol version.
 class SignalsTransferTest : public ::testing::Test {

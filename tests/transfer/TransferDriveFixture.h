@@ -8,12 +8,20 @@
 
 #include "model/DriveModel.h"
 #include "model/DriveModelRegistry.h"
+#include "transfer/ISignalUnits.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace jov::motion::drive::transfer::testing {
+
+// Every signal counts two user units per raw count.
+class TwoUnitsPerCount : public ISignalUnits {
+public:
+    double ConvertToUserUnits(int, double raw) override { return 2.0 * raw; }
+    double GetExtraFactor(int) override { return 1.0; }
+};
 
 template <class Transfer>
 class TransferDriveFixture : public ::testing::Test {

@@ -6,7 +6,7 @@ namespace jov::motion::analysis::path {
 
 namespace {
 
-double Sign(double value)
+double SignZeroAsPositive(double value)
 {
     return value >= 0.0 ? 1.0 : -1.0;
 }
@@ -53,7 +53,7 @@ bool AccelDecelSolver::ChangeVelocity(Path& path, double v) const
 bool AccelDecelSolver::CruiseAndStop(Path& path, double x) const
 {
     const PathPoint p = path.back();
-    const double s = Sign(x - p.position);
+    const double s = SignZeroAsPositive(x - p.position);
     const double cruise = s * (x - p.position) - decelerationDistance_;
     if (cruise > 0.0)
         path.push_back({p.time + cruise / maxVelocity_, p.position + s * cruise, s * maxVelocity_, 0.0});
@@ -64,7 +64,7 @@ bool AccelDecelSolver::MoveFromRest(Path& path, double x) const
 {
     const PathPoint p = path.back();
     const double d = x - p.position;
-    const double s = Sign(d);
+    const double s = SignZeroAsPositive(d);
     if (s * d - fullSpeedDistance_ >= 0.0)
         return ChangeVelocity(path, s * maxVelocity_) && CruiseAndStop(path, x);
     // Too short to reach full speed: a triangular profile.
@@ -78,7 +78,7 @@ bool AccelDecelSolver::MoveTo(Path& path, double x) const
         return false;
     const PathPoint p = path.back();
     const double d = x - p.position;
-    const double s = Sign(d);
+    const double s = SignZeroAsPositive(d);
     const double v = p.velocity;
 
     if (v == 0.0)

@@ -8,7 +8,7 @@ namespace jov::motion::analysis::path {
 
 namespace {
 
-double Sign(double value)
+double SignZeroAsNegative(double value)
 {
     return value > 0.0 ? 1.0 : -1.0;
 }
@@ -64,7 +64,7 @@ bool SCurveSolver::RampVelocity(Path& path, double v) const
         return false;
     const PathPoint p = path.back();
     const double delta = v - p.velocity;
-    const double s = Sign(delta);
+    const double s = SignZeroAsNegative(delta);
     if (std::fabs(delta) < velocityTolerance_)
         return true;
 
@@ -106,7 +106,7 @@ void SCurveSolver::TrapezoidRamp(Path& path, double v, double limit) const
 {
     const PathPoint p = path.back();
     const double tau = limit / jerk_;
-    const double s = Sign(v - p.velocity);
+    const double s = SignZeroAsNegative(v - p.velocity);
     const double peak = s * limit;
     const double delta = peak * limit / jerk_ * 0.5;
     const PathPoint k1{p.time + tau, p.position + (delta / 3.0 + p.velocity) * tau, p.velocity + delta, peak};
@@ -129,7 +129,7 @@ void SCurveSolver::CrossZeroRamp(Path& path, double v) const
         return;
     }
     const PathPoint p = path.back();
-    const double s = Sign(v - p.velocity);
+    const double s = SignZeroAsNegative(v - p.velocity);
 
     const double t1 = d / j;
     const PathPoint k1{p.time + t1, p.position + (s * j * t1 * t1 / 6.0 + p.velocity) * t1,
@@ -169,7 +169,7 @@ void SCurveSolver::RampAcceleration(Path& path, double target) const
 bool SCurveSolver::ContinueFromAcceleration(Path& path, const PathPoint& state, double v) const
 {
     const double a = state.acceleration;
-    const double sa = Sign(a);
+    const double sa = SignZeroAsNegative(a);
     const double c = (-sa * a) / jerk_;
     const double b = sa * c * jerk_;
     PathPoint start{state.time + c, ((a * 0.5 + b / 6.0) * c + state.velocity) * c + state.position,
@@ -215,7 +215,7 @@ bool SCurveSolver::ChangeVelocity(Path& path, double v) const
     if (std::fabs(a0) < accelerationTolerance_) {
         done = RampVelocity(path, v);
     } else {
-        const double sa = Sign(a0);
+        const double sa = SignZeroAsNegative(a0);
         const double rampDown = sa * 0.5 * a0 * a0 / jerk_;  // velocity gained while a0 ramps to 0
         if (a0 * delta < 0.0 && std::fabs(delta) >= velocityTolerance_) {
             // The acceleration points away from the target.
@@ -227,7 +227,7 @@ bool SCurveSolver::ChangeVelocity(Path& path, double v) const
             RampAcceleration(path, 0.0);
             done = RampVelocity(path, v);
         } else {
-            const double sd = Sign(delta);
+            const double sd = SignZeroAsNegative(delta);
             const double c = u * delta > 0.0 ? sd * acceleration_ : sd * deceleration_;
             if ((a0 - c) * c > 0.0 && std::fabs(a0 - c) >= accelerationTolerance_) {
                 // a0 lies beyond the limit: bring it back to the limit first.

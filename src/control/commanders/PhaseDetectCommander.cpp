@@ -2,6 +2,7 @@
 
 #include "config/cache/ObjectIds.h"
 #include "config/cache/CacheEditor.h"
+#include "control/commanders/CommutationSources.h"
 #include "control/controller/DriveController.h"
 #include "control/modes/ModeControllers.h"
 #include "control/resources/HostResources.h"
@@ -18,9 +19,6 @@ namespace {
 
 using jov::motion::drive::config::kAmplifierControl;
 constexpr unsigned kRequestField = 2;
-constexpr int kCommutationFeedbackSource = 6;
-constexpr int kAngleSourceSlot = 7;
-constexpr std::int32_t kHostAngleSourceKind = 2;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "app/session/FormTransaction.h"
 #include "control/resources/HostResources.h"
 #include "framework/IFormSession.h"
+#include "gui/commutation/CommutationFormValues.h"
 #include "gui/commutation/FormGroups.h"
 #include "gui/motor/FeedbackDeviceRoutines.h"
 #include "model/DriveModel.h"
@@ -33,7 +34,6 @@ using mfcext::mvc::JOVDataEditor;
 using model::control::ControlSource;
 using model::control::SourceKind::CommutationSensor;
 
-constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 // A full turn is 360 degrees whatever the drive's angle format.
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 

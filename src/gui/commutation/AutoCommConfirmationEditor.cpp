@@ -42,7 +42,7 @@ constexpr int kInchUnit = 17;
 constexpr auto kBeforeSensorCheck = std::chrono::milliseconds(1000);
 constexpr auto kBeforeClearing = std::chrono::milliseconds(500);
 
-const std::array<mfcext::mvc::JOVDataEditor::EnumEntry, 2> kPolarities{
+const std::array<mfcext::mvc::JOVDataEditor::EnumEntry, 2> kInvertedFirstPolarities{
     {{0, QStringLiteral("Inverted"), false}, {1, QStringLiteral("Standard"), false}}};
 const std::array<mfcext::mvc::JOVDataEditor::EnumEntry, 3> kHallAngles{
     {{0, QStringLiteral("60"), false}, {1, QStringLiteral("120"), false}, {2, QStringLiteral("Other"), false}}};
@@ -371,7 +371,7 @@ bool Editor::getEnumEntries(int id, EnumEntries& entries)
 {
     entries.clear();
     switch (id) {
-        case kPolarity: entries.assign(kPolarities.begin(), kPolarities.end()); return true;
+        case kPolarity: entries.assign(kInvertedFirstPolarities.begin(), kInvertedFirstPolarities.end()); return true;
         case kHallAngle: entries.assign(kHallAngles.begin(), kHallAngles.end()); return true;
         case kType:
             if (HallSourceSelected())

@@ -16,6 +16,7 @@
 #include "framework/IFormSession.h"
 #include "framework/views/FormMessageBox.h"
 #include "gui/commutation/AutoCommConfirmationEditor.h"
+#include "gui/commutation/CommutationFormValues.h"
 #include "gui/commutation/ManualCommutationView.h"
 #include "gui/commutation/PhaseDetectionRerun.h"
 #include "gui/connect/CConnectionFailureDialog.h"
@@ -65,8 +66,6 @@ using Editor = AutoCommutationConfirmationEditor;
 using View = CAutoCommDataConfirmationView;
 using mfcext::mvc::FormMessageBox;
 
-constexpr int kDisabledEvent = 1;
-constexpr int kStopTraceMode = 4;
 constexpr auto kBeforeEventCheck = std::chrono::milliseconds(200);
 constexpr std::chrono::milliseconds kPhaseDetectWait{1000};
 // The determination holds the rotor this long at each angle.

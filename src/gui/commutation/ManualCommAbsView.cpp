@@ -4,6 +4,7 @@
 #include "control/commanders/commutation/CommutationCommander.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormMessageBox.h"
+#include "gui/commutation/CommutationFormValues.h"
 #include "gui/commutation/FormGroups.h"
 #include "gui/commutation/ManualCommutationView.h"
 #include "gui/commutation/PhaseDetectionRerun.h"
@@ -40,13 +41,12 @@ using AbsEditor = ManualCommutationAbsEncEditor;
 using AbsView = CManualCommutationAbsEncView;
 using mfcext::mvc::FormMessageBox;
 
-constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 constexpr double kFullTurn = 360;
 constexpr int kCurrentSignal = 25;
 constexpr int kDeterminationSignal = 58;
 constexpr int kPositionSignal = 9;
 
-const std::array<mfcext::mvc::JOVDataEditor::EnumEntry, 2> kPolarities{
+const std::array<mfcext::mvc::JOVDataEditor::EnumEntry, 2> kStandardFirstPolarities{
     {{1, QStringLiteral("Standard"), false}, {0, QStringLiteral("Inverted"), false}}};
 
 model::Device_Feedback* FeedbackOf(model::DriveModel* working)
@@ -234,7 +234,7 @@ bool ManualCommutationAbsEncEditor::getEnumEntries(int id, EnumEntries& entries)
     entries.clear();
     if (id != kFeedbackPolarity && id != kWiringPolarity)
         return false;
-    entries.assign(kPolarities.begin(), kPolarities.end());
+    entries.assign(kStandardFirstPolarities.begin(), kStandardFirstPolarities.end());
     return true;
 }
 

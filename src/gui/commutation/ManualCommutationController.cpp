@@ -5,6 +5,7 @@
 #include "control/resources/ChannelResources.h"
 #include "control/resources/HostResources.h"
 #include "framework/IFormSession.h"
+#include "gui/commutation/CommutationFormValues.h"
 #include "gui/commutation/FormGroups.h"
 #include "gui/motor/FeedbackDeviceRoutines.h"
 #include "model/DriveModel.h"
@@ -30,8 +31,6 @@ namespace model = motion::drive::model;
 namespace transfer = motion::drive::transfer;
 using MCC = ManualCommutationController;
 
-// Trace modes of the acquisition: streaming while the motor moves, stopped when the form goes.
-constexpr int kStopTraceMode = 4;
 // The settling pause after the current ramp before the sweep starts.
 constexpr auto kAfterRamp = std::chrono::milliseconds(100);
 

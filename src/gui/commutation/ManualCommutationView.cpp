@@ -4,6 +4,7 @@
 #include "framework/IFormSession.h"
 #include "framework/NumberFormatter.h"
 #include "framework/views/FormMessageBox.h"
+#include "gui/commutation/CommutationFormValues.h"
 #include "model/DriveModel.h"
 #include "model/devices/SimpleDevices.h"
 #include "transfer/status/ScopeAcquisition.h"
@@ -33,7 +34,6 @@ using ManualView = CManualCommutationView;
 
 constexpr const char* kDoubleFormat = "%.3g";
 constexpr int kDoubleDigits = 3;
-constexpr int kDisabledEvent = 1;
 
 // The three patterns the configured Hall sequence is made of.
 const ManualView::Bands kBandX{{0, 180}};

@@ -9,6 +9,7 @@
 #include "control/resources/HostResources.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormMessageBox.h"
+#include "gui/driveconfig/DriveConfigurationFlags.h"
 #include "model/DriveModel.h"
 #include "model/control/DriveConfiguration.h"
 #include "transfer/TransferSet.h"
@@ -43,9 +44,6 @@ using motion::drive::transfer::kProcessDataGroup;
 using motion::drive::transfer::kServoTimingGroup;
 constexpr int kStartupGroup = motion::drive::transfer::kStartupOptionsGroup;
 using motion::drive::transfer::kUserParametersGroup;
-
-// Flags of the drive configuration.
-enum Flag : int { kSecondConfigurationFlag = 0, kSecondGainSetFlag = 1, kStandAloneFlag = 2 };
 
 // Network kinds of the control-board firmware record.
 enum NetworkKind : int { kCANopen = 2, kEtherCAT = 3, kPowerLink = 4 };

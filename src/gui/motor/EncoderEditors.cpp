@@ -31,7 +31,7 @@ using Entries = mfcext::mvc::JOVDataEditor::EnumEntries;
 constexpr int kCommutationSlotOfEncoders = 7;
 constexpr int kIndexChannel = 2;
 constexpr int kEncoderStartupRegistration = 2;
-constexpr double kMillimetresPerInch = 25.4;
+using motorfields::kMillimetresPerInch;
 
 struct Choice {
     int value;

@@ -9,6 +9,9 @@ namespace jov::setup::qor::motorfields {
 
 namespace electrical = motion::drive::model::electrical;
 
+// The inch in millimetres: linear motors and encoders may be measured in either.
+inline constexpr double kMillimetresPerInch = 25.4;
+
 // The motor model's fields by what the motor forms call them. The model keeps them under the
 // names of its storage layout; these few accessors keep the forms readable.
 

@@ -28,7 +28,7 @@ namespace U = motion::drive::config::UnitIds;
 using mfcext::mvc::TransferEditor;
 using motion::drive::config::UnitExpression;
 
-constexpr double kMillimetresPerInch = 25.4;
+using motorfields::kMillimetresPerInch;
 constexpr double kHenriesPerMillihenry = 0.001;
 
 // Value ids the motor transfer ranges (class ids of its GetRange): 1070 motor, 1072 constants.

@@ -53,18 +53,11 @@ using model::status::Trace;
 
 namespace {
 
-const char* const kDataCapture = "Data Capture";
-const char* const kEndCapture = "End Capture";
 const QColor kGraticule(0, 128, 0);
 // The conversion kinds of the signal table: the calibration unit of the position and the
 // velocity feedback.
 constexpr int kPositionKind = 8;
 constexpr int kVelocityKind = 9;
-
-void ShowError(const QString& text)
-{
-    mfcext::mvc::FormMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
-}
 
 // Whether a triggered capture goes the way its slope asks through the trigger. The drive fires on
 // the first sample pair that crosses the level; a measured signal that steps by a count (the

@@ -31,10 +31,10 @@ constexpr std::array<const char*, 4> kModeTexts = {"Normal", "Single", "Auto", "
 constexpr std::array<const char*, 2> kSlopeTexts = {"Up", "Down"};
 constexpr std::array<const char*, 4> kQualifierTexts = {"Greater than Min", "Less than Max", "In Window",
                                                         "Out of Window"};
-constexpr std::array<const char*, 12> kLabels = {"Sample Rate",    "Time Division",       "Channel Division",
-                                                 "Channel Offset", "Channel Offset Unit", "Trigger Location",
-                                                 "Trigger Source", "Trigger Level",       "Trigger Level Unit",
-                                                 "Trigger Slope",  "Trigger Mode",        "Trigger Count"};
+constexpr std::array<const char*, 12> kHiResSetupLabels = {
+    "Sample Rate",         "Time Division",    "Channel Division", "Channel Offset",
+    "Channel Offset Unit", "Trigger Location", "Trigger Source",   "Trigger Level",
+    "Trigger Level Unit",  "Trigger Slope",    "Trigger Mode",     "Trigger Count"};
 // Roll mode runs at 1 msec per sample, or as slow as 50 msec where the link needs it, and offers
 // 200 msec to 2 sec per division.
 constexpr int kFirstRollRate = ScopeSettings::kDefaultRollRateCode;
@@ -113,9 +113,9 @@ bool HiResScopeSetup::load()
 
 bool HiResScopeSetup::getLabel(int id, QString& text)
 {
-    if (id < 0 || id >= static_cast<int>(kLabels.size()))
+    if (id < 0 || id >= static_cast<int>(kHiResSetupLabels.size()))
         return false;
-    text = QString::fromLatin1(kLabels[static_cast<std::size_t>(id)]);
+    text = QString::fromLatin1(kHiResSetupLabels[static_cast<std::size_t>(id)]);
     return true;
 }
 

@@ -56,11 +56,6 @@ void ShowPlain(const QString& text)
     mfcext::mvc::FormMessageBox(text);
 }
 
-void ShowError(const QString& text)
-{
-    mfcext::mvc::FormMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
-}
-
 // "10 msec": a sample rate as the set-up lists it.
 QString RateText(std::int32_t rateCode)
 {
@@ -71,9 +66,6 @@ const char* const kOfflineHint = "Off-Line hint";
 // A drive that went away fails the acquisition's transfers a moment before the program finds
 // the connection lost and says so; a failure still connected after this long is the scope's own.
 constexpr int kLostDriveGraceMs = 2000;
-
-const char* const kDataCapture = "Data Capture";
-const char* const kEndCapture = "End Capture";
 
 }  // namespace
 

@@ -20,11 +20,11 @@ constexpr std::int32_t kRoll = 3;
 constexpr std::int32_t kLastScaleRow = ScopeSettings::kScaleRows - 1;
 constexpr std::int32_t kLastCatalogueSignal = 163;
 
-const char* const kLabels[] = {"Time Division",    "Channel Division", "Channel Offset", "Channel Offset Unit",
-                               "Trigger Location", "Trigger Source",   "Trigger Level",  "Trigger Level Unit",
-                               "Trigger Slope",    "Trigger Mode"};
+const char* const kScopeSetupLabels[] = {
+    "Time Division",  "Channel Division", "Channel Offset",     "Channel Offset Unit", "Trigger Location",
+    "Trigger Source", "Trigger Level",    "Trigger Level Unit", "Trigger Slope",       "Trigger Mode"};
 
-const mfcext::mvc::TransferEditor::ParamRow kParams[] = {
+const mfcext::mvc::TransferEditor::ParamRow kScopeSetupParams[] = {
     {193, 1078, 65535, 65535}, {193, 1078, 65535, 65535}, {193, 1078, 65535, 65535}, {193, 1078, 65535, 65535},
     {6, 1078, 4, 65535},       {6, 1078, 1, 65535},       {6, 1078, 2, 65535},       {193, 1078, 65535, 65535},
     {193, 1078, 65535, 65535}, {6, 1078, 0, 65535},       {6, 1078, 4, 65535}};
@@ -40,7 +40,7 @@ QString PrefixedUnit(std::int32_t signal, const ScopeSettings::ScaleRow& row)
 
 ScopeSetupEditor::ScopeSetupEditor(mfcext::mvc::IFormSession& session) : TransferEditor(session)
 {
-    SetParamTable(kParams, static_cast<int>(std::size(kParams)));
+    SetParamTable(kScopeSetupParams, static_cast<int>(std::size(kScopeSetupParams)));
 }
 
 model::status::Trace* ScopeSetupEditor::trace() const
@@ -86,7 +86,7 @@ bool ScopeSetupEditor::getLabel(int id, QString& text)
 {
     if (id < 0 || id > TriggerMode)
         return false;
-    text = QString::fromLatin1(kLabels[id]);
+    text = QString::fromLatin1(kScopeSetupLabels[id]);
     return true;
 }
 

@@ -20,6 +20,11 @@
 
 namespace jov::setup::qor {
 
+void ScopeViewBase::ShowError(const QString& text)
+{
+    mfcext::mvc::FormMessageBox(text, QMessageBox::Ok, QMessageBox::Critical);
+}
+
 ScopeViewBase::ScopeViewBase(int dialogId, mfcext::mvc::IFormSession* session, QWidget* parent)
     : CJOVEditView(dialogId, 0, session, parent), timer_(new QTimer(this))
 {

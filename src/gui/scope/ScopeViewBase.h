@@ -86,6 +86,12 @@ public:
 protected:
     ScopeViewBase(int dialogId, mfcext::mvc::IFormSession* session, QWidget* parent);
 
+    // The "Data Capture" button's texts: while no capture runs, and while one does.
+    static constexpr const char* kDataCapture = "Data Capture";
+    static constexpr const char* kEndCapture = "End Capture";
+    // Says what failed, in a message box of its own.
+    static void ShowError(const QString& text);
+
     bool isConnected() const;
     // What a tick of the timer does while the drive is not connected.
     virtual void whileDisconnected() = 0;

@@ -24,7 +24,7 @@ constexpr int kPositionScaleSource = 3;
 constexpr int kVelocityScaleSource = 4;
 // The waveform object's fields, as the range checks find them.
 constexpr int kWaveformObject = 46;
-const std::array<mfcext::mvc::TransferEditor::ParamRow, 6> kParams{{
+const std::array<mfcext::mvc::TransferEditor::ParamRow, 6> kWaveformParams{{
     {mfcext::mvc::TransferEditor::kNoClass, mfcext::mvc::TransferEditor::kNoObject, 0xFFFF, 0xFFFF},
     {mfcext::mvc::TransferEditor::kNoClass, kWaveformObject, 0, 0xFFFF},
     {mfcext::mvc::TransferEditor::kNoClass, mfcext::mvc::TransferEditor::kNoObject, 0xFFFF, 0xFFFF},
@@ -32,14 +32,14 @@ const std::array<mfcext::mvc::TransferEditor::ParamRow, 6> kParams{{
     {mfcext::mvc::TransferEditor::kNoClass, kWaveformObject, 4, 0xFFFF},
     {mfcext::mvc::TransferEditor::kNoClass, kWaveformObject, 2, 0xFFFF},
 }};
-const std::array<const char*, 6> kLabels{"Loop Target", "Signal Type", "Frequency",
-                                         "Amplitude",   "Offset",      "Duty Cycle"};
+const std::array<const char*, 6> kWaveformLabels{"Loop Target", "Signal Type", "Frequency",
+                                                 "Amplitude",   "Offset",      "Duty Cycle"};
 
 }  // namespace
 
 WaveFormGeneratorEditor::WaveFormGeneratorEditor(mfcext::mvc::IFormSession& session) : TransferEditor(session)
 {
-    SetParamTable(kParams.data(), static_cast<int>(kParams.size()));
+    SetParamTable(kWaveformParams.data(), static_cast<int>(kWaveformParams.size()));
 }
 
 bool WaveFormGeneratorEditor::initialize()
@@ -146,9 +146,9 @@ void WaveFormGeneratorEditor::syncTransfer()
 
 bool WaveFormGeneratorEditor::getLabel(int id, QString& text)
 {
-    if (id < 0 || id >= static_cast<int>(kLabels.size()))
+    if (id < 0 || id >= static_cast<int>(kWaveformLabels.size()))
         return false;
-    text = QString::fromLatin1(kLabels[static_cast<std::size_t>(id)]);
+    text = QString::fromLatin1(kWaveformLabels[static_cast<std::size_t>(id)]);
     return true;
 }
 

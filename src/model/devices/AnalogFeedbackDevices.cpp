@@ -1,5 +1,7 @@
 #include "model/devices/AnalogFeedbackDevices.h"
 
+#include "model/InvalidKey.h"
+
 #include "config/units/PredefinedUnits.h"
 #include "config/units/UnitIds.h"
 
@@ -20,11 +22,6 @@ namespace {
 {
     throw std::runtime_error("Cannot create Analog Feedback Device instance for unknown type: " +
                              std::to_string(subtype));
-}
-
-[[noreturn]] void ThrowInvalidKey()
-{
-    throw std::out_of_range("invalid map<K, T> key");
 }
 
 Calibration_LinearDeadband* DeadbandOf(Sensor& sensor)

@@ -1,9 +1,10 @@
 #include "model/digital/Functionality.h"
 
+#include "model/InvalidKey.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <limits>
-#include <stdexcept>
 
 namespace jov::motion::drive::model {
 namespace {
@@ -29,11 +30,6 @@ std::int32_t LeadingNumber(const std::string& text)
         }
     }
     return static_cast<std::int32_t>(negative ? -value : value);
-}
-
-[[noreturn]] void ThrowInvalidKey()
-{
-    throw std::out_of_range("invalid map<K, T> key");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "daq/acquisition/IDataAcquisition.h"
 #include "daq/signals/SignalFactory.h"
 #include "procedures/commutation/AnalysisPipeline.h"
+#include "procedures/commutation/CommutationCapture.h"
 #include "procedures/commutation/CommutationCommander.h"
 
 #include <cmath>
@@ -22,9 +23,6 @@ namespace {
 constexpr std::chrono::milliseconds kPoll{10};
 constexpr int kPollsPerCheck = 99;
 constexpr int kFirstSampleRate = 4;  // one sample a millisecond
-constexpr int kSlowestSampleRate = 8;
-constexpr int kRetryCode = 100;
-constexpr std::int32_t kImmediateCapture = 4;
 constexpr int kRunSignals[] = {kCumulativeCommutationPosition, kHallState, kRotorAngle, kCapturedCommutationPosition,
                                kPositionMeasured};
 

@@ -5,6 +5,7 @@
 #include "daq/acquisition/IDataAcquisition.h"
 #include "daq/signals/SignalFactory.h"
 #include "procedures/commutation/AnalysisPipeline.h"
+#include "procedures/commutation/CommutationCapture.h"
 #include "procedures/commutation/CommutationCommander.h"
 
 #include <algorithm>
@@ -18,9 +19,6 @@ namespace daq = DataAcquisition;
 namespace {
 
 constexpr double kStartAngle = 270;
-constexpr std::int32_t kImmediateCapture = 4;
-constexpr int kRetryCode = 100;
-constexpr int kSlowestSampleRate = 8;
 constexpr std::chrono::milliseconds kBusyPoll{100};
 constexpr std::chrono::milliseconds kFileWait{100};
 constexpr std::chrono::seconds kRampMargin{1};

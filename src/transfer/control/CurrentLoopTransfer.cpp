@@ -37,16 +37,6 @@ constexpr int kFieldWeakeningObjectVersion = 5;  // object 131 holds the speed f
 constexpr int kDAxisVersion = 17;
 constexpr int kSecondCurrentLoopVersion = 22;
 
-bool Usable(double scale)
-{
-    return scale != 0.0 && std::isfinite(scale);
-}
-
-bool Between(int value, int low, int high)
-{
-    return value >= low && value <= high;
-}
-
 }  // namespace
 
 CurrentLoopTransfer::CurrentLoopTransfer(DriveController* drive, ITransferHost* host)

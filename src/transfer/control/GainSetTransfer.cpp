@@ -22,11 +22,6 @@ using jov::motion::drive::config::kVelocityLoopConfig2;
 
 // Protocol-version indexes at which the velocity part and the position part change objects.
 
-bool Between(int value, int low, int high)
-{
-    return value >= low && value <= high;
-}
-
 }  // namespace
 
 GainSetLayout GainSetLayout::For(int versionIndex, int set)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace jov::motion::drive::model {
 class DriveModel;
 }
@@ -20,5 +22,18 @@ struct LoopQuantities {
 
 // 2π as the loop scales use it.
 inline constexpr double kTwoPi = 6.283185307179586;
+
+// A scale a gain can be converted with: neither 0 nor infinite (a quantity the drive has not
+// reported yet).
+inline bool Usable(double scale)
+{
+    return scale != 0.0 && std::isfinite(scale);
+}
+
+// Whether a parameter number lies in [low, high]: the loop groups name their gains by ranges.
+inline bool Between(int value, int low, int high)
+{
+    return value >= low && value <= high;
+}
 
 }  // namespace jov::motion::drive::transfer::control

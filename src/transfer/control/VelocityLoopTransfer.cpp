@@ -34,11 +34,6 @@ constexpr int kIncrementalInstance = 1;
 // What a rotary motor adds to the count factor (1000 / 60).
 constexpr double kRotaryFactor = 16.666666666666668;
 
-bool Usable(double scale)
-{
-    return scale != 0.0 && std::isfinite(scale);
-}
-
 }  // namespace
 
 VelocityLoopTransfer::VelocityLoopTransfer(DriveController* drive, ITransferHost* host)

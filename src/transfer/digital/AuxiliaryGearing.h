@@ -27,6 +27,12 @@ namespace jov::motion::drive::transfer::digital {
 inline constexpr int kAuxCommandObject = 61;
 inline constexpr int kCounterModuleObject = 130;
 
+// Whether a configuration is one of the two command configurations that keep a gearing.
+inline bool IsCommandConfiguration(int configuration)
+{
+    return configuration == 0 || configuration == 1;
+}
+
 // The auxiliary-encoder counts of a configuration in object 61: input, then output.
 inline int AuxInputParameter(int configuration)
 {

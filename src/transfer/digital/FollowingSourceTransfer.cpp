@@ -18,11 +18,6 @@ constexpr unsigned kFollowingInputPathField = 0;
 constexpr unsigned short kAuxiliaryPath = 0;
 const model::control::ControlSource kAuxiliaryEncoder{model::control::SourceKind::Encoder, 1};
 
-bool IsCommandConfiguration(int configuration)
-{
-    return configuration == 0 || configuration == 1;
-}
-
 }  // namespace
 
 FollowingSourceTransfer::FollowingSourceTransfer(DriveController* drive, ITransferHost* host)

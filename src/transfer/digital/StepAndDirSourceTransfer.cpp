@@ -35,11 +35,6 @@ const model::control::ControlSource kStepAndDirection{model::control::SourceKind
 constexpr std::uint32_t kInputItem = 3;
 constexpr std::uint32_t kOutputItem = 4;
 
-bool IsCommandConfiguration(int configuration)
-{
-    return configuration == 0 || configuration == 1;
-}
-
 }  // namespace
 
 StepAndDirSourceTransfer::StepAndDirSourceTransfer(DriveController* drive, ITransferHost* host)

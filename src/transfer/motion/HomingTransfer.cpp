@@ -25,8 +25,8 @@ constexpr int kBackoffVersion = 23;
 // The back-off distance is a fraction of 2^32 - 1 feedback units.
 constexpr double kBackoffUnits = 4294967295.0;
 
-using Getter = double (model::Homing::*)() const;
-using Setter = void (model::Homing::*)(double);
+using HomingGetter = double (model::Homing::*)() const;
+using HomingSetter = void (model::Homing::*)(double);
 
 }  // namespace
 
@@ -112,7 +112,7 @@ bool HomingTransfer::ToCache(bool writeEachParameter, bool wait)
         return false;
 
     bool ok = true;
-    const auto store = [&](int objectId, int parameter, Getter get, Setter set) {
+    const auto store = [&](int objectId, int parameter, HomingGetter get, HomingSetter set) {
         ok = StoreScaledValue<double>(*this, (working.*get)(), (reference.*get)(), objectId, parameter,
                                       writeEachParameter, wait,
                                       [&](double value) {

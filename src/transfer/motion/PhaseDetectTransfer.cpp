@@ -25,8 +25,8 @@ constexpr int kPhaseDetectControl = 40;
 constexpr std::int32_t kFullMotionMode = 1;
 constexpr double kRestrictedMotionShare = 0.95;
 
-using Getter = double (model::PhaseDetect::*)() const;
-using Setter = void (model::PhaseDetect::*)(double);
+using PhaseDetectGetter = double (model::PhaseDetect::*)() const;
+using PhaseDetectSetter = void (model::PhaseDetect::*)(double);
 
 }  // namespace
 
@@ -103,7 +103,7 @@ bool PhaseDetectTransfer::ToCache(bool writeEachParameter, bool wait)
     if (!IsEncoderObject(object))
         return true;
 
-    const auto store = [&]<class T>(int parameter, Getter get, Setter set) {
+    const auto store = [&]<class T>(int parameter, PhaseDetectGetter get, PhaseDetectSetter set) {
         return StoreScaledValue<T>(*this, (working.*get)(), (reference.*get)(), object, parameter, writeEachParameter,
                                    wait, [&](double value) {
                                        (reference.*set)(value);

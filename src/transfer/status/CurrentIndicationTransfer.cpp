@@ -19,11 +19,11 @@ constexpr std::size_t kCurrentLimitStatus = 14;
 constexpr int kCurrentLimitStatusVersion = 8;
 
 // Parameters of the two objects.
-struct Layout {
+struct CurrentLimitsLayout {
     int object, peak, continuous, holdTime, foldbackTime, control;
 };
-constexpr Layout kLoopLayout{kLoopObject, 4, 6, 5, 7, 42};
-constexpr Layout kLimitsLayout{kCurrentLoopLimitsConfig, 1, 2, 3, 4, 0};
+constexpr CurrentLimitsLayout kLoopLayout{kLoopObject, 4, 6, 5, 7, 42};
+constexpr CurrentLimitsLayout kLimitsLayout{kCurrentLoopLimitsConfig, 1, 2, 3, 4, 0};
 
 // The current-loop object's numbering of a parameter of either object.
 int LoopNumbering(int objectId, int parameter)
@@ -132,7 +132,7 @@ double CurrentIndicationTransfer::GetDisplayValue(int objectId, int parameter, d
 bool CurrentIndicationTransfer::FromCache(int model)
 {
     SelectModel(model);
-    const Layout& layout = GetVersionIndex() < kFirstLimitsObjectVersion ? kLoopLayout : kLimitsLayout;
+    const CurrentLimitsLayout& layout = GetVersionIndex() < kFirstLimitsObjectVersion ? kLoopLayout : kLimitsLayout;
     model::CurrentLimits& limits = Limits(model);
     config::CacheEditor* editor = GetCacheEditor();
     if (editor != nullptr) {
@@ -161,7 +161,7 @@ bool CurrentIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
     RecordWriteFlags(writeEachParameter, wait);
     SelectModel(1);
     const bool loopObject = GetVersionIndex() < kFirstLimitsObjectVersion;
-    const Layout& layout = loopObject ? kLoopLayout : kLimitsLayout;
+    const CurrentLimitsLayout& layout = loopObject ? kLoopLayout : kLimitsLayout;
     using Limits = model::CurrentLimits;
 
     // The drive keeps the peak limit at or above the continuous one after every write.

@@ -24,12 +24,12 @@ constexpr std::array<int, kColumnCount> kObjects{40, 75, 53, 49, 48, 43};
 constexpr int kNone = -1;
 
 // The parameter each event has in each object; events 27, 31, 45, 46, 62, 63 and 71 to 79 have none.
-using Row = std::array<int, kColumnCount>;
-constexpr Row kNoRow{kNone, kNone, kNone, kNone, kNone, kNone};
-constexpr std::array<Row, model::EventActions::kEventCount> kEventTable = [] {
-    std::array<Row, model::EventActions::kEventCount> table{};
-    table.fill(kNoRow);
-    const auto set = [&](int event, Row row) { table[static_cast<std::size_t>(event)] = row; };
+using EventRow = std::array<int, kColumnCount>;
+constexpr EventRow kNoEventRow{kNone, kNone, kNone, kNone, kNone, kNone};
+constexpr std::array<EventRow, model::EventActions::kEventCount> kEventTable = [] {
+    std::array<EventRow, model::EventActions::kEventCount> table{};
+    table.fill(kNoEventRow);
+    const auto set = [&](int event, EventRow row) { table[static_cast<std::size_t>(event)] = row; };
     set(0, {6, 14, 2, kNone, 2, 9});
     set(1, {42, 15, kNone, kNone, kNone, kNone});
     set(2, {43, 16, 3, 2, 3, 10});
@@ -277,7 +277,7 @@ bool EventActionsTransfer::FromCache(int model)
     };
 
     for (int event = 0; event < static_cast<int>(model::EventActions::kEventCount); ++event) {
-        const Row& row = kEventTable[static_cast<std::size_t>(event)];
+        const EventRow& row = kEventTable[static_cast<std::size_t>(event)];
         EventAction& action = actions.GetActions()[static_cast<std::size_t>(event)];
         action.SetEventNumber(event);
 
@@ -387,7 +387,7 @@ bool EventActionsTransfer::ToCache(bool writeEachParameter, bool wait)
         const EventAction& after = working.GetActions()[event];
         if (before == after)
             continue;
-        const Row& row = kEventTable[event];
+        const EventRow& row = kEventTable[event];
         if (before.GetActionByte(kAction) != 0 && after.GetAction() != before.GetAction())
             write(kAction, row[kAction], static_cast<unsigned short>(after.GetAction()));
         if (before.GetActionByte(kSummary) != 0 &&

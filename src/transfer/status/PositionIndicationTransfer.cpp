@@ -17,7 +17,7 @@ constexpr int kFirstHomeOffsetVersion = 20;
 constexpr int kPositionSource = 3;
 constexpr std::int32_t kPositionActiveConfiguration = 2;
 
-enum Parameter {
+enum PositionParameter {
     kPreset = 0,
     kHome = 1,
     kUpperMeasured = 2,

@@ -1,6 +1,7 @@
 #include "transfer/status/VelocityIndicationTransfer.h"
 
 #include "model/DriveModel.h"
+#include "model/control/DriveLevelSources.h"
 
 #include <array>
 
@@ -15,17 +16,17 @@ constexpr int kAtVelocityObject = 170;
 constexpr int kZeroVelocityObject = 171;
 constexpr int kFirstWindowObjectsVersion = 17;
 constexpr int kFirstNewObjectVersion = 22;
-constexpr int kVelocitySource = 4;
+using model::kVelocityFeedbackSource;
 constexpr std::int32_t kVelocityActiveConfiguration = 2;
 
-using Record = model::VelocityLimits;
-using VelocityField = double Record::*;
+using VelocityRecord = model::VelocityLimits;
+using VelocityField = double VelocityRecord::*;
 
-struct Layout {
+struct VelocityLayout {
     int overSpeed, followingError, positive, negative, decay;
 };
-constexpr Layout kOldVelocityLayout{0, 3, 4, 5, 6};
-constexpr Layout kNewVelocityLayout{3, 4, 5, 6, 7};
+constexpr VelocityLayout kOldVelocityLayout{0, 3, 4, 5, 6};
+constexpr VelocityLayout kNewVelocityLayout{3, 4, 5, 6, 7};
 constexpr int kOldZeroSpeed = 1;
 constexpr int kOldAtSpeed = 2;
 
@@ -56,7 +57,7 @@ double VelocityIndicationTransfer::GetScale(int objectId, int parameter)
     if (objectId != kOldVelocityObject && objectId != kNewObject && objectId != kAtVelocityObject &&
         objectId != kZeroVelocityObject)
         return 1.0;
-    return GetSelectedModel().GetSourceScale(kVelocitySource, kVelocityActiveConfiguration) *
+    return GetSelectedModel().GetSourceScale(kVelocityFeedbackSource, kVelocityActiveConfiguration) *
            GetScale2(objectId, parameter);
 }
 
@@ -79,10 +80,10 @@ double VelocityIndicationTransfer::GetDisplayValue(int objectId, int parameter, 
     const config::FixedPointFormat* format = GetFormat(objectId, parameter);
     if (format == nullptr)
         return 0.0;
-    const Record& limits = Limits(1);
+    const VelocityRecord& limits = Limits(1);
     double value = 0.0;
     if (objectId == kOldVelocityObject || objectId == kNewObject) {
-        const Layout& layout = objectId == kOldVelocityObject ? kOldVelocityLayout : kNewVelocityLayout;
+        const VelocityLayout& layout = objectId == kOldVelocityObject ? kOldVelocityLayout : kNewVelocityLayout;
         if (parameter == layout.overSpeed)
             value = limits.overSpeedLimit;
         else if (parameter == layout.followingError)
@@ -111,21 +112,21 @@ bool VelocityIndicationTransfer::FromCache(int model)
     const int version = GetVersionIndex();
     if (version < 0)
         return false;
-    Record& limits = Limits(model);
-    limits.countSize = CountSize(kVelocitySource);
+    VelocityRecord& limits = Limits(model);
+    limits.countSize = CountSize(kVelocityFeedbackSource);
     const bool newObject = version >= kFirstNewObjectVersion;
     const int object = newObject ? kNewObject : kOldVelocityObject;
-    const Layout& layout = newObject ? kNewVelocityLayout : kOldVelocityLayout;
+    const VelocityLayout& layout = newObject ? kNewVelocityLayout : kOldVelocityLayout;
     const auto load = [&](VelocityField field, int parameter) {
         if (newObject)
             Load<unsigned int>(limits, field, object, parameter);
         else
             Load<double>(limits, field, object, parameter);
     };
-    load(&Record::overSpeedLimit, layout.overSpeed);
-    load(&Record::negativeVelocityLimit, layout.negative);
-    load(&Record::positiveVelocityLimit, layout.positive);
-    load(&Record::followingErrorLimit, layout.followingError);
+    load(&VelocityRecord::overSpeedLimit, layout.overSpeed);
+    load(&VelocityRecord::negativeVelocityLimit, layout.negative);
+    load(&VelocityRecord::positiveVelocityLimit, layout.positive);
+    load(&VelocityRecord::followingErrorLimit, layout.followingError);
 
     // Whether the drive has the decay window is kept in copy 0 whichever copy loads.
     config::CacheEditor* editor = GetCacheEditor();
@@ -150,11 +151,11 @@ bool VelocityIndicationTransfer::FromCache(int model)
         if (!Exchange(true))
             return false;
         SelectModel(model);
-        Load<unsigned short>(limits, &Record::zeroSpeedWindow, kZeroVelocityObject, 0);
-        Load<unsigned short>(limits, &Record::atSpeedWindow, kAtVelocityObject, 0);
+        Load<unsigned short>(limits, &VelocityRecord::zeroSpeedWindow, kZeroVelocityObject, 0);
+        Load<unsigned short>(limits, &VelocityRecord::atSpeedWindow, kAtVelocityObject, 0);
     } else {
-        Load<double>(limits, &Record::zeroSpeedWindow, kOldVelocityObject, kOldZeroSpeed);
-        Load<double>(limits, &Record::atSpeedWindow, kOldVelocityObject, kOldAtSpeed);
+        Load<double>(limits, &VelocityRecord::zeroSpeedWindow, kOldVelocityObject, kOldZeroSpeed);
+        Load<double>(limits, &VelocityRecord::atSpeedWindow, kOldVelocityObject, kOldAtSpeed);
     }
     return !(Limits(0) == Limits(1));
 }
@@ -178,8 +179,8 @@ bool VelocityIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
     const int version = GetVersionIndex();
     if (version < 0)
         return false;
-    Record& reference = Limits(0);
-    Record& working = Limits(1);
+    VelocityRecord& reference = Limits(0);
+    VelocityRecord& working = Limits(1);
     KeepCounts(working);
     const bool decay = reference.decayWindowPresent;
 
@@ -187,15 +188,15 @@ bool VelocityIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
         const auto store = [&](VelocityField field, int parameter) {
             StoreIfChanged(reference, working, field, kOldVelocityObject, parameter);
         };
-        store(&Record::overSpeedLimit, kOldVelocityLayout.overSpeed);
-        store(&Record::negativeVelocityLimit, kOldVelocityLayout.negative);
-        store(&Record::positiveVelocityLimit, kOldVelocityLayout.positive);
-        store(&Record::followingErrorLimit, kOldVelocityLayout.followingError);
+        store(&VelocityRecord::overSpeedLimit, kOldVelocityLayout.overSpeed);
+        store(&VelocityRecord::negativeVelocityLimit, kOldVelocityLayout.negative);
+        store(&VelocityRecord::positiveVelocityLimit, kOldVelocityLayout.positive);
+        store(&VelocityRecord::followingErrorLimit, kOldVelocityLayout.followingError);
         if (decay)
-            store(&Record::integratorDecayWindow, kOldVelocityLayout.decay);
+            store(&VelocityRecord::integratorDecayWindow, kOldVelocityLayout.decay);
         if (version < kFirstWindowObjectsVersion) {
-            store(&Record::zeroSpeedWindow, kOldZeroSpeed);
-            store(&Record::atSpeedWindow, kOldAtSpeed);
+            store(&VelocityRecord::zeroSpeedWindow, kOldZeroSpeed);
+            store(&VelocityRecord::atSpeedWindow, kOldAtSpeed);
         }
     } else {
         double step = 0.0, min = 0.0, max = kMaxRawVelocity;
@@ -204,11 +205,11 @@ bool VelocityIndicationTransfer::ToCache(bool writeEachParameter, bool wait)
         const auto store = [&](VelocityField field, int parameter) {
             StoreIfChangedWord<unsigned int>(reference, working, field, kNewObject, parameter);
         };
-        store(&Record::negativeVelocityLimit, kNewVelocityLayout.negative);
-        store(&Record::positiveVelocityLimit, kNewVelocityLayout.positive);
-        store(&Record::followingErrorLimit, kNewVelocityLayout.followingError);
+        store(&VelocityRecord::negativeVelocityLimit, kNewVelocityLayout.negative);
+        store(&VelocityRecord::positiveVelocityLimit, kNewVelocityLayout.positive);
+        store(&VelocityRecord::followingErrorLimit, kNewVelocityLayout.followingError);
         if (decay)
-            store(&Record::integratorDecayWindow, kNewVelocityLayout.decay);
+            store(&VelocityRecord::integratorDecayWindow, kNewVelocityLayout.decay);
     }
     if (version >= kFirstWindowObjectsVersion) {
         WriteAlways<unsigned short>(working.zeroSpeedWindow, kZeroVelocityObject, 0, 65535.0);
@@ -234,16 +235,17 @@ bool VelocityIndicationTransfer::Exchange(bool wait)
            TransferObject(kZeroVelocityObject, kDirectionRead, wait);
 }
 
-void VelocityIndicationTransfer::KeepCounts(Record& limits)
+void VelocityIndicationTransfer::KeepCounts(VelocityRecord& limits)
 {
-    const double size = CountSize(kVelocitySource);
+    const double size = CountSize(kVelocityFeedbackSource);
     const double ratio = CountRatio(limits.countSize, size);
     limits.countSize = size;
     if (ratio == 1.0)
         return;
-    for (VelocityField field : {&Record::overSpeedLimit, &Record::negativeVelocityLimit, &Record::positiveVelocityLimit,
-                                &Record::zeroSpeedWindow, &Record::atSpeedWindow, &Record::followingErrorLimit,
-                                &Record::integratorDecayWindow})
+    for (VelocityField field :
+         {&VelocityRecord::overSpeedLimit, &VelocityRecord::negativeVelocityLimit,
+          &VelocityRecord::positiveVelocityLimit, &VelocityRecord::zeroSpeedWindow, &VelocityRecord::atSpeedWindow,
+          &VelocityRecord::followingErrorLimit, &VelocityRecord::integratorDecayWindow})
         limits.*field *= ratio;
 }
 

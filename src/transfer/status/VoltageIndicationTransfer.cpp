@@ -15,7 +15,15 @@ namespace {
 
 constexpr std::array<int, 1> kVoltageDependencies{38};
 constexpr int kProtectionObject = 26;
-enum Parameter { kOverVoltage, kUnderVoltage, kShuntThreshold, kShuntConfig, kResistance, kPower, kInductance };
+enum ProtectionParameter {
+    kOverVoltage,
+    kUnderVoltage,
+    kShuntThreshold,
+    kShuntConfig,
+    kResistance,
+    kPower,
+    kInductance
+};
 // The nominal bus voltage: below protocol-version index 15 a float in volts in the set-up data;
 // from 17 a per-unit fixed-point value of the current loop's object (3, from 22 on 178); at 15 and
 // 16 the drive has no object for it.

@@ -3,6 +3,7 @@
 #include "config/cache/CacheEditor.h"
 #include "config/values/FixedPointFormat.h"
 #include "model/DriveModel.h"
+#include "model/control/DriveLevelSources.h"
 #include "model/status/Waveform.h"
 
 #include <array>
@@ -20,15 +21,14 @@ constexpr int kModeObject = 112;
 constexpr unsigned kActiveConfigurationField = 0;
 
 // Parameters by layout (below index 9 / from 9).
-struct Layout {
+struct WaveformLayout {
     int type, period, symmetry, amplitude, offset;
 };
-constexpr Layout kOldWaveformLayout{0, 1, 2, 3, 4};
-constexpr Layout kNewWaveformLayout{7, 11, 8, 9, 10};
+constexpr WaveformLayout kOldWaveformLayout{0, 1, 2, 3, 4};
+constexpr WaveformLayout kNewWaveformLayout{7, 11, 8, 9, 10};
 constexpr int kShape1 = 5;
 constexpr int kShape2 = 6;
-// Control source 4 at drive level is the velocity feedback.
-constexpr int kVelocitySource = 4;
+using model::kVelocityFeedbackSource;
 
 using Waveform = model::status::Waveform;
 
@@ -140,7 +140,8 @@ void WaveformTransfer::GetScaledLimits(int objectId, int parameter, double& step
     const double peak = GetModel(0).GetElectrical().GetPowerBoard().ratedPeakCurrent;
     // The model holds the over-speed limit in the velocity feedback's calibrated unit; a wave's
     // velocities are in counts a second.
-    const double velocityScale = GetSelectedModel().GetSourceScale(kVelocitySource, model::DriveModel::kDriveLevel);
+    const double velocityScale =
+        GetSelectedModel().GetSourceScale(kVelocityFeedbackSource, model::DriveModel::kDriveLevel);
     const double overSpeed = GetSelectedModel().GetStatus().velocityIndication.overSpeedLimit /
                              (velocityScale > 0.0 && std::isfinite(velocityScale) ? velocityScale : 1.0);
     const bool hasWave = Wave(GetSelectedModelIndex()) != nullptr;
@@ -203,7 +204,7 @@ bool WaveformTransfer::FromCache(int model)
     if (editor == nullptr)
         return false;
     const bool newLayout = GetVersionIndex() >= kFirstNewLayoutVersion;
-    const Layout& layout = newLayout ? kNewWaveformLayout : kOldWaveformLayout;
+    const WaveformLayout& layout = newLayout ? kNewWaveformLayout : kOldWaveformLayout;
     unsigned short type = 0;
     if (!editor->getValue<unsigned short>(kWaveformObject, layout.type, type))
         return false;
@@ -282,7 +283,7 @@ bool WaveformTransfer::ToCache(bool, bool wait)
     model::Status& applied = GetModel(0).GetStatus();
     const Waveform* edited = Wave(1);
     const bool newLayout = GetVersionIndex() >= kFirstNewLayoutVersion;
-    const Layout& layout = newLayout ? kNewWaveformLayout : kOldWaveformLayout;
+    const WaveformLayout& layout = newLayout ? kNewWaveformLayout : kOldWaveformLayout;
 
     if (edited == nullptr) {
         if (applied.GetWaveform() == nullptr)

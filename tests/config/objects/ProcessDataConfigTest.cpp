@@ -9,13 +9,8 @@ namespace jov::motion::drive::config::test {
 namespace {
 
 using protocol::ProcessDataConfig;
+using testing_support::Interface;
 using testing_support::TestDrive;
-using testing_support::Variants;
-
-TargetVariantList Interface(int variant)
-{
-    return Variants({{kTargetRunMode, kRunModeApplication}, {kTargetInterface, variant}});
-}
 
 std::vector<int> Ids(int first, int last)
 {

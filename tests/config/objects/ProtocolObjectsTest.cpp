@@ -8,13 +8,8 @@
 namespace jov::motion::drive::config::test {
 namespace {
 
+using testing_support::Interface;
 using testing_support::TestDrive;
-using testing_support::Variants;
-
-TargetVariantList Interface(int variant)
-{
-    return Variants({{kTargetRunMode, kRunModeApplication}, {kTargetInterface, variant}});
-}
 
 TEST(CANOpenConfig, LayoutFollowsVersionAndInterface)
 {

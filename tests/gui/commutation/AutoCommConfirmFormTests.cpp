@@ -41,11 +41,11 @@ namespace {
 namespace model = motion::drive::model;
 namespace drivesim = motion::drivesim;
 namespace transfer = motion::drive::transfer;
-using View = CAutoCommDataConfirmationView;
+using ConfirmationView = CAutoCommDataConfirmationView;
 using Editor = AutoCommutationConfirmationEditor;
 using mfcext::mvc::FindControl;
 
-class AutoCommConfirmForm : public guitest::MovingDriveView<View> {
+class AutoCommConfirmForm : public guitest::MovingDriveView<ConfirmationView> {
 protected:
     explicit AutoCommConfirmForm(drivesim::SimulationSettings settings = {}, std::optional<int> protocol = {})
         : MovingDriveView(std::move(settings), protocol)
@@ -57,7 +57,7 @@ protected:
             Model(copy).GetElectrical().GetMotor().poles = polePairs;
         }
     }
-    QPushButton* Start() { return FindControl<QPushButton>(view.get(), View::IdStart); }
+    QPushButton* Start() { return FindControl<QPushButton>(view.get(), ConfirmationView::IdStart); }
     // The drive reports the feedback sensor error (event 54) active.
     void SensorError(bool on)
     {
@@ -207,7 +207,7 @@ TEST_F(AutoCommConfirmProtocol16, AStoppedRunLeavesTheSynchronisationAsItWas)
             drive::testing::RecordingShell shell;
             SessionMonitors monitors(*session, shell);
             Open();
-            EXPECT_EQ(FindControl<QLabel>(view.get(), View::IdPresentSync)->text(), QStringLiteral("None"));
+            EXPECT_EQ(FindControl<QLabel>(view.get(), ConfirmationView::IdPresentSync)->text(), QStringLiteral("None"));
             qortest::ModalAnswerer answerer;
             if (cancelWhileTurning) {
                 app.boxAnswer = QMessageBox::Yes;
@@ -407,8 +407,8 @@ TEST_F(AutoCommConfirmProgress, EndsOnTheRunsOutcome)
         int result;
     };
     const Case cases[] = {
-        {"completed", View::kDoneProgress, true, QDialog::Accepted},
-        {"the recording failed", View::kFailedProgress, true, QDialog::Rejected},
+        {"completed", ConfirmationView::kDoneProgress, true, QDialog::Accepted},
+        {"the recording failed", ConfirmationView::kFailedProgress, true, QDialog::Rejected},
         {"the connection is lost", 40, false, CAutoCommProgressDialog::kLostConnection},
     };
     for (const Case& test : cases) {
@@ -477,9 +477,10 @@ TEST_F(AutoCommOnIncrementalConfirmation, FindsTheEncoderLinesAndHallPhasingAndW
     motion::host::AutoComm::SetCommutationLogFolder(logs.path().toStdString());
 
     Open();
-    EXPECT_EQ(FindControl<QLabel>(view.get(), View::IdPresentResolution)->text(), QStringLiteral("1000"));
-    EXPECT_EQ(FindControl<QLabel>(view.get(), View::IdPresentAngle)->text(), QStringLiteral("60"));
-    EXPECT_FALSE(FindControl<QLineEdit>(view.get(), View::IdResolution)->isEnabled()) << "nothing before a run";
+    EXPECT_EQ(FindControl<QLabel>(view.get(), ConfirmationView::IdPresentResolution)->text(), QStringLiteral("1000"));
+    EXPECT_EQ(FindControl<QLabel>(view.get(), ConfirmationView::IdPresentAngle)->text(), QStringLiteral("60"));
+    EXPECT_FALSE(FindControl<QLineEdit>(view.get(), ConfirmationView::IdResolution)->isEnabled())
+        << "nothing before a run";
     qortest::ModalAnswerer answerer;
     answerer.other = qortest::ModalAnswerer::AcceptAllBut<CAutoCommProgressDialog>();
     Start()->click();
@@ -495,11 +496,11 @@ TEST_F(AutoCommOnIncrementalConfirmation, FindsTheEncoderLinesAndHallPhasingAndW
     const CommutationCheckData& found = view->CheckData();
     EXPECT_NEAR(found.countsPerCycle, 4.0 * motion.hardware.encoderLines / motion.motor.polePairs, 2);
     EXPECT_NEAR(found.indexCounts, 4.0 * motion.hardware.encoderLines, 4);
-    EXPECT_EQ(FindControl<QLineEdit>(view.get(), View::IdResolution)->text(),
+    EXPECT_EQ(FindControl<QLineEdit>(view.get(), ConfirmationView::IdResolution)->text(),
               QString::number(motion.hardware.encoderLines));
-    EXPECT_EQ(FindControl<QComboBox>(view.get(), View::IdAngle)->currentText(), QStringLiteral("120"));
-    EXPECT_TRUE(FindControl<QCheckBox>(view.get(), View::IdEncoder)->isChecked());
-    EXPECT_TRUE(FindControl<QCheckBox>(view.get(), View::IdHalls)->isChecked());
+    EXPECT_EQ(FindControl<QComboBox>(view.get(), ConfirmationView::IdAngle)->currentText(), QStringLiteral("120"));
+    EXPECT_TRUE(FindControl<QCheckBox>(view.get(), ConfirmationView::IdEncoder)->isChecked());
+    EXPECT_TRUE(FindControl<QCheckBox>(view.get(), ConfirmationView::IdHalls)->isChecked());
     EXPECT_TRUE(view->IsMarkedModified());
     const auto differences = Boxes(QStringLiteral("Differences between AutoCommutation data and Motor Data"));
     ASSERT_FALSE(differences.empty());
@@ -507,11 +508,12 @@ TEST_F(AutoCommOnIncrementalConfirmation, FindsTheEncoderLinesAndHallPhasingAndW
     EXPECT_NE(differences[0].find("with Sync Index (Motor Data: Sinusoidal with Sync None)"), std::string::npos)
         << differences[0];
     // The found values may be changed; the present column still shows what the drive holds.
-    EXPECT_TRUE(FindControl<QLineEdit>(view.get(), View::IdResolution)->isEnabled());
-    EXPECT_TRUE(FindControl<QComboBox>(view.get(), View::IdAngle)->isEnabled());
-    EXPECT_FALSE(FindControl<QCheckBox>(view.get(), View::IdEncoder)->isEnabled()) << "a finding, not a choice";
-    EXPECT_EQ(FindControl<QLabel>(view.get(), View::IdPresentResolution)->text(), QStringLiteral("1000"));
-    EXPECT_EQ(FindControl<QLabel>(view.get(), View::IdPresentAngle)->text(), QStringLiteral("60"));
+    EXPECT_TRUE(FindControl<QLineEdit>(view.get(), ConfirmationView::IdResolution)->isEnabled());
+    EXPECT_TRUE(FindControl<QComboBox>(view.get(), ConfirmationView::IdAngle)->isEnabled());
+    EXPECT_FALSE(FindControl<QCheckBox>(view.get(), ConfirmationView::IdEncoder)->isEnabled())
+        << "a finding, not a choice";
+    EXPECT_EQ(FindControl<QLabel>(view.get(), ConfirmationView::IdPresentResolution)->text(), QStringLiteral("1000"));
+    EXPECT_EQ(FindControl<QLabel>(view.get(), ConfirmationView::IdPresentAngle)->text(), QStringLiteral("60"));
     // The trace went to the log folder, one row of the four signals a line.
     std::ifstream trace(std::filesystem::path(logs.path().toStdString()) / "AutoCommTrace.txt");
     ASSERT_TRUE(trace.good());
@@ -565,7 +567,8 @@ TEST_F(AutoCommOnAPhasesReversedMotor, ApplySendsTheLoopsDirectionsAndAJogRunsAt
     answerer.other = qortest::ModalAnswerer::AcceptAllBut<CAutoCommProgressDialog>();
     Start()->click();
     ASSERT_TRUE(view->IsRunDone()) << (app.boxes.empty() ? std::string() : app.boxes.back().text.toStdString());
-    EXPECT_EQ(FindControl<QComboBox>(view.get(), View::IdPolarity)->currentText(), QStringLiteral("Inverted"));
+    EXPECT_EQ(FindControl<QComboBox>(view.get(), ConfirmationView::IdPolarity)->currentText(),
+              QStringLiteral("Inverted"));
     view->OnApplyChanges();
     ASSERT_FALSE(view->IsMarkedModified());
     view.reset();

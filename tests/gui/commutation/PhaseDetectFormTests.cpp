@@ -25,7 +25,7 @@ namespace jov::setup::qor {
 namespace {
 
 using mfcext::mvc::FindControl;
-using View = CPhaseDetectionView;
+using PhaseDetectionView = CPhaseDetectionView;
 namespace transfer = motion::drive::transfer;
 
 class PhaseDetectForm : public guitest::MovingDriveForm {
@@ -54,11 +54,11 @@ protected:
     }
     void Open()
     {
-        view = std::make_unique<View>(formSession.get());
+        view = std::make_unique<PhaseDetectionView>(formSession.get());
         view->OnInitialUpdate();
         qortest::ShowActive(*view);
     }
-    QPushButton* Button() { return FindControl<QPushButton>(view.get(), View::IdStart); }
+    QPushButton* Button() { return FindControl<QPushButton>(view.get(), PhaseDetectionView::IdStart); }
     QLineEdit* Edit(int id) { return FindControl<QLineEdit>(view.get(), id); }
     QCheckBox* Box(int id) { return FindControl<QCheckBox>(view.get(), id); }
     bool SetBridge(bool on)
@@ -87,7 +87,7 @@ protected:
         return drive.HasFailed();
     }
 
-    std::unique_ptr<View> view;
+    std::unique_ptr<PhaseDetectionView> view;
 };
 
 // The drive leaves the factory with every setting inside the range the form enters it in.
@@ -96,12 +96,12 @@ TEST_F(PhaseDetectForm, TheFactorySettingsLieWithinTheirRanges)
     ASSERT_TRUE(SetBridge(true));
     Open();
     for (const bool restrict : {false, true}) {
-        if (Box(View::IdRestrictMotion)->isChecked() != restrict)
-            Box(View::IdRestrictMotion)->click();
+        if (Box(PhaseDetectionView::IdRestrictMotion)->isChecked() != restrict)
+            Box(PhaseDetectionView::IdRestrictMotion)->click();
         EXPECT_FALSE(view->StatusText().contains(QStringLiteral("outside its range")))
             << view->StatusText().toStdString();
     }
-    EXPECT_EQ(Edit(View::IdSettlingTime)->text(), QStringLiteral("0.5"));
+    EXPECT_EQ(Edit(PhaseDetectionView::IdSettlingTime)->text(), QStringLiteral("0.5"));
     ASSERT_TRUE(SetBridge(false));
 }
 
@@ -134,16 +134,16 @@ TEST_F(PhaseDetectOnNoSettlingTime, ItIsShownAsTheDriveHoldsItAndSaidToBeOutside
     Open();
     const QString note = QStringLiteral(
         "The drive holds Settling Time 0 s, outside its range of 0.001 to 65.535 s: enter a value within it.");
-    EXPECT_EQ(Edit(View::IdSettlingTime)->text(), QStringLiteral("0"));
+    EXPECT_EQ(Edit(PhaseDetectionView::IdSettlingTime)->text(), QStringLiteral("0"));
     EXPECT_TRUE(view->StatusText().contains(note)) << view->StatusText().toStdString();
-    EXPECT_EQ(Edit(View::IdSettlingTime)->toolTip(), note);
+    EXPECT_EQ(Edit(PhaseDetectionView::IdSettlingTime)->toolTip(), note);
     EXPECT_FALSE(view->IsMarkedModified());
     EXPECT_EQ(Model(1).GetMotion().phaseDetect.GetSettlingTime(), 0);
     EXPECT_EQ(DrivesSettlingMs(), 0) << "nothing written";
 
-    guitest::Type(Edit(View::IdSettlingTime), QStringLiteral("0.25"));
+    guitest::Type(Edit(PhaseDetectionView::IdSettlingTime), QStringLiteral("0.25"));
     EXPECT_FALSE(view->StatusText().contains(QStringLiteral("outside its range"))) << view->StatusText().toStdString();
-    EXPECT_TRUE(Edit(View::IdSettlingTime)->toolTip().isEmpty());
+    EXPECT_TRUE(Edit(PhaseDetectionView::IdSettlingTime)->toolTip().isEmpty());
     EXPECT_TRUE(view->IsMarkedModified());
     EXPECT_DOUBLE_EQ(Model(1).GetMotion().phaseDetect.GetSettlingTime(), 0.25);
 }
@@ -175,17 +175,17 @@ TEST_F(PhaseDetectForm, RestrictMotionGatesTheCurrentAndTheTravel)
 {
     ASSERT_TRUE(SetBridge(true));
     Open();
-    if (Box(View::IdRestrictMotion)->isChecked())
-        Box(View::IdRestrictMotion)->click();
-    EXPECT_TRUE(Edit(View::IdMaxCurrent)->text().isEmpty());
-    EXPECT_FALSE(Edit(View::IdMaxCurrent)->isEnabled());
-    EXPECT_FALSE(Edit(View::IdMaxMotion)->isEnabled());
-    EXPECT_TRUE(Edit(View::IdSettlingTime)->isEnabled());
-    Box(View::IdRestrictMotion)->click();
+    if (Box(PhaseDetectionView::IdRestrictMotion)->isChecked())
+        Box(PhaseDetectionView::IdRestrictMotion)->click();
+    EXPECT_TRUE(Edit(PhaseDetectionView::IdMaxCurrent)->text().isEmpty());
+    EXPECT_FALSE(Edit(PhaseDetectionView::IdMaxCurrent)->isEnabled());
+    EXPECT_FALSE(Edit(PhaseDetectionView::IdMaxMotion)->isEnabled());
+    EXPECT_TRUE(Edit(PhaseDetectionView::IdSettlingTime)->isEnabled());
+    Box(PhaseDetectionView::IdRestrictMotion)->click();
     EXPECT_TRUE(Model(1).GetMotion().phaseDetect.IsMotionRestricted());
-    EXPECT_FALSE(Edit(View::IdMaxCurrent)->text().isEmpty());
-    EXPECT_TRUE(Edit(View::IdMaxCurrent)->isEnabled());
-    EXPECT_TRUE(Edit(View::IdMaxMotion)->isEnabled());
+    EXPECT_FALSE(Edit(PhaseDetectionView::IdMaxCurrent)->text().isEmpty());
+    EXPECT_TRUE(Edit(PhaseDetectionView::IdMaxCurrent)->isEnabled());
+    EXPECT_TRUE(Edit(PhaseDetectionView::IdMaxMotion)->isEnabled());
     ASSERT_TRUE(SetBridge(false));
 }
 
@@ -194,9 +194,9 @@ TEST_F(PhaseDetectForm, ARefusalNamesTheFieldAsTheFormDoes)
 {
     ASSERT_TRUE(SetBridge(true));
     Open();
-    if (!Box(View::IdRestrictMotion)->isChecked())
-        Box(View::IdRestrictMotion)->click();
-    guitest::Type(Edit(View::IdMaxCurrent), QStringLiteral("-1"));
+    if (!Box(PhaseDetectionView::IdRestrictMotion)->isChecked())
+        Box(PhaseDetectionView::IdRestrictMotion)->click();
+    guitest::Type(Edit(PhaseDetectionView::IdMaxCurrent), QStringLiteral("-1"));
     const QString refusal = view->Controls().LastBalloon().text;
     EXPECT_TRUE(refusal.contains(QStringLiteral("<= Pulse Current <="))) << refusal.toStdString();
     ASSERT_TRUE(SetBridge(false));
@@ -208,14 +208,14 @@ TEST_F(PhaseDetectForm, AMaximumMotionIsKeptToTheDrivesResolution)
 {
     ASSERT_TRUE(SetBridge(true));
     Open();
-    if (!Box(View::IdRestrictMotion)->isChecked())
-        Box(View::IdRestrictMotion)->click();
-    ASSERT_EQ(FindControl<QLabel>(view.get(), View::IdMotionUnits)->text(), QStringLiteral("rev"));
+    if (!Box(PhaseDetectionView::IdRestrictMotion)->isChecked())
+        Box(PhaseDetectionView::IdRestrictMotion)->click();
+    ASSERT_EQ(FindControl<QLabel>(view.get(), PhaseDetectionView::IdMotionUnits)->text(), QStringLiteral("rev"));
     const double polePairs = Model(0).GetElectrical().GetMotor().poles;
     ASSERT_GT(polePairs, 0);
     for (const double revolutions : {0.1, 0.05, 0.01}) {
-        guitest::Type(Edit(View::IdMaxMotion), QString::number(revolutions));
-        EXPECT_NEAR(Edit(View::IdMaxMotion)->text().toDouble(), revolutions, 1e-4) << revolutions;
+        guitest::Type(Edit(PhaseDetectionView::IdMaxMotion), QString::number(revolutions));
+        EXPECT_NEAR(Edit(PhaseDetectionView::IdMaxMotion)->text().toDouble(), revolutions, 1e-4) << revolutions;
         EXPECT_NEAR(Model(1).GetMotion().phaseDetect.GetMaxMotion(), revolutions * 2 * std::numbers::pi * polePairs,
                     2 * std::numbers::pi * polePairs / 65536)
             << revolutions;
@@ -231,7 +231,7 @@ TEST_F(PhaseDetectForm, RunsTheDrivesRoutineUntilItReportsDone)
     Button()->click();
     ASSERT_TRUE(view->IsDetecting());
     EXPECT_EQ(Button()->text(), QStringLiteral("End Phase Detect"));
-    EXPECT_FALSE(Box(View::IdRestrictMotion)->isEnabled()) << "only the button while it runs";
+    EXPECT_FALSE(Box(PhaseDetectionView::IdRestrictMotion)->isEnabled()) << "only the button while it runs";
     ASSERT_TRUE(WaitForEnd());
     motion::host::control::PhaseDetectCommander drive(session->GetDriveController());
     EXPECT_FALSE(drive.IsPhaseDetecting());

@@ -48,8 +48,8 @@ using mfcext::mvc::FindControl;
 using View = HiResScopeView;
 using Pane = HiResScopeSetupPane;
 
-constexpr std::int32_t kVelocityTarget = 15;                          // the scope's channel numbers
-constexpr std::int32_t kVelocityMeasured = 20;                        // engine id 51
+using guitest::kVelocityMeasured;
+using guitest::kVelocityTarget;
 constexpr double kJogCountsPerSecond = 65536.0;                       // a turn a second
 constexpr double kJogCountsPerCycle = kJogCountsPerSecond / 10000.0;  // at the velocity-loop rate
 

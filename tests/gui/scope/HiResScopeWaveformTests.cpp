@@ -37,9 +37,9 @@ namespace daq = motion::host::DataAcquisition;
 using mfcext::mvc::FindControl;
 using View = HiResScopeView;
 
-constexpr std::int32_t kVelocityMeasured = 20;  // the scope's channel numbers
-constexpr std::int32_t kPositionMeasured = 9;
-constexpr std::int32_t kVelocityTarget = 15;
+using guitest::kVelocityMeasured;
+using guitest::kVelocityTarget;
+constexpr std::int32_t kPositionMeasured = 9;  // the scope's channel number
 
 // A comma-separated file as a spreadsheet reads it: the header's fields, and each row's fields as
 // numbers (NaN where a field is none).

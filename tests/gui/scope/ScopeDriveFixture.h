@@ -28,11 +28,16 @@
 
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace jov::setup::qor::guitest {
+
+// The scope's channel numbers of the velocities the drive tests trace.
+inline constexpr std::int32_t kVelocityTarget = 15;
+inline constexpr std::int32_t kVelocityMeasured = 20;  // engine id 51
 
 class ScopeDriveFixture : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 
 #include "app/ModalAnswerer.h"
 #include "app/session/FormTransaction.h"
+#include "app/controls/CJOVNumEdit.h"
 #include "app/controls/CJOVSlider.h"
 #include "app/controls/GenericProgressDialog.h"
 #include "config/version/ProtocolVersions.h"
@@ -36,7 +37,7 @@ namespace jov::setup::qor::guitest {
 namespace {
 
 namespace AT = motion::host::AutoTune;
-using Pane = AutoTuneResultsPaneBase;
+using ResultsPane = AutoTuneResultsPaneBase;
 
 // Two rotors with viscous friction, their windings those of the procedures' own tests.
 const char* const kLightRotor = motion::testing::kLightRotorMotor;
@@ -82,7 +83,7 @@ protected:
     // "Auto-Tune" answered with "Start": identification, gains and their evaluation.
     static void AutoTune(AutoTuneViewBase& view)
     {
-        mfcext::mvc::FindControl<QPushButton>(view.resultsPane(), Pane::IdAutoTune)->click();
+        mfcext::mvc::FindControl<QPushButton>(view.resultsPane(), ResultsPane::IdAutoTune)->click();
         // The run's end reaches the page by two posted events.
         static_cast<void>(QTest::qWaitFor([&] { return view.evaluateButton()->isEnabled(); }, 2000));
     }
@@ -137,7 +138,7 @@ TEST_P(AutoTuneOnTheDrive, OneClickCurrentThenVelocityLoopAndTheDriveRunsTheAppl
         motion::host::HostResources& drive = session->GetDriveController()->GetHostResources();
         std::unique_ptr<daq::IDataAcquisition> acquisition;
         daq::CreateDataAcquisition(acquisition, daq::IDataAcquisition::kDrive, &drive);
-        const Pane& pane = *page->resultsPane();
+        const ResultsPane& pane = *page->resultsPane();
         AT::AutoTuneTestSettings test;
         test.busVoltage = pane.driveData().busVoltage;
         test.maxAmplitude = pane.driveData().currentAmplitude;
@@ -154,11 +155,12 @@ TEST_P(AutoTuneOnTheDrive, OneClickCurrentThenVelocityLoopAndTheDriveRunsTheAppl
         EXPECT_NEAR(AT::StepRiseTime(points), AT::StepRiseTime(record->measuredClosedLoopStep), 2 * sample);
         page->close();
     }
-    ASSERT_NE(session->FindAutoTuneResults(Pane::CurrentLoop), nullptr);
+    ASSERT_NE(session->FindAutoTuneResults(ResultsPane::CurrentLoop), nullptr);
 
     // ---- the velocity loop, around the tuned current loop
     const auto page = Open<AutoTuneVelView>();
-    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), Pane::IdAutoTune)->isEnabled()) << Boxes();
+    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), ResultsPane::IdAutoTune)->isEnabled())
+        << Boxes();
     const double factoryKp = Running([](const auto& gains) { return gains.velocityKp; });
     AutoTune(*page);
     ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
@@ -213,7 +215,7 @@ TEST_F(AutoTuneClosedWithoutApply, ResultsOfOneDriveAreNotOfferedAfterConnecting
         ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
         page->close();
     }
-    ASSERT_NE(session->FindAutoTuneResults(Pane::CurrentLoop), nullptr);
+    ASSERT_NE(session->FindAutoTuneResults(ResultsPane::CurrentLoop), nullptr);
 
     app.SetCurrentFormSession(nullptr);
     formSession.reset();
@@ -235,7 +237,7 @@ TEST_F(AutoTuneClosedWithoutApply, ResultsOfOneDriveAreNotOfferedAfterConnecting
     formSession = std::make_unique<FormSession>(*session);
     app.SetCurrentFormSession(formSession.get());
 
-    EXPECT_EQ(session->FindAutoTuneResults(Pane::CurrentLoop), nullptr);
+    EXPECT_EQ(session->FindAutoTuneResults(ResultsPane::CurrentLoop), nullptr);
     const auto page = Open<AutoTuneCurView>();
     EXPECT_FALSE(page->resultsPane()->resultsAvailable());
     EXPECT_FALSE(page->evaluateButton()->isEnabled());
@@ -304,7 +306,7 @@ protected:
     // shows a share of the run done; true when the click came back.
     bool AutoTuneAndInterrupt(AutoTuneViewBase& view, const std::function<void()>& interrupt)
     {
-        Pane* pane = view.resultsPane();
+        ResultsPane* pane = view.resultsPane();
         bool interrupted = false;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -315,7 +317,7 @@ protected:
             }
         });
         watch.start(20);
-        mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdAutoTune)->click();
+        mfcext::mvc::FindControl<QPushButton>(pane, ResultsPane::IdAutoTune)->click();
         watch.stop();
         return interrupted;
     }
@@ -325,7 +327,7 @@ TEST_F(AutoTuneInterrupted, CancelStopsTheRunAndGivesTheDriveItsGainsBack)
 {
     const double factoryKp = Running([](const auto& gains) { return gains.currentKp; });
     const auto page = Open<AutoTuneCurView>();
-    Pane* pane = page->resultsPane();
+    ResultsPane* pane = page->resultsPane();
     ASSERT_TRUE(AutoTuneAndInterrupt(*page, [&] { pane->progressDialog()->reject(); })) << Boxes();
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
@@ -335,7 +337,7 @@ TEST_F(AutoTuneInterrupted, CancelStopsTheRunAndGivesTheDriveItsGainsBack)
     EXPECT_FALSE(pane->hasTuner());
     EXPECT_FALSE(pane->resultsAvailable());
     EXPECT_FALSE(page->evaluateButton()->isEnabled());
-    EXPECT_TRUE(mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdAutoTune)->isEnabled());
+    EXPECT_TRUE(mfcext::mvc::FindControl<QPushButton>(pane, ResultsPane::IdAutoTune)->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !BridgeOn() && Running([](const auto& gains) { return gains.currentKp; }) == factoryKp; }, 10000))
         << "bridge " << BridgeOn() << ", Kp " << Running([](const auto& gains) { return gains.currentKp; });
@@ -346,7 +348,7 @@ TEST_F(AutoTuneInterrupted, ADriveThatStopsAnsweringEndsTheRunWithOneMessageAndN
 {
     const double factoryKp = Running([](const auto& gains) { return gains.currentKp; });
     auto page = Open<AutoTuneCurView>();
-    Pane* pane = page->resultsPane();
+    ResultsPane* pane = page->resultsPane();
     ASSERT_TRUE(AutoTuneAndInterrupt(*page, [&] { Faults().SetSilent(true); })) << Boxes();
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
@@ -364,8 +366,8 @@ TEST_F(AutoTuneInterrupted, ADriveThatStopsAnsweringEndsTheRunWithOneMessageAndN
     EXPECT_FALSE(pane->resultsAvailable());
     EXPECT_FALSE(page->evaluateButton()->isEnabled());
     // Nothing offers a run the session can no longer make.
-    EXPECT_FALSE(mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdIdentify)->isEnabled());
-    EXPECT_FALSE(mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdAutoTune)->isEnabled());
+    EXPECT_FALSE(mfcext::mvc::FindControl<QPushButton>(pane, ResultsPane::IdIdentify)->isEnabled());
+    EXPECT_FALSE(mfcext::mvc::FindControl<QPushButton>(pane, ResultsPane::IdAutoTune)->isEnabled());
     page->close();
     page.reset();
     // The drive answers again and is connected afresh: it holds its own gains, not the run's.
@@ -394,14 +396,14 @@ TEST_F(AutoTuneInterrupted, ADriveThatStopsAnsweringEndsTheRunWithOneMessageAndN
 TEST_F(AutoTuneInterrupted, ADriveLostWhileThePageWaitsTakesItsRunsAway)
 {
     const auto page = Open<AutoTuneCurView>();
-    Pane* pane = page->resultsPane();
-    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdAutoTune)->isEnabled()) << Boxes();
+    ResultsPane* pane = page->resultsPane();
+    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(pane, ResultsPane::IdAutoTune)->isEnabled()) << Boxes();
     Faults().SetSilent(true);
     static_cast<void>(
         formSession->GetTransferSet()->ExchangeTransfer(motion::drive::transfer::kCurrentLoopGroup, true));
     ASSERT_FALSE(session->IsConnected());
-    auto* identify = mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdIdentify);
-    auto* autoTune = mfcext::mvc::FindControl<QPushButton>(pane, Pane::IdAutoTune);
+    auto* identify = mfcext::mvc::FindControl<QPushButton>(pane, ResultsPane::IdIdentify);
+    auto* autoTune = mfcext::mvc::FindControl<QPushButton>(pane, ResultsPane::IdAutoTune);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !identify->isEnabled() && !autoTune->isEnabled(); }, 2000));
     EXPECT_FALSE(page->evaluateButton()->isEnabled());
     // Apply says that nothing reached the drive.
@@ -426,7 +428,7 @@ protected:
     double TuneAndApply()
     {
         const auto page = Open<View>();
-        EXPECT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), Pane::IdAutoTune)->isEnabled())
+        EXPECT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), ResultsPane::IdAutoTune)->isEnabled())
             << Boxes();
         AutoTune(*page);
         EXPECT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
@@ -602,7 +604,7 @@ TEST_F(AutoTunePositionPages, APositionPageOfTheOtherLoopRefusesToStartAndNamesT
     const double factoryKp = Running([](const auto& gains) { return gains.positionKp; });
     const auto page = Open<AutoTunePosVelView>();
     app.boxes.clear();
-    mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), Pane::IdAutoTune)->click();
+    mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), ResultsPane::IdAutoTune)->click();
     ASSERT_EQ(app.boxes.size(), 1u) << Boxes();
     EXPECT_EQ(app.boxes[0].text.toStdString(),
               "AutoTune cannot start: the drive runs Configuration 0 with the loop \"Position Around Current\", and "
@@ -694,7 +696,7 @@ TEST_F(AutoTuneOnTheFactoryDrive, TheCurrentThenTheVelocityLoopAreTunedFromTheir
     ASSERT_NO_FATAL_FAILURE(ChooseTheVelocityLoop());
     {
         const auto page = Open<AutoTuneCurView>();
-        ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), Pane::IdAutoTune)->isEnabled())
+        ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), ResultsPane::IdAutoTune)->isEnabled())
             << Boxes();
         const double factoryKp = Running([](const auto& gains) { return gains.currentKp; });
         AutoTune(*page);
@@ -712,7 +714,8 @@ TEST_F(AutoTuneOnTheFactoryDrive, TheCurrentThenTheVelocityLoopAreTunedFromTheir
         page->close();
     }
     const auto page = Open<AutoTuneVelView>();
-    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), Pane::IdAutoTune)->isEnabled()) << Boxes();
+    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), ResultsPane::IdAutoTune)->isEnabled())
+        << Boxes();
     const double factoryKp = Running([](const auto& gains) { return gains.velocityKp; });
     AutoTune(*page);
     ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
@@ -826,7 +829,8 @@ TEST_F(AutoTuneWithoutCommutation, TheCurrentLoopOfABrushedMotorIsTunedFromItsPa
     ASSERT_TRUE(ApplyTuningLimits(*formSession, 2.0, kVelocityLimit));
     app.boxes.clear();
     const auto page = Open<AutoTuneCurView>();
-    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), Pane::IdAutoTune)->isEnabled()) << Boxes();
+    ASSERT_TRUE(mfcext::mvc::FindControl<QPushButton>(page->resultsPane(), ResultsPane::IdAutoTune)->isEnabled())
+        << Boxes();
     AutoTune(*page);
     ASSERT_TRUE(page->evaluateButton()->isEnabled()) << Boxes();
     // The notice promises no alignment.

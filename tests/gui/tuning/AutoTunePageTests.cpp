@@ -511,8 +511,9 @@ TEST_F(AutoTunePages, EveryLabelWithAMnemonicLeadsToItsControl)
     const auto view = OpenVelocityPage();
     for (const QLabel* label : view->findChildren<QLabel*>()) {
         const QString text = QString(label->text()).remove(QStringLiteral("&&"));
-        if (label->textFormat() != Qt::RichText && text.contains(QLatin1Char('&')))
+        if (label->textFormat() != Qt::RichText && text.contains(QLatin1Char('&'))) {
             EXPECT_NE(label->buddy(), nullptr) << qPrintable(label->text());
+        }
     }
 }
 

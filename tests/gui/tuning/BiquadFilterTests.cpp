@@ -18,7 +18,7 @@
 namespace jov::setup::qor::guitest {
 namespace {
 
-using Pane = BiquadSettingPane;
+using BiquadPane = BiquadSettingPane;
 
 template <class Fixture>
 class BiquadFormFixture : public Fixture {
@@ -34,8 +34,8 @@ protected:
         view->show();
         return view;
     }
-    static QComboBox* Combo(Pane* pane, int id) { return qobject_cast<QComboBox*>(pane->Control(id)); }
-    static QLineEdit* Edit(Pane* pane, int id) { return qobject_cast<QLineEdit*>(pane->Control(id)); }
+    static QComboBox* Combo(BiquadPane* pane, int id) { return qobject_cast<QComboBox*>(pane->Control(id)); }
+    static QLineEdit* Edit(BiquadPane* pane, int id) { return qobject_cast<QLineEdit*>(pane->Control(id)); }
     static QStringList Entries(QComboBox* combo)
     {
         QStringList texts;
@@ -87,9 +87,10 @@ TEST_F(BiquadForms, LocationsFollowTheDriveCurrentFilterObjects)
         ConnectPlain(c.protocol, c.hardwareOptions);
         const auto view = Open();
         for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(Entries(Combo(view->Pane(i), Pane::IdLocation)).join('|').toStdString(),
+            EXPECT_EQ(Entries(Combo(view->Pane(i), BiquadPane::IdLocation)).join('|').toStdString(),
                       (ordinary + c.dedicated).join('|').toStdString());
-            EXPECT_EQ(Entries(Combo(view->Pane(i), Pane::IdType)).join('|').toStdString(), "Low-Pass|Notch|Custom");
+            EXPECT_EQ(Entries(Combo(view->Pane(i), BiquadPane::IdType)).join('|').toStdString(),
+                      "Low-Pass|Notch|Custom");
         }
         if (c.dedicated.isEmpty()) {
             EXPECT_EQ(BiquadEditor::PendingMonitorStage(), BiquadEditor::kNoStage);
@@ -103,22 +104,23 @@ TEST_F(BiquadForms, DisabledStageEnablesOnlyItsLocation)
 {
     ConnectPlain(42);
     const auto view = Open();
-    Pane* pane = view->Pane(0);
-    EXPECT_EQ(Combo(pane, Pane::IdLocation)->currentText().toStdString(), "Disabled");
-    EXPECT_TRUE(pane->Control(Pane::IdLocation)->isEnabled());
-    for (int id : {Pane::IdType, Pane::IdFrequency, Pane::IdQ, Pane::IdFrequencySlider, Pane::IdQSlider,
-                   Pane::IdAdvanced, Pane::IdK, Pane::IdA1, Pane::IdA2, Pane::IdB0, Pane::IdB1, Pane::IdB2})
+    BiquadPane* pane = view->Pane(0);
+    EXPECT_EQ(Combo(pane, BiquadPane::IdLocation)->currentText().toStdString(), "Disabled");
+    EXPECT_TRUE(pane->Control(BiquadPane::IdLocation)->isEnabled());
+    for (int id : {BiquadPane::IdType, BiquadPane::IdFrequency, BiquadPane::IdQ, BiquadPane::IdFrequencySlider,
+                   BiquadPane::IdQSlider, BiquadPane::IdAdvanced, BiquadPane::IdK, BiquadPane::IdA1, BiquadPane::IdA2,
+                   BiquadPane::IdB0, BiquadPane::IdB1, BiquadPane::IdB2})
         EXPECT_FALSE(pane->Control(id)->isEnabled()) << id;
     EXPECT_FALSE(pane->GainsGroup()->isVisible());
 
     // A placed stage starts as a custom pass-through whose coefficients are typed.
-    Choose(Combo(pane, Pane::IdLocation), "Velocity Feedback");
-    EXPECT_EQ(Combo(pane, Pane::IdType)->currentText().toStdString(), "Custom");
+    Choose(Combo(pane, BiquadPane::IdLocation), "Velocity Feedback");
+    EXPECT_EQ(Combo(pane, BiquadPane::IdType)->currentText().toStdString(), "Custom");
     EXPECT_TRUE(pane->GainsGroup()->isVisible());
-    EXPECT_TRUE(pane->Control(Pane::IdK)->isEnabled());
-    EXPECT_FALSE(pane->Control(Pane::IdFrequency)->isEnabled());
-    EXPECT_EQ(Edit(pane, Pane::IdK)->text().toStdString(), "1");
-    EXPECT_EQ(Edit(pane, Pane::IdB0)->text().toStdString(), "1");
+    EXPECT_TRUE(pane->Control(BiquadPane::IdK)->isEnabled());
+    EXPECT_FALSE(pane->Control(BiquadPane::IdFrequency)->isEnabled());
+    EXPECT_EQ(Edit(pane, BiquadPane::IdK)->text().toStdString(), "1");
+    EXPECT_EQ(Edit(pane, BiquadPane::IdB0)->text().toStdString(), "1");
     EXPECT_EQ(Model(1).GetControl().driveConfiguration.GetConfiguration(0).GetFilterLocation(0),
               BiquadEditor::VelocityFeedback);
 }
@@ -127,8 +129,8 @@ TEST_F(BiquadForms, CoefficientsThatNoFilterCanHaveAreRefused)
 {
     ConnectPlain(42);
     const auto view = Open();
-    Pane* pane = view->Pane(0);
-    Choose(Combo(pane, Pane::IdLocation), "Velocity Feedback");
+    BiquadPane* pane = view->Pane(0);
+    Choose(Combo(pane, BiquadPane::IdLocation), "Velocity Feedback");
 
     struct Case {
         std::array<const char*, 5> typed;  // A1, A2, B0, B1, B2
@@ -137,7 +139,7 @@ TEST_F(BiquadForms, CoefficientsThatNoFilterCanHaveAreRefused)
     for (const Case& c : {Case{{"-0.5", "-0.5", "1", "0", "0"}, "Sum of A1 and A2 cannot be 1."},
                           Case{{"0.5", "0.5", "1", "0", "0"}, "Sum of A1 and A2 cannot be 1."},
                           Case{{"0", "0", "1", "-1", "0"}, "Sum of B0, B1 and B2 cannot be zero."}}) {
-        const int ids[] = {Pane::IdA1, Pane::IdA2, Pane::IdB0, Pane::IdB1, Pane::IdB2};
+        const int ids[] = {BiquadPane::IdA1, BiquadPane::IdA2, BiquadPane::IdB0, BiquadPane::IdB1, BiquadPane::IdB2};
         for (std::size_t i = 0; i < c.typed.size(); ++i) {
             Type(Edit(pane, ids[i]), QString::fromLatin1(c.typed[i]));
             ASSERT_EQ(Edit(pane, ids[i])->text().toStdString(), c.typed[i]) << c.message;
@@ -146,62 +148,63 @@ TEST_F(BiquadForms, CoefficientsThatNoFilterCanHaveAreRefused)
         EXPECT_FALSE(pane->Validate()) << c.message;
         EXPECT_EQ(LastBox().toStdString(), c.message);
         EXPECT_EQ(pane->Controls().LastBalloon().title.toStdString(), "Multi-Parameter Error");
-        EXPECT_EQ(pane->Controls().LastBalloon().control, Pane::IdK);
+        EXPECT_EQ(pane->Controls().LastBalloon().control, BiquadPane::IdK);
         // The balloon goes before the next value is typed, as a user's click takes it away.
         QToolTip::hideText();
         ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
     }
     // A sound set passes.
-    for (const auto& [id, text] : {std::pair{Pane::IdA1, "0.25"}, {Pane::IdA2, "0.25"}, {Pane::IdB1, "0.5"}})
+    for (const auto& [id, text] :
+         {std::pair{BiquadPane::IdA1, "0.25"}, {BiquadPane::IdA2, "0.25"}, {BiquadPane::IdB1, "0.5"}})
         Type(Edit(pane, id), QString::fromLatin1(text));
     EXPECT_TRUE(pane->Validate()) << LastBox().toStdString();
 
-    Type(Edit(pane, Pane::IdK), "0");
+    Type(Edit(pane, BiquadPane::IdK), "0");
     EXPECT_EQ(pane->Controls().LastBalloon().text.toStdString(), "Gain K cannot be 0.");
-    EXPECT_EQ(Edit(pane, Pane::IdK)->text().toStdString(), "1");
+    EXPECT_EQ(Edit(pane, BiquadPane::IdK)->text().toStdString(), "1");
 }
 
 TEST_F(BiquadForms, CurrentMonitorTakenByOnePaneIsLetGoByTheOther)
 {
     ConnectPlain(42);
     const auto view = Open();
-    Pane* first = view->Pane(0);
-    Pane* second = view->Pane(1);
-    Choose(Combo(first, Pane::IdLocation), "Current Monitor");
+    BiquadPane* first = view->Pane(0);
+    BiquadPane* second = view->Pane(1);
+    Choose(Combo(first, BiquadPane::IdLocation), "Current Monitor");
     EXPECT_EQ(BiquadEditor::PendingMonitorStage(), 0);
-    EXPECT_TRUE(first->Control(Pane::IdMonitorNote)->isVisible());
+    EXPECT_TRUE(first->Control(BiquadPane::IdMonitorNote)->isVisible());
 
-    Choose(Combo(second, Pane::IdLocation), "Current Monitor");
+    Choose(Combo(second, BiquadPane::IdLocation), "Current Monitor");
     EXPECT_EQ(BiquadEditor::PendingMonitorStage(), 1);
-    EXPECT_EQ(Combo(first, Pane::IdLocation)->currentText().toStdString(), "Disabled");
+    EXPECT_EQ(Combo(first, BiquadPane::IdLocation)->currentText().toStdString(), "Disabled");
     EXPECT_EQ(first->Editor()->type(), BiquadEditor::None);
-    EXPECT_FALSE(first->Control(Pane::IdType)->isEnabled());
-    EXPECT_FALSE(first->Control(Pane::IdMonitorNote)->isVisible());
-    EXPECT_TRUE(second->Control(Pane::IdMonitorNote)->isVisible());
+    EXPECT_FALSE(first->Control(BiquadPane::IdType)->isEnabled());
+    EXPECT_FALSE(first->Control(BiquadPane::IdMonitorNote)->isVisible());
+    EXPECT_TRUE(second->Control(BiquadPane::IdMonitorNote)->isVisible());
 }
 
 TEST_F(BiquadForms, DesignAboveNyquistIsRefusedWithTheCalculatorText)
 {
     ConnectPlain(42);
     const auto view = Open();
-    Pane* pane = view->Pane(0);
-    Choose(Combo(pane, Pane::IdLocation), "Velocity Feedback");
-    Choose(Combo(pane, Pane::IdType), "Low-Pass");
-    ASSERT_TRUE(pane->Control(Pane::IdFrequency)->isEnabled());
+    BiquadPane* pane = view->Pane(0);
+    Choose(Combo(pane, BiquadPane::IdLocation), "Velocity Feedback");
+    Choose(Combo(pane, BiquadPane::IdType), "Low-Pass");
+    ASSERT_TRUE(pane->Control(BiquadPane::IdFrequency)->isEnabled());
     const double nyquist = pane->Editor()->nyquistFrequency();
     ASSERT_GT(nyquist, 1.0);
-    auto* slider = qobject_cast<QSlider*>(pane->Control(Pane::IdFrequencySlider));
+    auto* slider = qobject_cast<QSlider*>(pane->Control(BiquadPane::IdFrequencySlider));
     ASSERT_NE(slider, nullptr);
     const int kept = slider->value();
-    Type(Edit(pane, Pane::IdFrequency), QString::number(nyquist * 1.5));
+    Type(Edit(pane, BiquadPane::IdFrequency), QString::number(nyquist * 1.5));
     ASSERT_FALSE(app.boxes.empty());
     EXPECT_EQ(pane->Editor()->frequency(), 1.0);
-    EXPECT_EQ(Edit(pane, Pane::IdFrequency)->text().toStdString(), "1.000");
+    EXPECT_EQ(Edit(pane, BiquadPane::IdFrequency)->text().toStdString(), "1.000");
     EXPECT_EQ(slider->value(), kept) << "the slider goes back with the edit";
 
-    Type(Edit(pane, Pane::IdFrequency), "100");
+    Type(Edit(pane, BiquadPane::IdFrequency), "100");
     EXPECT_EQ(pane->Editor()->frequency(), 100.0);
-    EXPECT_NE(Edit(pane, Pane::IdB1)->text(), "0");
+    EXPECT_NE(Edit(pane, BiquadPane::IdB1)->text(), "0");
 }
 
 TEST_F(BiquadForms, AppliedStageIsWhatTheDriveHoldsAfterAReconnect)
@@ -209,10 +212,10 @@ TEST_F(BiquadForms, AppliedStageIsWhatTheDriveHoldsAfterAReconnect)
     ConnectWithVelocityFeedback();
     {
         const auto view = Open<Biquad2FiltersView>();
-        Pane* pane = view->Pane(1);
-        Choose(Combo(pane, Pane::IdLocation), "Velocity Feedback");
-        Choose(Combo(pane, Pane::IdType), "Low-Pass");
-        Type(Edit(pane, Pane::IdFrequency), "250");
+        BiquadPane* pane = view->Pane(1);
+        Choose(Combo(pane, BiquadPane::IdLocation), "Velocity Feedback");
+        Choose(Combo(pane, BiquadPane::IdType), "Low-Pass");
+        Type(Edit(pane, BiquadPane::IdFrequency), "250");
         ASSERT_TRUE(view->ValidateAll());
         view->ApplyPanes();
         ASSERT_TRUE(view->LastApplySucceeded()) << LastBox().toStdString();
@@ -222,12 +225,12 @@ TEST_F(BiquadForms, AppliedStageIsWhatTheDriveHoldsAfterAReconnect)
     const auto view = Open<Biquad2FiltersView>();
     // The title names the configuration whose filters the form holds.
     EXPECT_EQ(view->windowTitle().toStdString(), "Biquad Filters Config 1");
-    Pane* pane = view->Pane(1);
+    BiquadPane* pane = view->Pane(1);
     EXPECT_EQ(pane->Editor()->stage(), 3);
-    EXPECT_EQ(Combo(pane, Pane::IdLocation)->currentText().toStdString(), "Velocity Feedback");
-    EXPECT_EQ(Combo(pane, Pane::IdType)->currentText().toStdString(), "Low-Pass");
-    EXPECT_EQ(Edit(pane, Pane::IdFrequency)->text().toStdString(), "250.000");
-    EXPECT_EQ(Combo(view->Pane(0), Pane::IdLocation)->currentText().toStdString(), "Disabled");
+    EXPECT_EQ(Combo(pane, BiquadPane::IdLocation)->currentText().toStdString(), "Velocity Feedback");
+    EXPECT_EQ(Combo(pane, BiquadPane::IdType)->currentText().toStdString(), "Low-Pass");
+    EXPECT_EQ(Edit(pane, BiquadPane::IdFrequency)->text().toStdString(), "250.000");
+    EXPECT_EQ(Combo(view->Pane(0), BiquadPane::IdLocation)->currentText().toStdString(), "Disabled");
 }
 
 // The filter's design and the user units live in the drive's private storage record, which the
@@ -237,10 +240,10 @@ TEST_F(BiquadForms, AStoredDesignAndUserUnitsOutliveARestartOfTheDrive)
     ConnectWithVelocityFeedback();
     {
         const auto view = Open<Biquad2FiltersView>();
-        Pane* pane = view->Pane(1);
-        Choose(Combo(pane, Pane::IdLocation), "Velocity Feedback");
-        Choose(Combo(pane, Pane::IdType), "Notch");
-        Type(Edit(pane, Pane::IdFrequency), "800");
+        BiquadPane* pane = view->Pane(1);
+        Choose(Combo(pane, BiquadPane::IdLocation), "Velocity Feedback");
+        Choose(Combo(pane, BiquadPane::IdType), "Notch");
+        Type(Edit(pane, BiquadPane::IdFrequency), "800");
         ASSERT_TRUE(view->ValidateAll());
         view->ApplyPanes();
         ASSERT_TRUE(view->LastApplySucceeded()) << LastBox().toStdString();
@@ -266,10 +269,10 @@ TEST_F(BiquadForms, AStoredDesignAndUserUnitsOutliveARestartOfTheDrive)
     ConnectSession();
     {
         const auto view = Open<Biquad2FiltersView>();
-        Pane* pane = view->Pane(1);
-        EXPECT_EQ(Combo(pane, Pane::IdLocation)->currentText().toStdString(), "Velocity Feedback");
-        EXPECT_EQ(Combo(pane, Pane::IdType)->currentText().toStdString(), "Notch");
-        EXPECT_EQ(Edit(pane, Pane::IdFrequency)->text().toStdString(), "800.000");
+        BiquadPane* pane = view->Pane(1);
+        EXPECT_EQ(Combo(pane, BiquadPane::IdLocation)->currentText().toStdString(), "Velocity Feedback");
+        EXPECT_EQ(Combo(pane, BiquadPane::IdType)->currentText().toStdString(), "Notch");
+        EXPECT_EQ(Edit(pane, BiquadPane::IdFrequency)->text().toStdString(), "800.000");
     }
     formSession->GetTransferSet()->EnsureTransfer(transfer::kWorkingUnitsGroup);
     UserUnitsEditor units(*formSession);
@@ -289,7 +292,7 @@ TEST_F(BiquadForms, CommandSourceStageRunsAtTheRateOfTheConfigurationMode)
     ConnectPlain(42);
     const auto view = Open();
     BiquadEditor* editor = view->Pane(0)->Editor();
-    Choose(Combo(view->Pane(0), Pane::IdLocation), "Command Source");
+    Choose(Combo(view->Pane(0), BiquadPane::IdLocation), "Command Source");
     auto& configuration = Model(1).GetControl().driveConfiguration.GetConfiguration(0);
     const auto& timing = Model(1).GetElectrical().GetServoTiming();
     struct Case {
@@ -325,7 +328,7 @@ TEST_F(BiquadOnMovingDrive, AppliedNotchLowersTheDriveResponseAtItsFrequency)
 {
     Connect(kDampeningLoops);
     const auto view = Open();
-    Pane* pane = view->Pane(0);
+    BiquadPane* pane = view->Pane(0);
     auto runningFilters = [this] {
         return tunedDrive->With([](motion::drivesim::CatalogueDrive&, motion::drivesim::MovingDrive* moving) {
             return moving->Motion().With(
@@ -334,11 +337,11 @@ TEST_F(BiquadOnMovingDrive, AppliedNotchLowersTheDriveResponseAtItsFrequency)
     };
     ASSERT_TRUE(runningFilters().empty());
 
-    Choose(Combo(pane, Pane::IdLocation), "Current Command");
-    Choose(Combo(pane, Pane::IdType), "Notch");
+    Choose(Combo(pane, BiquadPane::IdLocation), "Current Command");
+    Choose(Combo(pane, BiquadPane::IdType), "Notch");
     constexpr double kNotch = 400.0;
-    Type(Edit(pane, Pane::IdFrequency), QString::number(kNotch));
-    Type(Edit(pane, Pane::IdQ), "2");
+    Type(Edit(pane, BiquadPane::IdFrequency), QString::number(kNotch));
+    Type(Edit(pane, BiquadPane::IdQ), "2");
     ASSERT_TRUE(view->ValidateAll());
     view->ApplyPanes();
     ASSERT_TRUE(view->LastApplySucceeded()) << LastBox().toStdString();

@@ -17,11 +17,6 @@ constexpr std::uint16_t kCommander = 0x20F0;
 constexpr std::uint16_t kCommutationState = 0x200E;
 constexpr std::uint16_t kCurrentState = 0x2010;
 
-std::uint16_t U16(const std::vector<std::uint8_t>& bytes, std::size_t at)
-{
-    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
 }  // namespace
 
 CommutationCommanderObjects::CommutationCommanderObjects(IObjectStore& next, DriveMotion& motion)

@@ -5,6 +5,7 @@
 #include "drivesim/CatalogueDictionary.h"
 #include "drivesim/FactoryValues.h"
 #include "drivesim/FileTransferStore.h"
+#include "drivesim/motion/FeedbackParameters.h"
 #include "drivesim/motion/MotorParameters.h"
 #include "drivesim/motion/SerialEncoderFeedback.h"
 #include "storage/StorageCacheForms.h"
@@ -19,20 +20,12 @@ namespace jov::motion::drivesim {
 
 namespace {
 
-constexpr int kDriveControl = 47;
-constexpr int kCommutationSourceCode = 32;
-constexpr unsigned short kEncoderPort0Commutates = 8;
 constexpr int kFirstEncoder = 124;
 // Parameters of the encoder's record.
 constexpr int kEncoderCounts = 1;
-constexpr int kPolePairs = 2;
-constexpr int kResistance = 3;
-constexpr int kInductance = 4;
 constexpr std::uint32_t kAllHallStates = 0x7E;  // states 1 to 6
-// The loop feedback source codes of both configurations (velocity, then position), and the codes
-// of the incremental encoder on port 0.
-constexpr int kVelocityFeedbackCodes[] = {5, 6};
-constexpr int kPositionFeedbackCodes[] = {7, 8};
+// The incremental encoder on port 0 as the commutation and loop feedback source codes name it.
+constexpr unsigned short kEncoderPort0Commutates = 8;
 constexpr unsigned short kEncoderPort0Velocity = 4;
 constexpr unsigned short kEncoderPort0Position = 7;
 constexpr unsigned short kPositionAroundVelocity = 4;

@@ -95,7 +95,7 @@ constexpr int kInHomeWindow = 4;
 // The position error (counts) within which a position mode is at its command.
 constexpr int kInPositionWindow = 5;
 // The position error (counts) beyond which a position mode faults; the drive profile's 0x6065 names it.
-constexpr int kFollowingErrorWindow = 6;
+constexpr int kFollowingErrorWindowParameter = 6;
 constexpr std::uint16_t kPositionLimitsOn = 0x3;
 constexpr int kTorqueGain = 1;    // of the current loop; 2 its cutoff, 3 and 4 the flux axis's
 constexpr int kVelocityGain = 0;  // of the velocity loop, gain set 0; 1 its cutoff
@@ -437,7 +437,7 @@ void NativeMotionObjects::LoadSettings()
         positionInverted = DirectionInverted(editor, kPositionDirectionObjects, kPositionDirection, gainSet1_);
         limits = ReadMotionLimits(editor, velocityRate);
         hasFollowingErrorWindow =
-            editor.getValue(cfg::kPositionLimitsConfig, kFollowingErrorWindow, followingErrorWindow);
+            editor.getValue(cfg::kPositionLimitsConfig, kFollowingErrorWindowParameter, followingErrorWindow);
         foldback = ReadFoldback(editor);
         windows = ReadMotionWindows(editor);
         Get(editor, kStopConfig, kPositionModeStop, positionStop);

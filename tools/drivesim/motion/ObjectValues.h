@@ -26,6 +26,12 @@ std::vector<std::uint8_t> Bytes(T value)
     return bytes;
 }
 
+// A little-endian word of a value's bytes.
+inline std::uint16_t U16(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
 // A parameter of the dictionary, or `otherwise` when the version has no such parameter.
 template <typename T>
 T DictionaryValue(drive::config::CacheEditor& editor, int object, int parameter, T otherwise = T{})

@@ -23,10 +23,11 @@ constexpr unsigned kInputs = 0;
 constexpr unsigned kOutputs = 1;
 constexpr unsigned kUserBits = 2;
 constexpr unsigned kSecondaryLogicBits = 1;
-constexpr unsigned kHalt = 0;
-constexpr unsigned kEnd = 1;
-constexpr unsigned kStart = 2;
-constexpr unsigned kJump = 3;
+// The kinds of a control record.
+constexpr unsigned kControlHalt = 0;
+constexpr unsigned kControlEnd = 1;
+constexpr unsigned kControlStart = 2;
+constexpr unsigned kControlJump = 3;
 // Records one advance goes through at most: a jump back to itself does not hang the drive.
 constexpr int kRecordsPerAdvance = 64;
 
@@ -304,15 +305,15 @@ void SequenceRunner::Next(MotionSimulation& /*drive*/)
         const unsigned control = SectionWord(record, 2);
         const unsigned kind = control & 0x7Fu;
         const unsigned target = control >> 7;
-        if (kind == kHalt || kind == kEnd) {
+        if (kind == kControlHalt || kind == kControlEnd) {
             record_ = static_cast<unsigned>(offsets_.size());
             return;
         }
-        if (kind == kStart) {
+        if (kind == kControlStart) {
             StartOrEnd(target);
             return;
         }
-        if (kind == kJump) {
+        if (kind == kControlJump) {
             JumpTo(target);
             return;
         }

@@ -5,11 +5,11 @@
 #include "config/commutation/SerialCommutationConfigs.h"
 #include "config/objects/SerialEncoderConfig.h"
 #include "drivesim/CatalogueDictionary.h"
+#include "drivesim/motion/FeedbackParameters.h"
 #include "drivesim/motion/MotorParameters.h"
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 namespace jov::motion::drivesim {
 
@@ -17,21 +17,13 @@ namespace {
 
 using SerialEncoderConfig = drive::config::config::SerialEncoderConfig;
 
-constexpr int kDriveControl = 47;
-// The drive configuration's feedback source codes of the serial encoder on port 0.
-constexpr std::initializer_list<int> kVelocityFeedbackCodes{5, 6};
-constexpr std::initializer_list<int> kPositionFeedbackCodes{7, 8};
-constexpr int kCommutationSourceCode = 32;
+// The serial encoder on port 0 as the feedback source codes name it.
 constexpr unsigned short kSerialVelocity = 33;
 constexpr unsigned short kSerialPosition = 31;
 constexpr unsigned short kSerialCommutates = 32;
 
 constexpr int kCommutationWord = 0;
 constexpr int kCountsPerTurn = 1;
-// The motor the drive is set up for, as the incremental encoder's object holds it.
-constexpr int kPolePairs = 2;
-constexpr int kResistance = 3;
-constexpr int kInductance = 4;
 constexpr int kNullTorqueAngle = 5;  // 1/65536 of an electrical turn
 // The turns the encoder reports beside its position within a turn, as far as the layout's
 // total resolution (5 bits) holds them.

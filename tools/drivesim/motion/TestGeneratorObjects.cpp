@@ -2,6 +2,7 @@
 
 #include "drivesim/DriveError.h"
 #include "drivesim/motion/DriveMotion.h"
+#include "drivesim/motion/ObjectValues.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,11 +16,6 @@ constexpr std::uint16_t kCurrentLoopGains = 0x2034;
 // The test's gains of types 0 and 1, whose zeroing opens the torque current loop.
 constexpr std::uint8_t kProportionalGain = 2;
 constexpr std::uint8_t kIntegralGain = 3;
-
-unsigned U16(const std::vector<std::uint8_t>& bytes, std::size_t at)
-{
-    return static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8);
-}
 
 }  // namespace
 

@@ -20,10 +20,6 @@ namespace jov::motion::drive::config::migration {
 
 namespace {
 
-constexpr int kUserRecord = 0;
-constexpr int kPrivateRecord = 1;
-constexpr int kSharedRecord = 2;
-
 /// Unit names the old motor objects store as text, by the code the records store.
 constexpr std::array<std::string_view, 4> kBackEmfUnits{"V/Krpm", "V/rad/sec", "V/m/s", "V/in/s"};
 constexpr std::array<std::string_view, 7> kTorqueUnits{"N-m/A", "oz-in/A", "lb-ft/A", "lb-in/A", "Lb/A", "N/A", "Oz/A"};

@@ -13,10 +13,6 @@
 namespace jov::motion::drive::config::migration {
 
 namespace {
-constexpr int kUserRecord = 0;
-constexpr int kPrivateRecord = 1;
-constexpr int kSharedRecord = 2;
-
 using User = data::UserStorageRecordImage;
 using Private = data::PrivateStorageRecordImage;
 using Shared = data::SharedStorageRecordImage;

@@ -115,3 +115,12 @@ inline bool SetBlockText(data::SharedStorageRecordImage& record, std::size_t off
 }
 
 }  // namespace jov::motion::drive::config::migration::record
+
+namespace jov::motion::drive::config::migration {
+
+/// The parameters of the file transfer structures object that hold the storage records.
+inline constexpr int kUserRecord = 0;
+inline constexpr int kPrivateRecord = 1;
+inline constexpr int kSharedRecord = 2;
+
+}  // namespace jov::motion::drive::config::migration

@@ -3,6 +3,7 @@
 #include "config/cache/CacheEditor.h"
 #include "config/cache/IDriveReporter.h"
 #include "config/commutation/CommutationConfigFactory.h"
+#include "control/commanders/CommutationSources.h"
 #include "control/controller/DriveController.h"
 #include "control/modes/BridgeControllers.h"
 #include "control/modes/ModeControllers.h"
@@ -27,9 +28,6 @@ namespace {
 namespace groups = drive::transfer;
 namespace cfg = drive::config;
 
-constexpr int kCommutationFeedbackSource = 6;
-constexpr int kAngleSourceSlot = 7;
-constexpr std::int32_t kHostAngleSourceKind = 2;
 constexpr int kSensorStateObject = 129;
 // The electrical angle the drive commutates with, in 1/65536 of a turn.
 constexpr int kCommutationAngleParameter = 5;

@@ -8,6 +8,7 @@
 #include "config/units/UnitIds.h"
 #include "control/resources/HostResources.h"
 #include "framework/IFormSession.h"
+#include "gui/driveconfig/units/SessionUnits.h"
 #include "model/DriveModel.h"
 #include "model/devices/AnalogFeedbackDevices.h"
 #include "model/devices/DeviceFactory.h"
@@ -40,15 +41,6 @@ constexpr int kTachometerSubtype = 103;
 
 // Parameter codes of the selector: 2 scale, 1 offset, 0 deadband.
 constexpr int kParameterCode[] = {2, 1, 0};
-
-QString UnitName(const UnitExpression* unit)
-{
-    if (unit == nullptr)
-        return QString();
-    const auto& catalogue = motion::drive::config::UnitCatalogue::Instance();
-    std::int32_t id = -1;
-    return catalogue.FindUnitId(*unit, id) ? QString::fromStdString(catalogue.GetUnitName(id)) : QString();
-}
 
 class CommandEditor : public AISigCnvEditor {
 public:

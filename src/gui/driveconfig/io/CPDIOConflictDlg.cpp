@@ -5,6 +5,7 @@
 #include "framework/ControlId.h"
 #include "framework/IFormSession.h"
 #include "framework/views/FormMessageBox.h"
+#include "gui/driveconfig/io/PinFunctionLists.h"
 #include "model/DriveModel.h"
 #include "model/devices/SimpleDevices.h"
 #include "transfer/TransferGroups.h"
@@ -27,9 +28,6 @@ namespace {
 namespace model = motion::drive::model;
 using model::digital::SignalKind::DigitalInput;
 using model::digital::SignalKind::DigitalOutput;
-// The function lists of a point: the drive events it follows, then its own functions.
-constexpr int kEventList = 0;
-constexpr int kFunctionList = 1;
 
 QString FunctionName(const EventCategories::EventInfo* info)
 {

@@ -8,6 +8,7 @@
 #include "gui/driveconfig/commandsource/CCommandSourceView.h"
 #include "gui/driveconfig/io/CaptureConfPane.h"
 #include "gui/driveconfig/io/CaptureEditor.h"
+#include "gui/driveconfig/io/PinFunctionLists.h"
 #include "model/DriveModel.h"
 #include "model/devices/DeviceFactory.h"
 #include "model/devices/SimpleDevices.h"
@@ -37,11 +38,9 @@ namespace {
 
 namespace model = motion::drive::model;
 namespace groups = motion::drive::transfer;
-namespace kind = model::digital::SignalKind;
+namespace SignalKind = model::digital::SignalKind;
 using Info = EventCategories::EventInfo;
 constexpr int kDriveLevelList = 2;
-constexpr int kEventList = 0;
-constexpr int kFunctionList = 1;
 constexpr int kCaptureCategory = 10;
 constexpr int kOutputSelector = 14;
 constexpr int kCaptureCount = 3;
@@ -164,7 +163,7 @@ void CIO_DigitalIOView::InitView()
 
 model::Device_PDIO* CIO_DigitalIOView::Pin(model::DriveModel& model, int number) const
 {
-    const model::digital::ControlSignal key(outputs_ ? kind::DigitalOutput : kind::DigitalInput, number);
+    const model::digital::ControlSignal key(outputs_ ? SignalKind::DigitalOutput : SignalKind::DigitalInput, number);
     return dynamic_cast<model::Device_PDIO*>(
         model.GetElectrical().GetDeviceSet().FindDeviceBySignal(&key, kDriveLevelList));
 }
@@ -174,7 +173,7 @@ void CIO_DigitalIOView::BuildTree()
     tree_->clear();
     auto* session = GetFormSession();
     const bool captures =
-        !outputs_ && session->GetDriveModel1()->GetDigital().GetSignalSet().HasSignalOfKind(kind::CaptureInput);
+        !outputs_ && session->GetDriveModel1()->GetDigital().GetSignalSet().HasSignalOfKind(SignalKind::CaptureInput);
     int index = 0;
     for (const EventCategories::Category& category : EventCategories::Categories()) {
         const int categoryIndex = index++;
@@ -247,9 +246,9 @@ void CIO_DigitalIOView::BuildRows()
             std::vector<const model::digital::ControlSignal*> conflicts;
             devices.CollectConflicts(pin, *pin->GetKeySignal(), conflicts);
             std::erase_if(conflicts, [](const model::digital::ControlSignal* signal) {
-                return signal->GetKind() == kind::DigitalInput || signal->GetKind() == kind::DigitalOutput;
+                return signal->GetKind() == SignalKind::DigitalInput || signal->GetKind() == SignalKind::DigitalOutput;
             });
-            if (!conflicts.empty() && (outputs_ || conflicts.front()->GetKind() != kind::CaptureInput)) {
+            if (!conflicts.empty() && (outputs_ || conflicts.front()->GetKind() != SignalKind::CaptureInput)) {
                 row.owned = true;
                 row.owner = CCommandSourceView::NameOfSignal(*conflicts.front());
             }
@@ -599,14 +598,14 @@ bool CIO_DigitalInputsView::CanTakeCapture(const Row& row) const
     // No capture unit may serve anything but the digital inputs.
     const auto& devices = working.GetElectrical().GetDeviceSet();
     for (int unit = 0; unit < kCaptureCount; ++unit) {
-        const model::digital::ControlSignal key(kind::CaptureInput, unit);
-        const auto* signal = working.GetDigital().GetSignalSet().FindSignal(kind::CaptureInput, unit);
+        const model::digital::ControlSignal key(SignalKind::CaptureInput, unit);
+        const auto* signal = working.GetDigital().GetSignalSet().FindSignal(SignalKind::CaptureInput, unit);
         if (signal == nullptr)
             continue;
         std::vector<const model::digital::ControlSignal*> users;
         devices.CollectConflicts(nullptr, *signal, users);
         if (std::any_of(users.begin(), users.end(), [](const model::digital::ControlSignal* user) {
-                return user->GetKind() != kind::DigitalInput && user->GetKind() != kind::CaptureInput;
+                return user->GetKind() != SignalKind::DigitalInput && user->GetKind() != SignalKind::CaptureInput;
             }))
             return false;
     }

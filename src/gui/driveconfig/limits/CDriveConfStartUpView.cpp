@@ -3,6 +3,7 @@
 #include "app/session/FormTransaction.h"
 #include "framework/IFormSession.h"
 #include "framework/NumberFormatter.h"
+#include "gui/driveconfig/DriveConfigurationFlags.h"
 #include "gui/driveconfig/units/EditorRows.h"
 #include "gui/driveconfig/units/SessionUnits.h"
 #include "model/DriveModel.h"
@@ -30,11 +31,9 @@ namespace {
 namespace model = motion::drive::model;
 namespace groups = motion::drive::transfer;
 
-constexpr int kDriveLevel = model::DriveModel::kDriveLevel;
 // The drive-level slot of the motor feedback, whose kind decides whether phase detection can run.
 constexpr int kMotorFeedbackSlot = 6;
 constexpr int kSetpointObject = 60;
-constexpr int kSecondConfigurationFlag = 0;
 
 }  // namespace
 
@@ -182,15 +181,15 @@ bool CDriveConfStartUpView::PhaseDetectAllowed() const
         return true;
     auto reference = session->GetDriveModel0();
     auto working = session->GetDriveModel1();
-    const auto* feedback =
-        dynamic_cast<const model::Device_Feedback*>(reference->GetDevice(kMotorFeedbackSlot, kDriveLevel));
+    const auto* feedback = dynamic_cast<const model::Device_Feedback*>(
+        reference->GetDevice(kMotorFeedbackSlot, model::DriveModel::kDriveLevel));
     if (feedback == nullptr)
         return true;
     if (feedback->GetType() == 2)
         return true;
     // An incremental encoder needs Halls (or a motor that commutes without them) to find its phase.
-    return feedback->GetType() == 1 && working->GetDevice(0, kDriveLevel) == nullptr &&
-           working->GetDevice(1, kDriveLevel) == nullptr &&
+    return feedback->GetType() == 1 && working->GetDevice(0, model::DriveModel::kDriveLevel) == nullptr &&
+           working->GetDevice(1, model::DriveModel::kDriveLevel) == nullptr &&
            working->GetElectrical().GetMotor().GetDynamics().GetKind() != model::electrical::MotorDynamics::kInduction;
 }
 

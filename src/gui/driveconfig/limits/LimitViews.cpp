@@ -48,7 +48,7 @@ using VL = VelocityLimitsEditor;
 
 // The drive-level source slot of the current limit's scaling input.
 constexpr int kScalingSlot = 1;
-namespace kind = motion::drive::model::control::SourceKind;
+namespace SourceKind = motion::drive::model::control::SourceKind;
 const QString kAtMost = QStringLiteral("\u2264");
 
 // The view's outer layout: its content on the left, room to grow on the right.
@@ -252,9 +252,9 @@ void CDriveConfCurrentLimitsView::UpdateTitleAndControls()
     ShowValues();
     const int scalingKind =
         session->GetDriveModel1()->GetControl().driveConfiguration.GetControlSource(kScalingSlot).GetKind();
-    scaling_->setCurrentIndex(scalingKind == kind::AnalogInput      ? AnalogScaling
-                              : scalingKind == kind::InterfaceInput ? InterfaceScaling
-                                                                    : NoScaling);
+    scaling_->setCurrentIndex(scalingKind == SourceKind::AnalogInput      ? AnalogScaling
+                              : scalingKind == SourceKind::InterfaceInput ? InterfaceScaling
+                                                                          : NoScaling);
     if (scalingPane_ != nullptr)
         scalingPane_->UpdateControls();
     else

@@ -2,6 +2,7 @@
 
 #include "app/FormSession.h"
 #include "app/session/CUserUnitsTranslation.h"
+#include "config/units/UnitCatalogue.h"
 #include "control/resources/HostResources.h"
 #include "model/DriveModel.h"
 
@@ -44,6 +45,15 @@ int ProtocolIndexOf(mfcext::mvc::IFormSession* session)
 {
     auto* resources = session != nullptr ? motion::host::HostResources::Find(session->GetDriveController()) : nullptr;
     return resources != nullptr ? resources->GetProtocolIndex() : -1;
+}
+
+QString UnitName(const motion::drive::config::UnitExpression* unit)
+{
+    if (unit == nullptr)
+        return QString();
+    const auto& catalogue = motion::drive::config::UnitCatalogue::Instance();
+    std::int32_t id = -1;
+    return catalogue.FindUnitId(*unit, id) ? QString::fromStdString(catalogue.GetUnitName(id)) : QString();
 }
 
 }  // namespace jov::setup::qor

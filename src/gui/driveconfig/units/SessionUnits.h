@@ -7,6 +7,9 @@
 namespace jov::mfcext::mvc {
 class IFormSession;
 }
+namespace jov::motion::drive::config {
+class UnitExpression;
+}
 namespace jov::motion::drive::model {
 class DriveModel;
 class WorkingUnits;
@@ -29,6 +32,9 @@ double ToUser(const motion::drive::model::DriveModel* model, int set, double val
 double FromUser(const motion::drive::model::DriveModel* model, int set, double value);
 // The user's label of the set: "rev", "mm/s", or a custom label.
 QString UnitLabel(const motion::drive::model::DriveModel* model, int set);
+
+// The catalogue's name of a unit; empty for none and for a unit the catalogue does not hold.
+QString UnitName(const motion::drive::config::UnitExpression* unit);
 
 // The protocol-version index of the session's drive; -1 without one.
 int ProtocolIndexOf(mfcext::mvc::IFormSession* session);

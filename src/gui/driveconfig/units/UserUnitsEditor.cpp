@@ -50,11 +50,6 @@ int CatalogueId(const config::UnitExpression* unit)
     return id;
 }
 
-QString UnitName(const config::UnitExpression* unit)
-{
-    return QString::fromStdString(config::UnitCatalogue::Instance().GetUnitName(CatalogueId(unit)));
-}
-
 // What a velocity ratio that follows the position ratio would say, when the one set does not: a
 // position of 1 rev = 5 mm moves 5 mm/s at 1 rps. Empty while they agree, or while the two sets
 // cannot be compared (a set in counts, which may be another feedback's).
