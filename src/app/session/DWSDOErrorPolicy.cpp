@@ -7,14 +7,59 @@
 #include "control/controller/DriveController.h"
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 namespace jov::setup::qor::drive {
 
 namespace {
 
-std::atomic<bool> handling{false};
+// One failure is handled at a time. A request failing on another thread meanwhile waits until that
+// handling has ended, so that its caller learns of the failure only once the connection is what the
+// failure made of it (broken, or kept for a refused write): a halt that fails as the link is given
+// up is then told as not reaching the drive, not as refused by it. The wait is bounded, as the
+// handling may be closing a link whose own threads fail their requests meanwhile. A failure on the
+// handling's own thread (the disconnect's requests) is left to the handling under way.
+std::mutex handlingMutex;
+std::condition_variable handlingEnded;
+bool handlingBusy = false;
+thread_local bool handlingHere = false;
+constexpr std::chrono::seconds kLongestHandlingWait{2};
+
+// Holds the handling for one thread and lets the waiting ones go when it ends.
+class HandlingTurn {
+public:
+    HandlingTurn()
+    {
+        if (handlingHere)
+            return;
+        std::unique_lock lock(handlingMutex);
+        if (!handlingEnded.wait_for(lock, kLongestHandlingWait, [] { return !handlingBusy; }))
+            return;
+        handlingBusy = true;
+        handlingHere = true;
+        held_ = true;
+    }
+    ~HandlingTurn()
+    {
+        if (!held_)
+            return;
+        handlingHere = false;
+        {
+            const std::lock_guard lock(handlingMutex);
+            handlingBusy = false;
+        }
+        handlingEnded.notify_all();
+    }
+    HandlingTurn(const HandlingTurn&) = delete;
+    HandlingTurn& operator=(const HandlingTurn&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    bool held_ = false;
+};
 
 constexpr const char* kDisconnectText =
     "Failed data exchange. Disconnecting:\nHost is no longer synchronized with the drive.";
@@ -57,7 +102,8 @@ bool DWSDOErrorPolicy::IsRefusedWrite(const motion::fieldbus::SDORequest& reques
 
 void DWSDOErrorPolicy::HandleError(const motion::fieldbus::SDORequestList& failed)
 {
-    if (handling.exchange(true))
+    const HandlingTurn turn;
+    if (!turn.Held())
         return;
     if (shared_->enabled) {
         for (const auto& request : failed) {
@@ -94,7 +140,6 @@ void DWSDOErrorPolicy::HandleError(const motion::fieldbus::SDORequestList& faile
             environment_.Notify(kDisconnectText, SessionNotice::Icon::None);
         }
     }
-    handling = false;
 }
 
 void DWSDOErrorPolicy::Ignore(std::int32_t status)

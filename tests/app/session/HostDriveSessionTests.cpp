@@ -15,7 +15,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <latch>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace jov::setup::qor::drive {
 namespace {
@@ -206,6 +210,36 @@ TEST_F(ConnectedSessionTest, TheErrorPolicyTellsAndDisconnectsOnceAndToleratesIg
     clone->ClearIgnored();
     clone->HandleError(Failures({7}));
     EXPECT_EQ(recorded.notices.size(), 1u) << "no connection left to close";
+}
+
+// Requests failing on several threads at once (a halt and a status poll as the drive falls silent):
+// each caller learns of its failure only once the connection is broken, never while another thread
+// is still breaking it, and the loss is told once.
+TEST_F(ConnectedSessionTest, FailuresOnSeveralThreadsAtOnceEachReturnOnceTheConnectionIsBroken)
+{
+    constexpr int kThreads = 4;
+    for (int round = 0; round < 8; ++round) {
+        if (round > 0) {
+            session = std::make_unique<HostDriveSession>(recorded.environment);
+            std::string error;
+            ASSERT_TRUE(session->ConnectDrive(served->Channel(), 1, error)) << error;
+        }
+        recorded.notices.clear();
+        std::latch start(kThreads);
+        std::array<bool, kThreads> connectedAfter{};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i, policy = session->GetErrorPolicy()->Clone()] {
+                start.arrive_and_wait();
+                policy->HandleError(Failures({motion::fieldbus::status_class::NoReply}));
+                connectedAfter[static_cast<std::size_t>(i)] = session->IsConnected();
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (bool connected : connectedAfter)
+            EXPECT_FALSE(connected) << "round " << round << ": a failure returned before the connection was broken";
+        EXPECT_EQ(recorded.Texts(), std::vector<std::string>{kDisconnectText}) << "round " << round;
+    }
 }
 
 // A real refusal by the drive, through the link's own policy.
