@@ -20,8 +20,6 @@ using jov::motion::drive::config::kVelocityLimitsConfig2;
 using jov::motion::drive::config::kVelocityLoopConfig;
 using jov::motion::drive::config::kVelocityLoopConfig2;
 
-// Protocol-version indexes at which the velocity part and the position part change objects.
-
 }  // namespace
 
 GainSetLayout GainSetLayout::For(int versionIndex, int set)
